@@ -1,0 +1,79 @@
+// A behaviour: game logic attached to a scene object, called by the frame loop.
+// Lifecycle: onCreate and onEnable at creation; onFirstFrame before the first physics-step or frame
+// callback; onPhysicsStep each fixed step; onFrame each frame; onAfterFrame after all frames' work;
+// onDisable when disabled or its object deactivated; onDestroy when destroyed.
+// Behaviours are copied with their copy constructor when a template is cloned: a behaviour that owns
+// outside resources (physics bodies, sources) must create them in onCreate/onEnable, not copy them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
+
+namespace eng {
+
+class SceneObject;
+class Scene;
+class World;
+struct Clock;
+class Random;
+struct Collision;  // defined by the physics module
+class Collider;    // defined by the physics module
+
+class Behaviour : public Tracked {
+public:
+    Behaviour() = default;
+    Behaviour(const Behaviour& o) : Tracked(o), enabled_(o.enabled_) {}
+    Behaviour& operator=(const Behaviour&) = delete;
+    ~Behaviour() override;
+
+    SceneObject& object() const { return *object_; }
+    World& world() const;
+    const Clock& time() const;
+    Random& random() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
+    bool destroyed() const { return destroyed_; }
+
+    // Timed routines owned by this behaviour; they stop when it is disabled or destroyed.
+    RoutineHandle startRoutine(Routine r);
+    void stopRoutine(const RoutineHandle& h);
+    void stopAllRoutines();
+
+    // Lifecycle and notification hooks (public so engine systems can deliver them).
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onFirstFrame() {}
+    virtual void onPhysicsStep() {}
+    virtual void onFrame() {}
+    virtual void onAfterFrame() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onAppPause(bool paused) {}
+    virtual void onAppQuit() {}
+    virtual void onCollisionBegin(const Collision& c) {}
+    virtual void onTriggerEnter(Collider& other) {}
+
+private:
+    friend class SceneObject;
+    friend class World;
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool started_ = false;
+    bool created_ = false;
+    bool enabledCalled_ = false;  // onEnable delivered and onDisable not yet
+    bool destroyed_ = false;
+};
+
+// The single-live-instance pattern: call from onCreate; returns false (and destroys the new object)
+// when another live instance already holds the slot.
+template <class T>
+bool claimInstance(Ref<T>& slot, T* self, bool destroyObjectOnDuplicate = true);
+
+}  // namespace eng

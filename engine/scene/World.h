@@ -1,0 +1,202 @@
+// The world: the running game's context. It owns the active scene and the scene of objects that
+// survive scene loads, the clock, the random source, the routines and the engine systems, and runs
+// one frame at a time in this order:
+//   1. systems' beginFrame (input poll)
+//   2. first-frame callbacks of behaviours that have not had theirs
+//   3. physics steps (for each: behaviours' onPhysicsStep, systems' physicsStep, systems'
+//      afterPhysicsStep for notifications, routines waiting for the physics step), then onFrame
+//   4. routines whose wait is over, then systems' afterRoutines (tweens)
+//   5. onAfterFrame (cameras)
+//   6. systems' render, then destruction of what was marked this frame
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Clock.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+class World;
+struct RoutineState;
+
+// An engine service stepped by the frame loop (physics, input, tweens, renderer, audio...).
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void beginFrame() {}
+    virtual void physicsStep(float dt) {}
+    virtual void afterPhysicsStep() {}
+    virtual void afterRoutines() {}
+    virtual void render() {}
+    // The active scene is about to be torn down.
+    virtual void sceneUnloading(Scene& scene) {}
+    virtual void sceneLoaded(Scene& scene) {}
+};
+
+// A registered scene: a name and the function that fills a fresh scene.
+using SceneBuilder = std::function<void(Scene&)>;
+
+// Progress of a background scene load. Progress runs to 0.9 and waits there until activation is
+// allowed; then the scene is built and isDone turns true.
+struct SceneLoadOperation {
+    std::string sceneName;
+    float progress = 0.0f;
+    bool allowSceneActivation = true;
+    bool isDone = false;
+    bool failed = false;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world of the running game (the most recently created one that is still alive).
+    static World* current();
+
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Random& random() { return random_; }
+
+    // --- scenes ---
+    static void registerScene(const std::string& name, SceneBuilder build);
+    static bool sceneRegistered(const std::string& name);
+    static std::vector<std::string> registeredScenes();
+    Scene& activeScene() { return *active_; }
+    Scene& persistentScene() { return *persistent_; }
+    // Tears down the active scene (keeping survivors) and builds the named one. Returns false and logs
+    // an error for an unknown name, leaving the current scene in place.
+    bool loadScene(const std::string& name);
+    std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
+    // Raised after a scene is built, before its objects get their first-frame callbacks.
+    Event<Scene&> onSceneLoaded;
+
+    // --- objects ---
+    SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
+    // Copies the hierarchy with its behaviours (copy constructors) into the active scene; references
+    // inside the copy that pointed into the source point at the copy's own parts.
+    SceneObject* instantiate(const SceneObject& source, SceneObject* parent = nullptr);
+    SceneObject* instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
+                             SceneObject* parent = nullptr);
+    // Destroyed at the end of the frame, or after delay seconds of game time.
+    void destroy(SceneObject* o, float delay = 0.0f);
+    void destroy(Behaviour* b);
+    // Destroyed now (disable and destroy callbacks run at once).
+    void destroyImmediate(SceneObject* o);
+    // Moves a root object (and its children) to the scene that survives scene loads.
+    void keepAcrossScenes(SceneObject* o);
+
+    // Searches the active scene, then the persistent one; active objects only.
+    SceneObject* find(std::string_view name) const;
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        if (T* p = active_->findObjectOfType<T>(includeInactive)) return p;
+        return persistent_->findObjectOfType<T>(includeInactive);
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        auto a = active_->findObjectsOfType<T>(includeInactive);
+        auto b = persistent_->findObjectsOfType<T>(includeInactive);
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    // --- the frame loop ---
+    // Runs one frame; scaledInput: the real frame time in seconds.
+    void frame(float realDeltaTime);
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Application events, delivered to every behaviour of both scenes.
+    void appPause(bool paused);
+    void appQuit();
+
+    // --- routines ---
+    RoutineHandle startRoutine(Behaviour* owner, Routine r);
+    void stopRoutine(const RoutineHandle& h);
+    void stopRoutinesOf(const Behaviour* owner);
+    bool routineRunning(const RoutineHandle& h) const;
+    int routineCount() const;
+
+    // --- systems ---
+    // The system of type T, created on first use with T(World&) or T().
+    template <class T>
+    T& system() {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        std::unique_ptr<T> s;
+        if constexpr (std::is_constructible_v<T, World&>)
+            s = std::make_unique<T>(*this);
+        else
+            s = std::make_unique<T>();
+        T& ref = *s;
+        addSystem(std::type_index(typeid(T)), std::move(s));
+        return ref;
+    }
+    // Installs a specific implementation under the key Base (e.g. a headless renderer).
+    template <class Base>
+    Base& installSystem(std::unique_ptr<Base> s) {
+        Base& ref = *s;
+        addSystem(std::type_index(typeid(Base)), std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* findSystem() const {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // Internal: behaviour lifecycle bookkeeping used by SceneObject.
+    void registerBehaviour(Behaviour* b);
+    void enableBehaviour(Behaviour* b);
+    void disableBehaviour(Behaviour* b);
+
+private:
+    friend class SceneObject;
+    void addSystem(std::type_index key, std::unique_ptr<WorldSystem> s);
+    void runFirstFrames();
+    void physicsSteps();
+    void resumeRoutines(int kindMask);
+    void processDestroyQueue();
+    void processDelayedDestroys();
+    void finishAsyncLoad();
+    void destroyObjectNow(SceneObject* o);
+    void buildScene(const std::string& name);
+    template <class F>
+    void forEachBehaviour(F&& f);
+
+    Clock clock_;
+    Random random_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> active_;
+    std::vector<Behaviour*> behaviours_;  // live behaviours in creation order (nulls compacted)
+    std::vector<Behaviour*> pendingFirstFrame_;
+    std::vector<SceneObject*> destroyQueue_;
+    struct Delayed {
+        Ref<SceneObject> target;
+        float at;
+    };
+    std::vector<Delayed> delayed_;
+    std::vector<std::unique_ptr<RoutineState>> routines_;
+    uint64_t nextRoutineId_ = 1;
+    std::map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
+    std::vector<WorldSystem*> systemOrder_;
+    float physicsAccumulator_ = 0.0f;
+    bool quitRequested_ = false;
+    std::shared_ptr<SceneLoadOperation> asyncLoad_;
+    int asyncFrames_ = 0;
+    World* previous_ = nullptr;
+};
+
+}  // namespace eng
