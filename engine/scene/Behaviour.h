@@ -1,7 +1,8 @@
 // A behaviour: game logic attached to a scene object, called by the frame loop.
 // Lifecycle: onCreate and onEnable at creation; onFirstFrame before the first physics-step or frame
 // callback; onPhysicsStep each fixed step; onFrame each frame; onAfterFrame after all frames' work;
-// onDisable when disabled or its object deactivated; onDestroy when destroyed.
+// onDisable when disabled or its object deactivated; onDestroy when destroyed. Routines stop when
+// the object is deactivated or the behaviour destroyed (not when only the behaviour is disabled).
 // Behaviours are copied with their copy constructor when a template is cloned: a behaviour that owns
 // outside resources (physics bodies, sources) must create them in onCreate/onEnable, not copy them.
 #pragma once
@@ -68,12 +69,8 @@ private:
     bool started_ = false;
     bool created_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and onDisable not yet
-    bool destroyed_ = false;
+    bool destroyed_ = false;   // marked for destruction (reads as gone to lookups)
+    size_t registryIndex_ = 0;
 };
-
-// The single-live-instance pattern: call from onCreate; returns false (and destroys the new object)
-// when another live instance already holds the slot.
-template <class T>
-bool claimInstance(Ref<T>& slot, T* self, bool destroyObjectOnDuplicate = true);
 
 }  // namespace eng

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/scene/SceneObject.h"
@@ -56,11 +58,12 @@ private:
     friend class SceneObject;
     void adopt(std::unique_ptr<SceneObject> o);
     std::unique_ptr<SceneObject> release(SceneObject* o);
-    void eraseNow(SceneObject* o);
+    // Removes and deletes the given objects (their bookkeeping is done by the world).
+    void eraseBatch(const std::unordered_set<SceneObject*>& dead);
 
     World* world_;
     std::string name_;
-    std::vector<std::unique_ptr<SceneObject>> owned_;
+    std::unordered_map<SceneObject*, std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> order_;
 };
 

@@ -31,6 +31,12 @@ public:
     bool compareTag(std::string_view t) const { return tag == t; }
     // Marked for destruction at the end of this frame (or later, after a delay).
     bool pendingDestroy() const { return pendingDestroy_; }
+    // A template is kept inactive out of play; its clones start active.
+    void markAsTemplate() {
+        isTemplate_ = true;
+        setActive(false);
+    }
+    bool isTemplate() const { return isTemplate_; }
 
     // --- activity ---
     bool activeSelf() const { return activeSelf_; }
@@ -187,6 +193,7 @@ private:
     uint64_t poseVersion_ = 1;
     bool activeSelf_ = true;
     bool pendingDestroy_ = false;
+    bool isTemplate_ = false;
 };
 
 }  // namespace eng

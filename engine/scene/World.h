@@ -74,8 +74,9 @@ public:
     static std::vector<std::string> registeredScenes();
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }
-    // Tears down the active scene (keeping survivors) and builds the named one. Returns false and logs
-    // an error for an unknown name, leaving the current scene in place.
+    // Tears down the active scene (keeping survivors) and builds the named one: at once outside a
+    // frame, at the end of the frame when called from inside one. Returns false and logs an error for
+    // an unknown name, leaving the current scene in place.
     bool loadScene(const std::string& name);
     std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
     // Raised after a scene is built, before its objects get their first-frame callbacks.
@@ -114,7 +115,7 @@ public:
     }
 
     // --- the frame loop ---
-    // Runs one frame; scaledInput: the real frame time in seconds.
+    // Runs one frame; realDeltaTime: the real length of the frame in seconds.
     void frame(float realDeltaTime);
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -167,12 +168,15 @@ private:
     void addSystem(std::type_index key, std::unique_ptr<WorldSystem> s);
     void runFirstFrames();
     void physicsSteps();
-    void resumeRoutines(int kindMask);
+    void resumeRoutines(bool physicsStep = false);
+    void eraseRoutine(uint64_t id);
     void processDestroyQueue();
     void processDelayedDestroys();
-    void finishAsyncLoad();
+    void advanceAsyncLoad();
     void destroyObjectNow(SceneObject* o);
+    void retireBehaviour(Behaviour* b);
     void buildScene(const std::string& name);
+    void compact();
     template <class F>
     void forEachBehaviour(F&& f);
 
@@ -181,8 +185,12 @@ private:
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
     std::vector<Behaviour*> behaviours_;  // live behaviours in creation order (nulls compacted)
-    std::vector<Behaviour*> pendingFirstFrame_;
+    std::vector<Ref<Behaviour>> pendingFirstFrame_;
     std::vector<SceneObject*> destroyQueue_;
+    std::vector<Behaviour*> behaviourDestroyQueue_;
+    bool inFrame_ = false;
+    bool needsCompaction_ = false;
+    std::string pendingScene_;
     struct Delayed {
         Ref<SceneObject> target;
         float at;
@@ -195,8 +203,27 @@ private:
     float physicsAccumulator_ = 0.0f;
     bool quitRequested_ = false;
     std::shared_ptr<SceneLoadOperation> asyncLoad_;
-    int asyncFrames_ = 0;
     World* previous_ = nullptr;
 };
+
+}  // namespace eng
+
+namespace eng {
+
+// The single-live-instance pattern: call from onCreate. Returns false, and destroys the newcomer's
+// object (or only the behaviour), when another live instance already holds the slot.
+template <class T>
+bool claimInstance(Ref<T>& slot, T* self, bool destroyWholeObject = true) {
+    T* holder = slot.get();
+    if (holder && holder != self && !holder->destroyed()) {
+        if (destroyWholeObject)
+            self->world().destroy(&self->object());
+        else
+            self->world().destroy(self);
+        return false;
+    }
+    slot = Ref<T>(self);
+    return true;
+}
 
 }  // namespace eng
