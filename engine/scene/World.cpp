@@ -45,6 +45,7 @@ World::World()
 
 World::~World() {
     // Tear down objects first: their destroy callbacks may still talk to systems.
+    processDestroyQueue();
     for (Scene* s : {active_.get(), persistent_.get()}) {
         std::vector<SceneObject*> roots = s->roots();
         for (SceneObject* r : roots) destroyObjectNow(r);
@@ -207,14 +208,12 @@ void World::destroy(SceneObject* o, float delay) {
         for (SceneObject* ch : c->children_) stack.push_back(ch);
     }
     destroyQueue_.push_back(o);
-    if (!inFrame_) processDestroyQueue();
 }
 
 void World::destroy(Behaviour* b) {
     if (!b || b->destroyed_) return;
     b->destroyed_ = true;
     behaviourDestroyQueue_.push_back(b);
-    if (!inFrame_) processDestroyQueue();
 }
 
 void World::destroyImmediate(SceneObject* o) {

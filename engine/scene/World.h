@@ -89,7 +89,8 @@ public:
     SceneObject* instantiate(const SceneObject& source, SceneObject* parent = nullptr);
     SceneObject* instantiate(const SceneObject& source, const Vec3& position, const Quat& rotation,
                              SceneObject* parent = nullptr);
-    // Destroyed at the end of the frame, or after delay seconds of game time.
+    // Destroyed at the end of the frame (the current one, or the next when called between frames),
+    // or after delay seconds of game time. Never at once, so callers may destroy themselves.
     void destroy(SceneObject* o, float delay = 0.0f);
     void destroy(Behaviour* b);
     // Destroyed now (disable and destroy callbacks run at once).
