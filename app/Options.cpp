@@ -1,0 +1,97 @@
+// Parsing of the command line; every flag value is checked, nothing is trusted.
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace taxi {
+namespace {
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        try {
+            size_t used = 0;
+            double v = std::stod(s, &used);
+            if (used != s.size() || !std::isfinite(v)) return false;
+            out = static_cast<T>(v);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    } else {
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size();
+    }
+}
+}  // namespace
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--autopilot") o.autopilot = true;
+        else if (a == "--windowed") o.fullscreen = false;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--version") o.showVersion = true;
+        else if (a == "--help" || a == "-h") o.showHelp = true;
+        else if (a == "--scene") { if (!value(o.scene)) return r; }
+        else if (a == "--data-dir") { if (!value(o.dataDir)) return r; }
+        else if (a == "--screenshot") { if (!value(o.screenshot)) return r; }
+        else if (a == "--frames") {
+            if (!value(v)) return r;
+            if (!parseNumber(v, o.frames) || o.frames < 0) { r.error = "--frames takes a whole number >= 0"; return r; }
+        } else if (a == "--seconds") {
+            if (!value(v)) return r;
+            if (!parseNumber(v, o.seconds) || o.seconds < 0) { r.error = "--seconds takes a number >= 0"; return r; }
+        } else if (a == "--fixed-dt") {
+            if (!value(v)) return r;
+            if (!parseNumber(v, o.fixedDt) || o.fixedDt <= 0 || o.fixedDt > 1) { r.error = "--fixed-dt takes seconds in (0, 1]"; return r; }
+        } else if (a == "--seed") {
+            if (!value(v)) return r;
+            if (!parseNumber(v, o.seed)) { r.error = "--seed takes a whole number >= 0"; return r; }
+            o.seedGiven = true;
+        } else if (a == "--log-level") {
+            if (!value(o.logLevel)) return r;
+            eng::LogLevel lv;
+            if (!eng::log::parseLevel(o.logLevel, lv)) { r.error = "--log-level takes info, warning, error or off"; return r; }
+        } else {
+            r.error = "unknown option " + a;
+            return r;
+        }
+    }
+    return r;
+}
+
+std::string usageText() {
+    return "usage: taxi [options]\n"
+           "  --scene NAME        start in this scene (Menu, Gameplay)\n"
+           "  --headless          no window, silent audio\n"
+           "  --frames N          quit after N frames (as a player would: progress is saved)\n"
+           "  --seconds S         quit after S seconds of game time\n"
+           "  --fixed-dt S        every frame lasts S seconds (deterministic runs)\n"
+           "  --seed N            seed of the city and of every random draw\n"
+           "  --data-dir DIR      folder of the save file and preferences\n"
+           "  --screenshot F.png  write a screenshot after the last frame\n"
+           "  --autopilot         a bot plays\n"
+           "  --log-level L       info, warning, error or off\n"
+           "  --windowed | --fullscreen\n"
+           "  --version, --help\n";
+}
+
+std::string versionText() { return "taxi 0.1.0"; }
+
+}  // namespace taxi
