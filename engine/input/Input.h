@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -101,12 +102,22 @@ public:
     const char* name() const override { return "scripted"; }
 
 private:
-    struct Action;
+    struct Action {
+        enum Kind : uint8_t {
+            KeyDown, KeyUp, Axis, AxisClear, MouseMove, MouseDown, MouseUp, Scroll, Text,
+            TouchDown, TouchMove, TouchUp, TouchCancel, PadConnect, PadDown, PadUp, PadAxis
+        } kind;
+        int code = 0;       // key, button or axis
+        int64_t id = 0;     // finger
+        Vec2 v{};           // position, scroll or (value, 0)
+        std::string text;   // typed text or axis name
+        Action(Kind k, int c = 0, int64_t i = 0, Vec2 value = {}, std::string t = {})
+            : kind(k), code(c), id(i), v(value), text(std::move(t)) {}
+    };
+    void push(Action a) { pending_.push_back(std::move(a)); }
     std::vector<Action> pending_;
-    std::vector<Key> releaseNext_;
-    std::map<std::string, float, std::less<>> axes_;
-    bool axesChanged_ = false;
-    std::vector<std::string> cleared_;
+    std::vector<Key> tapsQueued_;   // pressed at the next pump
+    std::vector<Key> releaseNext_;  // released at the pump after that
 };
 
 class Input final : public WorldSystem {
@@ -130,6 +141,7 @@ public:
     bool key(Key k) const;       // held
     bool keyDown(Key k) const;   // went down this frame
     bool keyUp(Key k) const;     // went up this frame
+    bool keyRepeat(Key k) const; // went down or auto-repeated this frame (text editing)
     bool anyKey() const;
     bool anyKeyDown() const;
 
@@ -189,6 +201,7 @@ public:
 
     // --- feeding (called by backends) ---
     void feedKey(Key k, bool down);
+    void feedKeyRepeat(Key k);
     void feedMouseMove(Vec2 pixels);
     void feedMouseButton(MouseButton b, bool down);
     void feedMousePresent(bool present) { mousePresent_ = present; }
@@ -208,10 +221,8 @@ private:
     struct FingerSlot {
         int64_t sourceId;
         bool fromMouse;
-        bool moved;
-    };
-    struct Smoothed {
-        float value = 0.0f;
+        bool pendingEnd;  // lifted in the frame it began: reported as ended in the next frame
+        bool pendingCancel;
     };
     void startFrame();
     void finishFrame(float dt);
@@ -221,7 +232,7 @@ private:
     int findTouch(int64_t id, bool fromMouse) const;
     float keyAxisRaw(Key neg1, Key neg2, Key pos1, Key pos2) const;
     float stickValue(GamepadAxis a) const;
-    bool keyHeldRaw(Key k) const;
+    bool effective(int k) const { return keys_[k] || keysHeldByPad_[k]; }
 
     World* world_ = nullptr;
     std::unique_ptr<InputBackend> backend_;
@@ -230,6 +241,9 @@ private:
     std::array<bool, kKeys> keys_{};
     std::array<bool, kKeys> keysDown_{};
     std::array<bool, kKeys> keysUp_{};
+    std::array<bool, kKeys> pressEvent_{};
+    std::array<bool, kKeys> repeat_{};
+    std::array<bool, kKeys> prevEffective_{};
     std::array<bool, 3> mouse_{};
     std::array<bool, 3> mouseDown_{};
     std::array<bool, 3> mouseUp_{};
@@ -249,7 +263,7 @@ private:
     std::array<float, static_cast<int>(GamepadAxis::Count)> padAxes_{};
     std::array<Key, kPad> padKeys_{};
     std::array<bool, kKeys> keysHeldByPad_{};
-    Smoothed horizontal_, vertical_;
+    float horizontal_ = 0.0f, vertical_ = 0.0f;  // smoothed keyboard parts
     std::map<std::string, float, std::less<>> overrides_;
     mutable std::vector<std::string> warnedAxes_;
 };
