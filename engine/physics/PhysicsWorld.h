@@ -1,0 +1,91 @@
+// The physics of a World: a WorldSystem that owns the Bullet world (kept out of this header), the
+// bodies, colliders, wheels and character capsules of the running scenes, the layer collision
+// matrix and the scene queries. physicsStep() advances exactly one fixed step; afterPhysicsStep()
+// delivers collision-begin and trigger-enter notifications.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/physics/Physics.h"
+#include "engine/scene/World.h"
+
+namespace eng {
+
+class Collider;
+class RigidBody;
+class Wheel;
+namespace detail {
+struct PhysicsImpl;
+struct ColliderRec;
+struct BodyRec;
+struct WheelRec;
+}  // namespace detail
+
+// Which code answers queries; Bullet is kept for comparison and measurement.
+enum class QueryBackend { Fast, Bullet };
+
+class PhysicsWorld : public WorldSystem {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The current world's physics (created on first use); null when no world exists.
+    static PhysicsWorld* current();
+
+    void physicsStep(float dt) override;
+    void afterPhysicsStep() override;
+
+    Vec3 gravity() const;
+    void setGravity(const Vec3& g);
+    bool queriesHitTriggers = true;
+    void ignoreLayerCollision(int a, int b, bool ignore = true);
+    bool getIgnoreLayerCollision(int a, int b) const;
+    // Layers that layer collides with.
+    LayerMask layerCollisionMask(int layer) const;
+
+    // --- queries (see Physics.h) ---
+    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit = nullptr, float maxDistance = kInfinity,
+                 LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+    std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
+                                       LayerMask mask = kDefaultRaycastLayers,
+                                       QueryTriggers triggers = QueryTriggers::UseGlobal);
+    bool linecast(const Vec3& start, const Vec3& end, RaycastHit* hit = nullptr,
+                  LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+    bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit* hit = nullptr,
+                    float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
+                    QueryTriggers triggers = QueryTriggers::UseGlobal);
+    std::vector<RaycastHit> sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
+                                          float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
+                                          QueryTriggers triggers = QueryTriggers::UseGlobal);
+    bool capsuleCast(const Vec3& p1, const Vec3& p2, float radius, const Vec3& direction, RaycastHit* hit = nullptr,
+                     float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
+                     QueryTriggers triggers = QueryTriggers::UseGlobal);
+    std::vector<Collider*> overlapSphere(const Vec3& center, float radius, LayerMask mask = kAllLayers,
+                                         QueryTriggers triggers = QueryTriggers::UseGlobal);
+    bool checkSphere(const Vec3& center, float radius, LayerMask mask = kDefaultRaycastLayers,
+                     QueryTriggers triggers = QueryTriggers::UseGlobal);
+    std::vector<Collider*> overlapBox(const Vec3& center, const Vec3& halfExtents,
+                                      const Quat& rotation = Quat::identity(), LayerMask mask = kAllLayers,
+                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
+
+    // Measurement and comparison: answer rays, sphere sweeps and overlaps with Bullet's own queries.
+    void setQueryBackend(QueryBackend b) { backend_ = b; }
+    QueryBackend queryBackend() const { return backend_; }
+    // Brings colliders, bodies and the hierarchies up to date now (queries and steps do it themselves).
+    void synchronize();
+
+    int bodyCount() const;
+    int staticColliderCount() const;
+
+    detail::PhysicsImpl& impl() { return *impl_; }
+
+private:
+    World& world_;
+    std::unique_ptr<detail::PhysicsImpl> impl_;
+    QueryBackend backend_ = QueryBackend::Fast;
+};
+
+}  // namespace eng
