@@ -121,6 +121,23 @@ TileResult buildTile(const BakeJob& job, int tx, int tz) {
         out.failed = true;
         return out;
     }
+    // Rasterizing only surfaces leaves floors inside closed boxes; clear the insides of solids,
+    // keeping their tops (a floor within one climb of the top is the top itself).
+    const float climb = job.settings.agentMaxClimb > 2 * cfg.ch ? job.settings.agentMaxClimb : 2 * cfg.ch;
+    for (const NavGeometry::Solid& so : job.geometry->solids()) {
+        if (so.max.x < cfg.bmin[0] || so.min.x > cfg.bmax[0] || so.max.y < cfg.bmin[2] || so.min.y > cfg.bmax[2])
+            continue;
+        float hmax = so.notWalkable ? so.maxY + cfg.ch : so.maxY - climb;
+        if (hmax < so.minY) continue;
+        std::vector<float> poly;
+        for (Vec2 p : so.footprint) {
+            poly.push_back(p.x);
+            poly.push_back(so.minY);
+            poly.push_back(p.y);
+        }
+        rcMarkConvexPolyArea(&ctx, poly.data(), static_cast<int>(so.footprint.size()), so.minY - cfg.ch, hmax,
+                             RC_NULL_AREA, *s.chf);
+    }
     if (!rcBuildDistanceField(&ctx, *s.chf) ||
         !rcBuildRegions(&ctx, *s.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
         out.failed = true;
@@ -345,7 +362,7 @@ std::unique_ptr<BakedNavMesh> BakedNavMesh::bake(const NavGeometry& geometry, co
         return nullptr;
     }
     im.query = dtAllocNavMeshQuery();
-    if (!im.query || dtStatusFailed(im.query->init(im.nav, 4096))) {
+    if (!im.query || dtStatusFailed(im.query->init(im.nav, 65535))) {
         log::error("NavMesh: could not set up mesh queries");
         return nullptr;
     }

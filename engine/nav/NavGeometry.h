@@ -1,6 +1,8 @@
 // World-space triangles that a navigation mesh is baked from, each with the area it marks.
 // Triangles marked NavAreas::NotWalkable (buildings, walls) carve the mesh and make no polygons.
 // Either winding is accepted: a triangle is walkable when it is flat enough, whichever way it faces.
+// Boxes are solid: nothing inside a box is walkable (no floor inside a building, none under a
+// platform); only a box's top is.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,16 @@ public:
     // A box of the given local center and size, placed by a local-to-world matrix.
     void addBox(const Mat4& localToWorld, const Vec3& center, const Vec3& size, int area);
     void append(const NavGeometry& other);
+
+    // The inside of a solid: spans whose floor lies in minY..maxY over the convex footprint
+    // (x, z corners) are removed from the mesh.
+    struct Solid {
+        std::vector<Vec2> footprint;  // x, z; convex
+        float minY = 0, maxY = 0;
+        Vec2 min{}, max{};            // bounds of the footprint
+        bool notWalkable = false;     // an obstacle: its top goes too, however low it is
+    };
+    const std::vector<Solid>& solids() const { return solids_; }
     void clear();
 
     bool empty() const { return areas_.empty(); }
@@ -39,6 +51,7 @@ private:
     std::vector<float> verts_;
     std::vector<int> tris_;
     std::vector<uint8_t> areas_;
+    std::vector<Solid> solids_;
 };
 
 }  // namespace eng

@@ -60,10 +60,17 @@ TEST_F(BakedNavMeshTest, ObstaclesCarveTheMeshAndPathsGoAround) {
     g.addBox({0, -0.5f, 0}, {40, 1, 40}, Quat::identity(), NavAreas::Walkable);
     // A wall across the middle with a gap at x > 14.
     g.addBox({-3, 5, 0}, {34, 10, 2}, Quat::identity(), NavAreas::NotWalkable);
+    // A turned building on a kerbed plot: no floor inside it, none on its roof.
+    g.addBox({-10, 0.075f, 12}, {14, 0.15f, 14}, Quat::identity(), NavAreas::Walkable);
+    g.addBox({-10, 4, 12}, {10, 8, 10}, Quat::euler(0, 30, 0), NavAreas::NotWalkable);
     auto mesh = BakedNavMesh::bake(g, NavBakeSettings{});
     ASSERT_TRUE(mesh);
     NavHit hit;
-    EXPECT_FALSE(mesh->samplePosition({0, 10, 0}, 0.5f, kAllNavAreas, hit)) << "no polygons on a building roof";
+    EXPECT_FALSE(mesh->samplePosition({0, 10, 0}, 0.5f, kAllNavAreas, hit)) << "no polygons on a wall top";
+    EXPECT_FALSE(mesh->samplePosition({-10, 0.2f, 12}, 3.0f, kAllNavAreas, hit)) << "no floor inside a building";
+    EXPECT_FALSE(mesh->samplePosition({-10, 8, 12}, 1.0f, kAllNavAreas, hit)) << "no polygons on a roof";
+    ASSERT_TRUE(mesh->samplePosition({-10, 0.2f, 18.5f}, 1.0f, kAllNavAreas, hit)) << "the plot around it stays";
+    EXPECT_NEAR(hit.position.y, 0.15f, 0.12f);
     NavPath path;
     ASSERT_EQ(mesh->calculatePath({0, 0, -10}, {0, 0, 10}, kAllNavAreas, path), NavPathStatus::Complete);
     EXPECT_GT(path.length(), 2 * std::sqrt(14.f * 14.f + 10.f * 10.f) - 1.0f);
