@@ -23,6 +23,7 @@ struct NavAgentParams {
     float stoppingDistance = 0.0f;   // the agent stops this far (along the path) from its destination
     NavAreaMask areaMask = kAllNavAreas;
     bool avoidOthers = true;         // steer around and keep apart from other agents
+    bool operator==(const NavAgentParams&) const = default;
 };
 
 class NavCrowd {
