@@ -1,0 +1,91 @@
+// The audio world system: backend choice, listener pose, per-frame voice updates.
+#include "engine/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/LoopbackAudioDevice.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/scene/SceneObject.h"
+
+namespace eng {
+
+AudioSystem::AudioSystem(World& world) : AudioSystem(world, std::make_unique<SilentAudioDevice>()) {}
+
+AudioSystem::AudioSystem(World& world, std::unique_ptr<AudioDevice> device)
+    : world_(world), device_(device ? std::move(device) : std::make_unique<SilentAudioDevice>()) {}
+
+AudioSystem::~AudioSystem() {
+    for (AudioSource* s : sources_) s->forgetSystem();
+    for (AudioListener* l : listeners_) l->system_ = nullptr;
+}
+
+AudioSystem& AudioSystem::install(World& world, AudioBackend backend, const AudioDeviceOptions& options) {
+    AudioSystem& s = world.system<AudioSystem>();
+    s.useDevice(openAudioDevice(backend, options));
+    return s;
+}
+
+void AudioSystem::useDevice(std::unique_ptr<AudioDevice> device) {
+    if (!device) device = std::make_unique<SilentAudioDevice>();
+    for (AudioSource* s : sources_) s->dropVoices();
+    device_ = std::move(device);
+    device_->setMasterGain(masterVolume_);
+}
+
+LoopbackAudioDevice* AudioSystem::loopback() { return dynamic_cast<LoopbackAudioDevice*>(device_.get()); }
+SilentAudioDevice* AudioSystem::silent() { return dynamic_cast<SilentAudioDevice*>(device_.get()); }
+
+void AudioSystem::setMasterVolume(float v) {
+    masterVolume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+    device_->setMasterGain(masterVolume_);
+}
+
+void AudioSystem::setPaused(bool paused) { device_->setPaused(paused); }
+bool AudioSystem::paused() const { return device_->paused(); }
+
+AudioListener* AudioSystem::activeListener() const {
+    for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
+        if ((*it)->isActiveAndEnabled()) return *it;
+    return nullptr;
+}
+
+Vec3 AudioSystem::listenerPosition() const {
+    AudioListener* l = activeListener();
+    return l ? l->object().position() : Vec3{};
+}
+
+Quat AudioSystem::listenerRotation() const {
+    AudioListener* l = activeListener();
+    return l ? l->object().rotation() : Quat::identity();
+}
+
+void AudioSystem::attach(AudioSource* s) {
+    if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
+}
+
+void AudioSystem::detach(AudioSource* s) { sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end()); }
+
+void AudioSystem::addListener(AudioListener* l) {
+    removeListener(l);
+    listeners_.push_back(l);
+}
+
+void AudioSystem::removeListener(AudioListener* l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
+void AudioSystem::render() {
+    Vec3 lp = listenerPosition();
+    Quat lr = listenerRotation();
+    for (AudioSource* s : sources_) {
+        if (!s->isActiveAndEnabled()) continue;
+        s->reapOneShots();
+        s->applyParams(lp, lr);
+    }
+    device_->update(world_.clock().unscaledDeltaTime);
+}
+
+}  // namespace eng
