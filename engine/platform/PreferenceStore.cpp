@@ -81,7 +81,7 @@ void PreferenceStore::load() {
             }
         } else if (v.is_number_float()) {
             double d = v.get<double>();
-            if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) {
+            if (std::isfinite(d) && std::fabs(d) < 0x1.ffffffp127) {
                 values_[key] = static_cast<float>(d);
                 continue;
             }
