@@ -1,0 +1,126 @@
+// Static batching by look, layer and ground chunk; rebuilds only the chunks that changed.
+#include "engine/render/StaticBatcher.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
+
+namespace eng {
+
+StaticBatcher::Key StaticBatcher::keyOf(MeshRenderer* r) const {
+    const Material& m = *r->drawnMaterial();
+    Key k;
+    k.look = {m.texture, m.emission.r, m.emission.g, m.emission.b, m.doubleSided, m.unlit, m.fog, r->object().layer};
+    Vec3 c = r->worldBounds().center();
+    float size = chunkSize > 1.0f ? chunkSize : 1.0f;
+    k.cx = static_cast<int>(std::floor(c.x / size));
+    k.cz = static_cast<int>(std::floor(c.z / size));
+    return k;
+}
+
+void StaticBatcher::detach(MeshRenderer* r, const Key& k) {
+    auto it = members_.find(k);
+    if (it == members_.end()) return;
+    auto& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), r), v.end());
+    dirty_.insert(k);
+}
+
+void StaticBatcher::remove(MeshRenderer* r) {
+    auto it = entries_.find(r);
+    if (it == entries_.end()) return;
+    detach(r, it->second.key);
+    entries_.erase(it);
+}
+
+void StaticBatcher::clear() {
+    batches_.clear();
+    members_.clear();
+    entries_.clear();
+    dirty_.clear();
+}
+
+void StaticBatcher::update(const std::vector<MeshRenderer*>& statics) {
+    rebuilt_ = 0;
+    for (auto& [r, e] : entries_) e.seen = false;
+    for (MeshRenderer* r : statics) {
+        const Material& mat = *r->drawnMaterial();
+        uint64_t pose = r->object().poseVersion();
+        auto it = entries_.find(r);
+        if (it != entries_.end()) {
+            Entry& e = it->second;
+            e.seen = true;
+            bool same = e.pose == pose && e.meshId == r->mesh->id() && e.meshVersion == r->mesh->version() &&
+                        e.color == mat.color;
+            if (same) {
+                // Look changes (emission, texture) move the renderer to another batch.
+                Key k = e.key;
+                k.look = {mat.texture, mat.emission.r, mat.emission.g, mat.emission.b, mat.doubleSided, mat.unlit,
+                          mat.fog, r->object().layer};
+                if (k == e.key) continue;
+            }
+            detach(r, e.key);
+            entries_.erase(it);
+        }
+        Key k = keyOf(r);
+        entries_[r] = {k, pose, r->mesh->id(), r->mesh->version(), mat.color, true};
+        members_[k].push_back(r);
+        dirty_.insert(k);
+    }
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!it->second.seen) {
+            detach(it->first, it->second.key);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Key& k : dirty_) rebuild(k);
+    dirty_.clear();
+}
+
+void StaticBatcher::rebuild(const Key& k) {
+    ++rebuilt_;
+    auto mit = members_.find(k);
+    if (mit == members_.end() || mit->second.empty()) {
+        batches_.erase(k);
+        if (mit != members_.end()) members_.erase(mit);
+        return;
+    }
+    auto& slot = batches_[k];
+    if (!slot) slot = std::make_unique<Batch>();
+    Batch& b = *slot;
+    const Material& first = *mit->second.front()->drawnMaterial();
+    b.material = first;
+    b.material.color = Color::white();
+    b.material.transparent = false;
+    b.material.markChanged();
+    b.layer = k.look.layer;
+    b.members = static_cast<int>(mit->second.size());
+    Mesh merged;
+    merged.name = "static batch";
+    size_t verts = 0, idx = 0;
+    for (MeshRenderer* r : mit->second) {
+        verts += r->mesh->positions.size();
+        idx += r->mesh->indices.size();
+    }
+    merged.positions.reserve(verts);
+    merged.normals.reserve(verts);
+    merged.colors.reserve(verts);
+    merged.uvs.reserve(verts);
+    merged.indices.reserve(idx);
+    for (MeshRenderer* r : mit->second) merged.append(*r->mesh, r->object().localToWorld(), r->drawnMaterial()->color);
+    // Keep the same Mesh object (and id) so the backend reuses its buffers.
+    b.mesh.positions = std::move(merged.positions);
+    b.mesh.normals = std::move(merged.normals);
+    b.mesh.colors = std::move(merged.colors);
+    b.mesh.uvs = std::move(merged.uvs);
+    b.mesh.indices = std::move(merged.indices);
+    b.mesh.name = "static batch";
+    b.mesh.markChanged();
+    b.bounds = b.mesh.bounds();
+}
+
+}  // namespace eng
