@@ -1,0 +1,261 @@
+// The generated city: the road loop, its spacing and lanes, the police graph over it, buildings,
+// furniture, pedestrian waypoints, the garage and the spawn points, for several seeds.
+#include "game/world/CityLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <queue>
+
+#include "engine/core/MathUtil.h"
+#include "game/road/RoadGraph.h"
+
+namespace taxi {
+namespace {
+
+using eng::Vec3;
+
+class CityLayoutSeeds : public ::testing::TestWithParam<uint64_t> {
+protected:
+    static const CityLayout& city(uint64_t seed) {
+        static std::map<uint64_t, CityLayout> cache;
+        auto it = cache.find(seed);
+        if (it == cache.end()) it = cache.emplace(seed, CityLayout::Generate(seed)).first;
+        return it->second;
+    }
+    const CityLayout& c() const { return city(GetParam()); }
+};
+
+float turnAt(const CityLayout& c, int i) {
+    const int n = static_cast<int>(c.roadWaypoints.size());
+    Vec3 a = c.roadWaypoints[(i + n - 1) % n].position, b = c.roadWaypoints[i].position,
+         d = c.roadWaypoints[(i + 1) % n].position;
+    return eng::angleBetween(b - a, d - b);
+}
+
+TEST_P(CityLayoutSeeds, RoadLoopIsClosedOrderedAndEvenlySpaced) {
+    const auto& w = c().roadWaypoints;
+    const int n = static_cast<int>(w.size());
+    ASSERT_GE(n, 300);
+    ASSERT_LE(n, 600);
+    int straightPairs = 0;
+    for (int i = 0; i < n; ++i) {
+        const RoadWaypoint& a = w[i];
+        const RoadWaypoint& b = w[(i + 1) % n];  // the last leads back to the first
+        float d = (b.position - a.position).length();
+        ASSERT_GT(d, 3.0f) << "waypoint " << i;
+        ASSERT_LE(d, 12.0f) << "waypoint " << i;
+        // Corners aside (turns inside junctions), consecutive waypoints are 8-12 m apart.
+        if (turnAt(c(), i) < 1.0f && turnAt(c(), (i + 1) % n) < 1.0f) {
+            EXPECT_GE(d, 8.0f - 1e-3f) << "waypoint " << i;
+            ++straightPairs;
+        }
+        // Each faces the next: the traffic spawner turns its cars by it.
+        Vec3 f{std::sin(a.yaw * eng::kDeg2Rad), 0, std::cos(a.yaw * eng::kDeg2Rad)};
+        EXPECT_LT(eng::angleBetween(f, b.position - a.position), 0.1f) << "waypoint " << i;
+        // The driver would skip a U-turn: none in the loop.
+        EXPECT_LT(turnAt(c(), i), 100.0f) << "waypoint " << i;
+    }
+    EXPECT_GT(straightPairs, n * 2 / 3);
+    // No waypoint is visited twice.
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            ASSERT_GT((w[i].position - w[j].position).length(), 1.0f) << i << " and " << j;
+}
+
+TEST_P(CityLayoutSeeds, RoadWaypointsDriveTheRightHandLaneOfCarriageways) {
+    const CityLayout& city = c();
+    const int n = static_cast<int>(city.roadWaypoints.size());
+    int checked = 0;
+    for (int i = 0; i < n; ++i) {
+        const RoadWaypoint& a = city.roadWaypoints[i];
+        ASSERT_TRUE(city.onCarriageway(a.position)) << "waypoint " << i;
+        EXPECT_EQ(city.buildingAt(a.position, 2.0f), -1) << "waypoint " << i;
+        EXPECT_EQ(a.position.y, 0.0f);
+        if (a.junction) continue;
+        // On a street: the centre line lies laneOffset to the left of the direction of travel.
+        // Direction of travel along the street (the last one before a junction looks back).
+        const RoadWaypoint& next = city.roadWaypoints[(i + 1) % n];
+        Vec3 dir = next.junction ? a.position - city.roadWaypoints[(i + n - 1) % n].position : next.position - a.position;
+        Vec3 right = Vec3::cross(Vec3::up(), dir).normalized();
+        for (const CityStreet& s : city.streets) {
+            if (!s.carriageway.contains(a.position)) continue;
+            Vec3 centre = s.carriageway.center();
+            float side = s.alongX ? (a.position.z - centre.z) * right.z : (a.position.x - centre.x) * right.x;
+            EXPECT_NEAR(side, city.laneOffset, 1e-3f) << "waypoint " << i;
+            EXPECT_GT(s.loopTraversals, 0);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, n / 2);
+}
+
+TEST_P(CityLayoutSeeds, LoopDrivesMostStreetsOnce) {
+    int on = 0;
+    for (const CityStreet& s : c().streets) {
+        EXPECT_LE(s.loopTraversals, 1);
+        on += s.loopTraversals;
+    }
+    EXPECT_GE(on * 4, static_cast<int>(c().streets.size()) * 3);
+}
+
+// Samples of the segment a-b, ends excluded.
+template <class F>
+bool anySample(const Vec3& a, const Vec3& b, F&& f) {
+    for (int k = 1; k < 40; ++k)
+        if (f(Vec3::lerp(a, b, static_cast<float>(k) / 40.0f))) return true;
+    return false;
+}
+
+TEST_P(CityLayoutSeeds, PoliceGraphIsConnectedAndNeverLinksAcrossABlock) {
+    const CityLayout& city = c();
+    std::vector<Vec3> pos;
+    for (const auto& w : city.roadWaypoints) pos.push_back(w.position);
+    GraphSettings s;  // the police car's defaults
+    RoadGraph withWalls, open;
+    withWalls.Build(pos, {}, s, [&](const Vec3& a, const Vec3& b) { return !city.segmentBlocked(a, b); });
+    open.Build(pos, {}, s, {});
+
+    // Connected: every node reached from node 0.
+    std::vector<bool> seen(pos.size(), false);
+    std::queue<int> q;
+    q.push(0);
+    seen[0] = true;
+    while (!q.empty()) {
+        int v = q.front();
+        q.pop();
+        for (int m : withWalls.neighbours(v))
+            if (!seen[m]) {
+                seen[m] = true;
+                q.push(m);
+            }
+    }
+    for (size_t i = 0; i < seen.size(); ++i) ASSERT_TRUE(seen[i]) << "unreached node " << i;
+
+    // No two waypoints within reach of a link have a building between them, so the graph does
+    // not depend on the line test at all, and no link cuts through a block (a park included).
+    EXPECT_EQ(withWalls.lists(), open.lists());
+    for (int i = 0; i < open.size(); ++i)
+        for (int j : open.neighbours(i)) {
+            if (j < i) continue;
+            bool crosses = anySample(pos[i], pos[j], [&](const Vec3& p) {
+                for (const CityBlock& b : city.blocks)
+                    if (b.inner.contains(p, -0.01f)) return true;
+                return false;
+            });
+            EXPECT_FALSE(crosses) << "link " << i << "-" << j;
+        }
+}
+
+TEST_P(CityLayoutSeeds, BuildingsStandOnLotsAwayFromStreetsAndEachOther) {
+    const CityLayout& city = c();
+    ASSERT_GT(city.buildings.size(), 150u);
+    float lo = 1e9f, hi = 0;
+    for (size_t i = 0; i < city.buildings.size(); ++i) {
+        const CityBuilding& b = city.buildings[i];
+        const CityRect& f = b.footprint;
+        ASSERT_GT(f.width(), 4.0f);
+        ASSERT_GT(f.depth(), 4.0f);
+        lo = std::min(lo, b.height);
+        hi = std::max(hi, b.height);
+        for (const CityRect& r : city.carriageways) EXPECT_FALSE(f.overlaps(r)) << "building " << i;
+        for (const CityRect& r : city.walkables) EXPECT_FALSE(f.overlaps(r)) << "building " << i;
+        for (size_t j = i + 1; j < city.buildings.size(); ++j)
+            EXPECT_FALSE(f.overlaps(city.buildings[j].footprint)) << i << " and " << j;
+        EXPECT_TRUE(city.bounds.contains(f.minX, f.minZ) && city.bounds.contains(f.maxX, f.maxZ));
+    }
+    EXPECT_LT(lo, 12.0f);
+    EXPECT_GT(hi, 30.0f);
+    int parks = 0, squares = 0;
+    for (const CityBlock& b : city.blocks) {
+        parks += b.kind == CityBlock::Kind::Park;
+        squares += b.kind == CityBlock::Kind::Square;
+    }
+    EXPECT_EQ(parks, 1);
+    EXPECT_EQ(squares, 1);
+}
+
+TEST_P(CityLayoutSeeds, PedestrianWaypointsAndFurnitureSitOnPavementsClearOfEachOther) {
+    const CityLayout& city = c();
+    ASSERT_GT(city.pedestrianWaypoints.size(), 100u);
+    for (size_t i = 0; i < city.pedestrianWaypoints.size(); ++i) {
+        const Vec3& p = city.pedestrianWaypoints[i];
+        EXPECT_TRUE(city.onWalkable(p)) << "ped waypoint " << i;
+        EXPECT_FALSE(city.onCarriageway(p)) << "ped waypoint " << i;
+        EXPECT_EQ(city.buildingAt(p, 0.5f), -1) << "ped waypoint " << i;
+        for (const StreetFurniture& f : city.furniture)
+            EXPECT_GE((f.position - p).length(), 1.0f) << "ped waypoint " << i;
+    }
+    int lamps = 0, trees = 0, benches = 0;
+    for (const StreetFurniture& f : city.furniture) {
+        EXPECT_TRUE(city.onWalkable(f.position)) << f.position.x << "," << f.position.z;
+        EXPECT_FALSE(city.onCarriageway(f.position, 0.2f)) << f.position.x << "," << f.position.z;
+        EXPECT_EQ(city.buildingAt(f.position, 0.3f), -1);
+        lamps += f.kind == StreetFurniture::Kind::Lamp;
+        trees += f.kind == StreetFurniture::Kind::Tree;
+        benches += f.kind == StreetFurniture::Kind::Bench;
+    }
+    EXPECT_GT(lamps, 50);
+    EXPECT_GT(trees, 50);
+    EXPECT_GT(benches, 10);
+}
+
+TEST_P(CityLayoutSeeds, GarageStationAndSpawns) {
+    const CityLayout& city = c();
+    ASSERT_GE(city.garage.building, 0);
+    const CityBuilding& g = city.buildings[city.garage.building];
+    EXPECT_EQ(g.use, CityBuilding::Use::Garage);
+    // The door sits in the facade and opens onto the street: straight out of it lies a lane.
+    Vec3 out{std::sin(city.garage.doorYaw * eng::kDeg2Rad), 0, std::cos(city.garage.doorYaw * eng::kDeg2Rad)};
+    Vec3 door = city.garage.doorCenter;
+    EXPECT_TRUE(g.footprint.contains(door, 0.01f));
+    EXPECT_FALSE(g.footprint.contains(door + out * 0.5f));
+    EXPECT_TRUE(g.footprint.contains(door - out * 0.5f));
+    EXPECT_TRUE(city.onWalkable(door + out * 2.0f));
+    EXPECT_TRUE(city.onCarriageway(door + out * (city.pavementWidth + 3.0f)));
+    // The safe zone lies inside the garage, reachable through the door.
+    Vec3 zc = city.garage.safeZoneCenter, zs = city.garage.safeZoneSize;
+    EXPECT_TRUE(g.footprint.contains(zc + Vec3{zs.x / 2, 0, zs.z / 2}));
+    EXPECT_TRUE(g.footprint.contains(zc - Vec3{zs.x / 2, 0, zs.z / 2}));
+    EXPECT_GT(zs.y, 2.0f);
+    EXPECT_GE(city.garage.doorSize.y, 4.0f);
+
+    int stations = 0;
+    for (const CityBuilding& b : city.buildings) stations += b.use == CityBuilding::Use::PoliceStation;
+    EXPECT_EQ(stations, 1);
+    EXPECT_TRUE(city.onWalkable(city.policeStationSpawn.position));
+    EXPECT_EQ(city.buildingAt(city.policeStationSpawn.position, 0.5f), -1);
+    EXPECT_TRUE(city.onCarriageway(city.playerCarSpawn.position));
+    EXPECT_TRUE(city.onWalkable(city.playerFootSpawn.position));
+    EXPECT_EQ(city.buildingAt(city.playerFootSpawn.position, 0.5f), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CityLayoutSeeds, ::testing::Values(CityLayout::kDefaultSeed, 1, 2, 77, 90210));
+
+TEST(CityLayout, SameSeedSameCityOtherSeedOtherCity) {
+    CityLayout a = CityLayout::Generate(), b = CityLayout::Generate(CityLayout::kDefaultSeed);
+    ASSERT_EQ(a.roadWaypoints.size(), b.roadWaypoints.size());
+    for (size_t i = 0; i < a.roadWaypoints.size(); ++i) ASSERT_EQ(a.roadWaypoints[i].position, b.roadWaypoints[i].position);
+    ASSERT_EQ(a.buildings.size(), b.buildings.size());
+    for (size_t i = 0; i < a.buildings.size(); ++i) {
+        EXPECT_EQ(a.buildings[i].height, b.buildings[i].height);
+        EXPECT_EQ(a.buildings[i].color, b.buildings[i].color);
+    }
+    CityLayout o = CityLayout::Generate(5);
+    bool differs = o.streetX != a.streetX || o.buildings.size() != a.buildings.size();
+    EXPECT_TRUE(differs);
+}
+
+TEST(CityLayout, SegmentBlockedByBuildingBoxesOnly) {
+    CityLayout city = CityLayout::Generate();
+    const CityBuilding& b = city.buildings[0];
+    Vec3 c = b.footprint.center(1.0f);
+    EXPECT_TRUE(city.segmentBlocked(c - Vec3{b.footprint.width(), 0, 0}, c + Vec3{b.footprint.width(), 0, 0}));
+    EXPECT_FALSE(city.segmentBlocked(Vec3{c.x - 50, 200, c.z}, Vec3{c.x + 50, 200, c.z}));  // above the roofs
+    const CityRect& road = city.streets[0].carriageway;
+    EXPECT_FALSE(city.segmentBlocked(Vec3{road.minX, 1, road.center().z}, Vec3{road.maxX, 1, road.center().z}));
+}
+
+}  // namespace
+}  // namespace taxi
