@@ -49,6 +49,7 @@ private:
     bool grounded_ = false;
     uint32_t flags_ = CollidedNone;
     Vec3 velocity_{};
+    float fallSpeed_ = 0.0f;  // simpleMove's own gravity
 };
 
 }  // namespace eng

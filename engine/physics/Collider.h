@@ -13,7 +13,8 @@ class RigidBody;
 class PhysicsWorld;
 namespace detail {
 struct ColliderRec;
-}
+struct PhysicsImpl;
+}  // namespace detail
 
 enum class ShapeKind { Box, Sphere, Capsule, Mesh };
 
@@ -51,6 +52,7 @@ protected:
 private:
     friend class PhysicsWorld;
     friend struct detail::ColliderRec;
+    friend struct detail::PhysicsImpl;
     bool isTrigger_ = false;
     Vec3 center_{};
     detail::ColliderRec* rec_ = nullptr;

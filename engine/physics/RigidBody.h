@@ -11,7 +11,8 @@ namespace eng {
 
 namespace detail {
 struct BodyRec;
-}
+struct PhysicsImpl;
+}  // namespace detail
 
 enum class ForceMode {
     Force,           // N, applied over the next step
@@ -89,6 +90,7 @@ public:
 
 private:
     friend struct detail::BodyRec;
+    friend struct detail::PhysicsImpl;
     friend class PhysicsWorld;
     struct Settings {
         float mass = 1.0f;

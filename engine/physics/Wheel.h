@@ -25,7 +25,8 @@ class Collider;
 class RigidBody;
 namespace detail {
 struct WheelRec;
-}
+struct PhysicsImpl;
+}  // namespace detail
 
 struct WheelHit {
     Vec3 point;
@@ -54,6 +55,9 @@ public:
     float forwardFriction = 1.0f;
     float sidewaysFriction = 1.0f;
     Vec3 center{};  // local offset of the suspension top from the wheel's object
+    // Height above the contact where the tyre forces act; at the hub by default, which keeps
+    // body roll in turns moderate.
+    float forceAppPointDistance = 0.35f;
 
     // Controls, set by the driving code each step.
     float motorTorque = 0.0f;  // N*m, positive drives forward
@@ -75,6 +79,7 @@ public:
 
 private:
     friend struct detail::WheelRec;
+    friend struct detail::PhysicsImpl;
     detail::WheelRec* rec_ = nullptr;
 };
 

@@ -1,0 +1,64 @@
+// Collider base: registration with the physics world and the shared settings.
+#include "engine/physics/Collider.h"
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/detail/PhysicsImpl.h"
+#include "engine/scene/SceneObject.h"
+
+namespace eng {
+
+Collider::~Collider() {
+    if (rec_) rec_->impl->removeCollider(rec_);
+}
+
+void Collider::onEnable() {
+    if (!rec_) rec_ = world().system<PhysicsWorld>().impl().addCollider(this);
+}
+
+void Collider::onDisable() {
+    if (rec_) rec_->impl->removeCollider(rec_);
+}
+
+void Collider::settingsChanged() {
+    if (rec_) {
+        rec_->needsResolve = true;
+        rec_->impl->anyResolve = true;
+    }
+}
+
+void Collider::setTrigger(bool on) {
+    if (isTrigger_ == on) return;
+    isTrigger_ = on;
+    settingsChanged();
+}
+
+void Collider::setCenter(const Vec3& c) {
+    if (!c.isFinite()) return;
+    center_ = c;
+    settingsChanged();
+}
+
+RigidBody* Collider::attachedRigidBody() const {
+    if (!rec_) return nullptr;
+    if (rec_->needsResolve) rec_->impl->ensureQueryStructures();
+    return rec_ && rec_->body ? rec_->body->comp : nullptr;
+}
+
+void Collider::bounds(Vec3& outMin, Vec3& outMax) const {
+    if (!rec_ || !rec_->valid) {
+        outMin = outMax = Vec3{};
+        return;
+    }
+    if (rec_->needsResolve) rec_->impl->ensureQueryStructures();
+    outMin = rec_->q.bounds.min;
+    outMax = rec_->q.bounds.max;
+}
+
+Vec3 Collider::closestPoint(const Vec3& p) const {
+    if (!rec_ || !rec_->valid) return p;
+    if (rec_->needsResolve) rec_->impl->ensureQueryStructures();
+    return detail::closestPoint(rec_->q, p);
+}
+
+}  // namespace eng

@@ -1,0 +1,220 @@
+// The physics world system: stepping, settings and the query entry points with input checks.
+#include "engine/physics/PhysicsWorld.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/detail/PhysicsImpl.h"
+
+namespace eng {
+
+using detail::CastHit;
+using detail::QueryFilter;
+
+namespace {
+
+bool badInput(const char* what, std::initializer_list<Vec3> vs, std::initializer_list<float> fs) {
+    bool bad = false;
+    for (const Vec3& v : vs) bad |= !v.isFinite();
+    for (float f : fs) bad |= std::isnan(f);
+    if (bad) log::warning(std::string("Physics: rejected ") + what + " with non-finite input");
+    return bad;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<detail::PhysicsImpl>(world)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld* PhysicsWorld::current() {
+    World* w = World::current();
+    return w ? &w->system<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::physicsStep(float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    impl_->step(dt);
+}
+
+void PhysicsWorld::afterPhysicsStep() { impl_->deliver(); }
+
+void PhysicsWorld::synchronize() {
+    impl_->synchronize();
+    impl_->ensureQueryStructures();
+}
+
+Vec3 PhysicsWorld::gravity() const { return detail::fromBt(impl_->dyn->getGravity()); }
+
+void PhysicsWorld::setGravity(const Vec3& g) {
+    if (!g.isFinite()) {
+        log::warning("Physics: rejected non-finite gravity");
+        return;
+    }
+    impl_->dyn->setGravity(detail::bt(g));
+    for (auto& b : impl_->bodies) b->shapeDirty = true;  // per-body gravity is refreshed on rebuild
+}
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        log::warning("Physics: layer out of range in ignoreLayerCollision");
+        return;
+    }
+    auto& m = impl_->layerMatrix;
+    if (ignore) {
+        m[a] &= ~layerBit(b);
+        m[b] &= ~layerBit(a);
+    } else {
+        m[a] |= layerBit(b);
+        m[b] |= layerBit(a);
+    }
+    // Existing pairs of those layers are rebuilt under the new rule.
+    for (auto& c : impl_->colliders)
+        if (c->object && (c->layer == a || c->layer == b)) impl_->readdObject(c->object.get());
+    for (auto& bd : impl_->bodies)
+        if (bd->inWorld && (bd->layer == a || bd->layer == b)) impl_->readdObject(bd->rb.get());
+}
+
+bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return !impl_->layersCollide(a, b);
+}
+
+LayerMask PhysicsWorld::layerCollisionMask(int layer) const { return impl_->layerMatrix[layer & 31]; }
+
+int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::staticColliderCount() const {
+    int n = 0;
+    for (auto& c : impl_->colliders) n += c->place == detail::Place::Static;
+    return n;
+}
+
+// ------------------------------------------------------------------ queries
+
+static QueryFilter makeFilter(LayerMask mask, QueryTriggers t, bool global) {
+    QueryFilter f;
+    f.mask = mask;
+    f.hitTriggers = t == QueryTriggers::Collide || (t == QueryTriggers::UseGlobal && global);
+    return f;
+}
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
+                           LayerMask mask, QueryTriggers triggers) {
+    return sphereCast(origin, 0.0f, direction, hit, maxDistance, mask, triggers);
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                 LayerMask mask, QueryTriggers triggers) {
+    return sphereCastAll(origin, 0.0f, direction, maxDistance, mask, triggers);
+}
+
+bool PhysicsWorld::linecast(const Vec3& start, const Vec3& end, RaycastHit* hit, LayerMask mask,
+                            QueryTriggers triggers) {
+    if (badInput("line test", {start, end}, {})) return false;
+    Vec3 d = end - start;
+    float len = d.length();
+    if (len < 1e-7f) return false;
+    return raycast(start, d / len, hit, len, mask, triggers);
+}
+
+bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit* hit,
+                              float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    if (badInput(radius != 0.0f ? "sphere cast" : "ray", {origin, direction}, {radius, maxDistance})) return false;
+    float dl = direction.length();
+    if (dl < 1e-7f || !(maxDistance > 0.0f)) return false;
+    Vec3 d = direction / dl;
+    radius = std::max(radius, 0.0f);
+    QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
+    if (backend_ == QueryBackend::Bullet) {
+        RaycastHit h;
+        if (!impl_->bulletCastClosest(origin, d, maxDistance, radius, f, h)) return false;
+        if (hit) *hit = h;
+        return true;
+    }
+    CastHit c;
+    if (!impl_->castClosest(origin, d, maxDistance, radius, f, c)) return false;
+    if (hit) *hit = impl_->toHit(c);
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
+                                                    float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    if (badInput(radius != 0.0f ? "sphere cast" : "ray", {origin, direction}, {radius, maxDistance})) return out;
+    float dl = direction.length();
+    if (dl < 1e-7f || !(maxDistance > 0.0f)) return out;
+    Vec3 d = direction / dl;
+    radius = std::max(radius, 0.0f);
+    QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
+    if (backend_ == QueryBackend::Bullet) {
+        impl_->bulletCastAll(origin, d, maxDistance, radius, f, out);
+        return out;
+    }
+    std::vector<CastHit> hits;
+    impl_->castAll(origin, d, maxDistance, radius, f, hits);
+    out.reserve(hits.size());
+    for (auto& h : hits) out.push_back(impl_->toHit(h));
+    return out;
+}
+
+bool PhysicsWorld::capsuleCast(const Vec3& p1, const Vec3& p2, float radius, const Vec3& direction, RaycastHit* hit,
+                               float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    if (badInput("capsule cast", {p1, p2, direction}, {radius, maxDistance})) return false;
+    float dl = direction.length();
+    if (dl < 1e-7f || !(maxDistance > 0.0f)) return false;
+    Vec3 d = direction / dl;
+    radius = std::max(radius, 1e-4f);
+    Vec3 axis = p2 - p1;
+    float len = axis.length();
+    if (len < 1e-6f) return sphereCast(p1, radius, d, hit, maxDistance, mask, triggers);
+    QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
+    impl_->ensureQueryStructures();
+    btCapsuleShape shape(radius, len);
+    Quat q = Quat::fromToRotation(Vec3::up(), axis / len);
+    Vec3 c = (p1 + p2) * 0.5f;
+    float far = std::min(maxDistance, 1e5f);
+    RaycastHit h;
+    if (!impl_->bulletConvexCast(shape, detail::bt(c, q), detail::bt(c + d * far, q), f, h, far)) return false;
+    if (hit) *hit = h;
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask,
+                                                   QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    if (badInput("sphere overlap", {center}, {radius})) return out;
+    if (radius < 0.0f) return out;
+    QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
+    if (backend_ == QueryBackend::Bullet) {
+        btSphereShape s(std::max(radius, 1e-4f));
+        impl_->bulletOverlap(s, detail::bt(center, Quat::identity()), f, out);
+        return out;
+    }
+    std::vector<const detail::QShape*> shapes;
+    impl_->overlapSphere(center, radius, f, shapes);
+    for (const auto* s : shapes) {
+        Collider* c = static_cast<detail::ColliderRec*>(s->owner)->comp;
+        if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    }
+    return out;
+}
+
+bool PhysicsWorld::checkSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggers triggers) {
+    return !overlapSphere(center, radius, mask, triggers).empty();
+}
+
+std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
+                                                LayerMask mask, QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    if (badInput("box overlap", {center, halfExtents}, {rotation.x, rotation.y, rotation.z, rotation.w})) return out;
+    Vec3 h = Vec3::max(Vec3(std::fabs(halfExtents.x), std::fabs(halfExtents.y), std::fabs(halfExtents.z)),
+                       Vec3(1e-4f, 1e-4f, 1e-4f));
+    QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
+    btBoxShape box(detail::bt(h));
+    box.setMargin(std::min(0.04f, std::min({h.x, h.y, h.z}) * 0.2f));
+    box.setImplicitShapeDimensions(detail::bt(h) - btVector3(box.getMargin(), box.getMargin(), box.getMargin()));
+    impl_->bulletOverlap(box, detail::bt(center, rotation.normalized()), f, out);
+    return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,223 @@
+// Inside of the PhysicsWorld: the Bullet world, the records behind every body, collider and wheel,
+// the two query hierarchies (static city, moving bodies) and the pending notifications.
+// Only the physics module's own .cpp files include this header.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Wheel.h"
+#include "engine/physics/detail/Shapes.h"
+#include "engine/scene/Ref.h"
+
+namespace eng {
+class Collider;
+class RigidBody;
+class Wheel;
+class World;
+class SceneObject;
+class Behaviour;
+class CharacterCapsule;
+}  // namespace eng
+
+namespace eng::detail {
+
+struct BodyRec;
+struct PhysicsImpl;
+
+inline btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform bt(const Vec3& p, const Quat& q) { return btTransform(bt(q), bt(p)); }
+
+// What a Bullet collision object stands for (its user index).
+enum ObjectKind : int { kObjBody = 1, kObjCollider = 2, kObjQuery = 3 };
+
+enum class Place { None, Static, Compound, Own };
+
+struct ColliderRec {
+    Collider* comp = nullptr;
+    PhysicsImpl* impl = nullptr;
+    uint32_t id = 0;
+    BodyRec* body = nullptr;
+    Place place = Place::None;
+    bool moving = false;       // owned by a body or a character capsule: in the moving hierarchy
+    bool capsuleController = false;
+    bool needsResolve = true;
+    bool valid = false;        // has a usable shape
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> hull;  // convex stand-in for meshes on dynamic bodies
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<int> meshIdx;
+    std::vector<btScalar> meshVerts;
+    std::unique_ptr<btCollisionObject> object;  // Static and Own places
+    int childIndex = -1;
+    TriMesh tri;
+    QShape q;                  // world-space query shape (pose refreshed by sync)
+    // Shape frame relative to the body's object (Compound and Own on a body).
+    Vec3 localPos;
+    Quat localRot;
+    // Shape frame relative to the collider's object.
+    Vec3 shapeOffset;
+    Quat shapeRot;
+    uint64_t poseVersion = 0;  // Static/capsule: object's version; on a body: version below the body
+    int layer = 0;
+    float volume = 0.0f;
+};
+
+struct WheelRec {
+    Wheel* comp = nullptr;
+    PhysicsImpl* impl = nullptr;
+    BodyRec* body = nullptr;
+    bool grounded = false;
+    float compression = 0.0f;
+    float hitDistance = 0.0f;
+    float rpm = 0.0f;
+    float omega = 0.0f;     // rad/s
+    float spinAngle = 0.0f; // degrees
+    float load = 0.0f;
+    Vec3 attach, down;
+    WheelHit hit;
+    bool sliding = false;
+};
+
+struct BodyRec {
+    RigidBody* comp = nullptr;
+    PhysicsImpl* impl = nullptr;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> empty;
+    std::vector<ColliderRec*> colliders;  // Compound and Own
+    std::vector<ColliderRec*> children;   // by compound child index
+    std::vector<WheelRec*> wheels;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    Vec3 com;           // centre of mass in the object's frame
+    uint64_t poseVersion = 0;
+    int layer = 0;
+    bool kinematicInWorld = false;
+    Vec3 preVel, preAngVel, preCom;
+    bool hasMovePos = false, hasMoveRot = false;
+    Vec3 movePos;
+    Quat moveRot;
+};
+
+struct PendingContact {
+    Ref<Collider> self, other;
+    Ref<RigidBody> otherBody;
+    bool trigger = false;
+    Vec3 relativeVelocity;  // other relative to self
+    Vec3 impulse;
+    std::vector<ContactPoint> contacts;
+};
+
+struct CastHit {
+    ShapeHit h;
+    const QShape* shape = nullptr;
+};
+
+struct QueryFilter {
+    LayerMask mask = kAllLayers;
+    bool hitTriggers = true;
+    const void* ignoreBody = nullptr;
+    const void* ignoreCollider = nullptr;
+    bool accepts(const QShape& s) const {
+        return (s.layerBit & mask) && (hitTriggers || !s.trigger) && (!ignoreBody || s.body != ignoreBody) &&
+               s.owner != ignoreCollider;
+    }
+};
+
+class FilterCallback;
+
+struct PhysicsImpl {
+    explicit PhysicsImpl(World& w);
+    ~PhysicsImpl();
+
+    World& world;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dyn;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    uint32_t layerMatrix[32];
+    uint32_t nextId = 1;
+    float lastDt = 0.02f;
+
+    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<std::unique_ptr<BodyRec>> bodies;
+    std::vector<std::unique_ptr<WheelRec>> wheels;
+    bool anyResolve = false;
+
+    // Query hierarchies.
+    std::vector<QShape> staticShapes;  // in hierarchy slot order
+    Bvh staticBvh;
+    bool staticDirty = true;
+    std::vector<QShape> movingShapes;
+    Bvh movingBvh;
+    bool movingDirty = true;
+
+    // Notifications.
+    std::unordered_set<uint64_t> touching, triggering;
+    std::vector<PendingContact> pending;
+
+    // --- registration ---
+    ColliderRec* addCollider(Collider* c);
+    void removeCollider(ColliderRec* r);
+    BodyRec* addBody(RigidBody* b);
+    void removeBody(BodyRec* r);
+    WheelRec* addWheel(Wheel* w);
+    void removeWheel(WheelRec* r);
+    void markSubtree(SceneObject& o);
+
+    // --- sync ---
+    void synchronize();
+    void resolve(ColliderRec& r);
+    void detach(ColliderRec& r);
+    bool buildShape(ColliderRec& r);
+    void rebuildBody(BodyRec& b);
+    void addBodyToWorld(BodyRec& b);
+    void removeBodyFromWorld(BodyRec& b);
+    void readdObject(btCollisionObject* o);
+    void updateQueryShape(ColliderRec& r, const Vec3& pos, const Quat& rot);
+    void refreshBodyShapes(BodyRec& b);
+    void objectPose(const BodyRec& b, Vec3& pos, Quat& rot) const;
+    void teleportBody(BodyRec& b, const Vec3& pos, const Quat& rot);
+    void ensureQueryStructures();
+    int layerOfObject(const btCollisionObject* o) const;
+
+    // --- stepping ---
+    void step(float dt);
+    void attachWheels();
+    void stepWheels(BodyRec& b, float dt);
+    void collectContacts();
+    void deliver();
+
+    // --- queries on our hierarchies ---
+    bool castClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f, CastHit& out);
+    void castAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f, std::vector<CastHit>& out);
+    void overlapSphere(const Vec3& c, float r, const QueryFilter& f, std::vector<const QShape*>& out);
+    // --- Bullet's own queries ---
+    bool bulletCastClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
+                           RaycastHit& out);
+    void bulletCastAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
+                       std::vector<RaycastHit>& out);
+    bool bulletConvexCast(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                          const QueryFilter& f, RaycastHit& out, float length);
+    void bulletOverlap(btCollisionShape& shape, const btTransform& at, const QueryFilter& f,
+                       std::vector<Collider*>& out);
+
+    // Which collider a Bullet object (and compound child index) stands for.
+    ColliderRec* colliderOf(const btCollisionObject* o, int childIndex) const;
+    RaycastHit toHit(const CastHit& c) const;
+    bool layersCollide(int a, int b) const { return (layerMatrix[a & 31] >> (b & 31)) & 1u; }
+};
+
+}  // namespace eng::detail

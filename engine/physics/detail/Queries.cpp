@@ -1,0 +1,266 @@
+// Scene queries: our hierarchies (static city + moving bodies) and, for comparison, Bullet's own.
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/detail/PhysicsImpl.h"
+
+namespace eng::detail {
+
+// ------------------------------------------------------------------ our hierarchies
+
+bool PhysicsImpl::castClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
+                              CastHit& out) {
+    ensureQueryStructures();
+    float best = maxT;
+    bool found = false;
+    auto run = [&](const Bvh& bvh, const std::vector<QShape>& shapes) {
+        bvh.traverseRay(o, d, best, radius, [&](uint32_t first, uint32_t count, float& tMax) {
+            for (uint32_t k = first; k < first + count; ++k) {
+                const QShape& s = shapes[k];
+                if (!f.accepts(s)) continue;
+                ShapeHit h;
+                if (castShape(s, o, d, tMax, radius, h)) {
+                    tMax = h.t;
+                    out.h = h;
+                    out.shape = &s;
+                    found = true;
+                }
+            }
+        });
+    };
+    run(staticBvh, staticShapes);
+    run(movingBvh, movingShapes);
+    return found;
+}
+
+void PhysicsImpl::castAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
+                          std::vector<CastHit>& out) {
+    ensureQueryStructures();
+    auto run = [&](const Bvh& bvh, const std::vector<QShape>& shapes) {
+        float limit = maxT;
+        bvh.traverseRay(o, d, limit, radius, [&](uint32_t first, uint32_t count, float&) {
+            for (uint32_t k = first; k < first + count; ++k) {
+                const QShape& s = shapes[k];
+                if (!f.accepts(s)) continue;
+                ShapeHit h;
+                if (castShape(s, o, d, maxT, radius, h)) out.push_back({h, &s});
+            }
+        });
+    };
+    run(staticBvh, staticShapes);
+    run(movingBvh, movingShapes);
+    std::sort(out.begin(), out.end(), [](const CastHit& a, const CastHit& b) { return a.h.t < b.h.t; });
+}
+
+void PhysicsImpl::overlapSphere(const Vec3& c, float r, const QueryFilter& f, std::vector<const QShape*>& out) {
+    ensureQueryStructures();
+    Aabb q{c - Vec3(r, r, r), c + Vec3(r, r, r)};
+    auto run = [&](const Bvh& bvh, const std::vector<QShape>& shapes) {
+        bvh.traverseBox(q, [&](uint32_t first, uint32_t count) {
+            for (uint32_t k = first; k < first + count; ++k) {
+                const QShape& s = shapes[k];
+                if (!f.accepts(s) || !s.bounds.overlaps(q)) continue;
+                if (detail::overlapSphere(s, c, r)) out.push_back(&s);
+            }
+        });
+    };
+    run(staticBvh, staticShapes);
+    run(movingBvh, movingShapes);
+}
+
+RaycastHit PhysicsImpl::toHit(const CastHit& c) const {
+    RaycastHit h;
+    h.point = c.h.point;
+    h.normal = c.h.normal;
+    h.distance = c.h.t;
+    h.triangleIndex = c.h.triangle;
+    auto* rec = static_cast<ColliderRec*>(c.shape->owner);
+    h.collider = rec->comp;
+    h.rigidBody = rec->body ? rec->body->comp : nullptr;
+    return h;
+}
+
+// ------------------------------------------------------------------ Bullet's queries
+
+namespace {
+
+constexpr float kBulletFar = 1e5f;
+
+// Coarse object test shared by the callbacks; the exact collider is checked per hit.
+bool objectPasses(const btCollisionObject* o, const QueryFilter& f) {
+    if (o->getUserIndex() == kObjCollider) return f.accepts(static_cast<const ColliderRec*>(o->getUserPointer())->q);
+    if (o->getUserIndex() == kObjBody) return static_cast<const BodyRec*>(o->getUserPointer()) != f.ignoreBody;
+    return false;
+}
+
+struct RayCb : btCollisionWorld::RayResultCallback {
+    const PhysicsImpl& impl;
+    const QueryFilter& f;
+    bool all;
+    struct Hit {
+        float fraction;
+        Vec3 normal;
+        ColliderRec* rec;
+        int tri;
+    };
+    std::vector<Hit> hits;
+    RayCb(const PhysicsImpl& i, const QueryFilter& fl, bool a) : impl(i), f(fl), all(a) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return objectPasses(static_cast<btCollisionObject*>(p->m_clientObject), f);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const btCollisionObject* o = r.m_collisionObject;
+        int idx = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRec* rec = impl.colliderOf(o, o->getUserIndex() == kObjBody ? idx : -1);
+        if (!rec || !f.accepts(rec->q)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Hit h{r.m_hitFraction, fromBt(n), rec, o->getUserIndex() == kObjCollider ? idx : -1};
+        if (all) {
+            hits.push_back(h);
+            m_collisionObject = o;
+            return m_closestHitFraction;
+        }
+        hits.assign(1, h);
+        m_collisionObject = o;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+struct ConvexCb : btCollisionWorld::ConvexResultCallback {
+    const PhysicsImpl& impl;
+    const QueryFilter& f;
+    bool all;
+    struct Hit {
+        float fraction;
+        Vec3 normal, point;
+        ColliderRec* rec;
+    };
+    std::vector<Hit> hits;
+    ConvexCb(const PhysicsImpl& i, const QueryFilter& fl, bool a) : impl(i), f(fl), all(a) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return objectPasses(static_cast<btCollisionObject*>(p->m_clientObject), f);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const btCollisionObject* o = r.m_hitCollisionObject;
+        int idx = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRec* rec = impl.colliderOf(o, o->getUserIndex() == kObjBody ? idx : -1);
+        if (!rec || !f.accepts(rec->q)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Hit h{r.m_hitFraction, fromBt(n), fromBt(r.m_hitPointLocal), rec};
+        if (all) {
+            hits.push_back(h);
+            return m_closestHitFraction;
+        }
+        hits.assign(1, h);
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+RaycastHit makeHit(ColliderRec* rec, const Vec3& point, const Vec3& normal, float dist, int tri) {
+    RaycastHit h;
+    h.point = point;
+    h.normal = normal.normalized();
+    h.distance = dist;
+    h.collider = rec->comp;
+    h.rigidBody = rec->body ? rec->body->comp : nullptr;
+    h.triangleIndex = tri;
+    return h;
+}
+
+void keepNearestPerCollider(std::vector<RaycastHit>& v) {
+    std::sort(v.begin(), v.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::vector<RaycastHit> out;
+    for (auto& h : v)
+        if (std::none_of(out.begin(), out.end(), [&](const RaycastHit& o) { return o.collider == h.collider; }))
+            out.push_back(h);
+    v.swap(out);
+}
+
+}  // namespace
+
+bool PhysicsImpl::bulletCastClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
+                                    RaycastHit& out) {
+    ensureQueryStructures();
+    float len = std::min(maxT, kBulletFar);
+    Vec3 e = o + d * len;
+    if (radius <= 0.0f) {
+        RayCb cb(*this, f, false);
+        dyn->rayTest(bt(o), bt(e), cb);
+        if (cb.hits.empty()) return false;
+        auto& h = cb.hits[0];
+        out = makeHit(h.rec, o + d * (len * h.fraction), h.normal, len * h.fraction, h.tri);
+        return true;
+    }
+    btSphereShape sphere(radius);
+    return bulletConvexCast(sphere, bt(o, Quat::identity()), bt(e, Quat::identity()), f, out, len);
+}
+
+void PhysicsImpl::bulletCastAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
+                                std::vector<RaycastHit>& out) {
+    ensureQueryStructures();
+    float len = std::min(maxT, kBulletFar);
+    Vec3 e = o + d * len;
+    if (radius <= 0.0f) {
+        RayCb cb(*this, f, true);
+        dyn->rayTest(bt(o), bt(e), cb);
+        for (auto& h : cb.hits) out.push_back(makeHit(h.rec, o + d * (len * h.fraction), h.normal, len * h.fraction, h.tri));
+    } else {
+        btSphereShape sphere(radius);
+        ConvexCb cb(*this, f, true);
+        dyn->convexSweepTest(&sphere, bt(o, Quat::identity()), bt(e, Quat::identity()), cb, 0.0f);
+        for (auto& h : cb.hits) out.push_back(makeHit(h.rec, h.point, h.normal, len * h.fraction, -1));
+    }
+    keepNearestPerCollider(out);
+}
+
+bool PhysicsImpl::bulletConvexCast(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                                   const QueryFilter& f, RaycastHit& out, float length) {
+    ConvexCb cb(*this, f, false);
+    dyn->convexSweepTest(&shape, from, to, cb, 0.0f);
+    if (cb.hits.empty()) return false;
+    auto& h = cb.hits[0];
+    out = makeHit(h.rec, h.point, h.normal, length * h.fraction, -1);
+    return true;
+}
+
+namespace {
+struct OverlapCb : btCollisionWorld::ContactResultCallback {
+    const PhysicsImpl& impl;
+    const QueryFilter& f;
+    const btCollisionObject* self;
+    std::vector<Collider*>& out;
+    OverlapCb(const PhysicsImpl& i, const QueryFilter& fl, const btCollisionObject* s, std::vector<Collider*>& o)
+        : impl(i), f(fl), self(s), out(o) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return objectPasses(static_cast<btCollisionObject*>(p->m_clientObject), f);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        if (cp.getDistance() > 1e-4f) return 0;
+        bool firstIsSelf = w0->getCollisionObject() == self;
+        const btCollisionObject* o = firstIsSelf ? w1->getCollisionObject() : w0->getCollisionObject();
+        int idx = firstIsSelf ? i1 : i0;
+        ColliderRec* rec = impl.colliderOf(o, o->getUserIndex() == kObjBody ? idx : -1);
+        if (!rec || !f.accepts(rec->q)) return 0;
+        if (std::find(out.begin(), out.end(), rec->comp) == out.end()) out.push_back(rec->comp);
+        return 0;
+    }
+};
+}  // namespace
+
+void PhysicsImpl::bulletOverlap(btCollisionShape& shape, const btTransform& at, const QueryFilter& f,
+                                std::vector<Collider*>& out) {
+    ensureQueryStructures();
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(at);
+    probe.setUserIndex(kObjQuery);
+    OverlapCb cb(*this, f, &probe, out);
+    dyn->contactTest(&probe, cb);
+}
+
+}  // namespace eng::detail

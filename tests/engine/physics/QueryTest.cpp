@@ -1,0 +1,143 @@
+// Scene queries: nearest hit with masks and triggers, sorted sweeps, overlaps, degenerate input.
+#include <gtest/gtest.h>
+
+#include "PhysicsFixture.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+
+namespace eng::test {
+
+class QueryTest : public PhysicsScene, public ::testing::WithParamInterface<QueryBackend> {
+protected:
+    void SetUp() override { physics().setQueryBackend(GetParam()); }
+};
+
+TEST_P(QueryTest, RayHitsNearestSolidColliderOnTheMask) {
+    box("Trigger", {0, 0, 3}, {2, 2, 0.5f})->getComponent<BoxCollider>()->setTrigger(true);
+    box("Police", {0, 0, 5}, {2, 2, 0.5f}, Layers::Police);
+    box("Wall", {0, 0, 8}, {2, 2, 0.5f});
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, kAllLayers, QueryTriggers::Ignore));
+    EXPECT_EQ(hit.object()->name, "Police");
+    EXPECT_NEAR(hit.distance, 4.75f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 4.75f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    EXPECT_EQ(hit.rigidBody, nullptr);
+
+    ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, ~layerBit(Layers::Police), QueryTriggers::Ignore));
+    EXPECT_EQ(hit.object()->name, "Wall");
+    ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, kAllLayers, QueryTriggers::Collide));
+    EXPECT_EQ(hit.object()->name, "Trigger");
+    // The global default hits triggers; turning it off ignores them.
+    physics().queriesHitTriggers = false;
+    ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit));
+    EXPECT_EQ(hit.object()->name, "Police");
+    // Too short, or pointing away.
+    EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 2.0f));
+    EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, -1}, &hit));
+    // "Ignore Raycast" is left out of the default mask.
+    box("Hidden", {0, 0, 1}, {2, 2, 0.5f}, Layers::IgnoreRaycast);
+    ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit));
+    EXPECT_EQ(hit.object()->name, "Police");
+}
+
+TEST_P(QueryTest, LinecastStopsAtTheEnd) {
+    box("Wall", {0, 1, 10}, {4, 2, 1});
+    RaycastHit hit;
+    EXPECT_FALSE(physics().linecast({0, 1, 0}, {0, 1, 9}, &hit));
+    ASSERT_TRUE(physics().linecast({0, 1, 0}, {0, 1, 12}, &hit));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+}
+
+TEST_P(QueryTest, SweepsCollectEveryHitInOrder) {
+    box("C", {0, 0, 9}, {1, 1, 1});
+    sphere("A", {0.9f, 0, 3}, 0.5f);  // off the centre line: only the fat sweep touches it
+    box("B", {0, 0, 6}, {1, 1, 1});
+    auto rays = physics().raycastAll({0, 0, 0}, {0, 0, 1}, 50.0f);
+    ASSERT_EQ(rays.size(), 2u);
+    EXPECT_EQ(rays[0].object()->name, "B");
+    EXPECT_EQ(rays[1].object()->name, "C");
+
+    auto hits = physics().sphereCastAll({0, 0, 0}, 0.5f, {0, 0, 1}, 50.0f);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].object()->name, "A");
+    EXPECT_EQ(hits[1].object()->name, "B");
+    EXPECT_EQ(hits[2].object()->name, "C");
+    EXPECT_LT(hits[0].distance, hits[1].distance);
+    EXPECT_NEAR(hits[1].distance, 5.0f, 2e-3f);  // sphere front reaches the face at z = 5.5
+    EXPECT_NEAR(hits[1].point.z, 5.5f, 2e-3f);
+
+    RaycastHit hit;
+    ASSERT_TRUE(physics().sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, &hit, 50.0f));
+    EXPECT_EQ(hit.object()->name, "A");
+    ASSERT_TRUE(physics().capsuleCast({0, -0.2f, 0}, {0, 0.2f, 0}, 0.3f, {0, 0, 1}, &hit, 50.0f));
+    EXPECT_EQ(hit.object()->name, "B");
+    EXPECT_NEAR(hit.distance, 5.2f, 5e-3f);
+}
+
+TEST_P(QueryTest, OverlapsFindCollidersOfTheRightLayers) {
+    sphere("Npc", {1, 0, 0}, 0.5f, Layers::Npc);
+    box("Police", {-1.2f, 0, 0}, {1, 1, 1}, Layers::Police);
+    box("Far", {5, 0, 0}, {1, 1, 1}, Layers::Npc);
+    auto* trig = box("Zone", {0, 0, 1.2f}, {1, 1, 1}, Layers::Npc);
+    trig->getComponent<BoxCollider>()->setTrigger(true);
+    auto names = [](const std::vector<Collider*>& cs) {
+        std::vector<std::string> n;
+        for (auto* c : cs) n.push_back(c->object().name);
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    EXPECT_EQ(names(physics().overlapSphere({0, 0, 0}, 1.0f)), (std::vector<std::string>{"Npc", "Police", "Zone"}));
+    EXPECT_EQ(names(physics().overlapSphere({0, 0, 0}, 1.0f, layerBit(Layers::Npc), QueryTriggers::Ignore)),
+              (std::vector<std::string>{"Npc"}));
+    EXPECT_TRUE(physics().checkSphere({0, 0, 0}, 1.0f, layerBit(Layers::Police)));
+    EXPECT_FALSE(physics().checkSphere({0, 0, 0}, 0.3f, layerBit(Layers::Police)));
+    EXPECT_EQ(names(physics().overlapBox({0, 0, 0}, {0.8f, 0.2f, 0.2f}, Quat::identity(), kAllLayers)),
+              (std::vector<std::string>{"Npc", "Police"}));
+}
+
+TEST_P(QueryTest, MeshCollidersAnswerRaysFromBothSides) {
+    SceneObject* o = world.createObject("Road");
+    o->setPosition({0, 1, 0});
+    o->addComponent<MeshCollider>()->setMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2});
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({1, 5, 1}, {0, -1, 0}, &hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+    EXPECT_GE(hit.triangleIndex, 0);
+    ASSERT_TRUE(physics().raycast({1, -5, 1}, {0, 1, 0}, &hit));
+    EXPECT_NEAR(hit.normal.y, -1.0f, 1e-4f);
+    ASSERT_TRUE(physics().sphereCast({1, 5, 1}, 0.5f, {0, -1, 0}, &hit));
+    EXPECT_NEAR(hit.distance, 3.5f, 2e-3f);
+    EXPECT_TRUE(physics().checkSphere({0, 1.3f, 0}, 0.5f));
+    EXPECT_FALSE(physics().checkSphere({0, 1.6f, 0}, 0.5f));
+}
+
+TEST_P(QueryTest, DegenerateInputIsHandled) {
+    box("Wall", {0, 0, 5}, {2, 2, 1});
+    LogCapture capture;
+    RaycastHit hit;
+    EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 0}, &hit));       // zero direction
+    EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 0.0f));  // zero length
+    EXPECT_FALSE(physics().linecast({0, 0, 0}, {0, 0, 0}, &hit));
+    EXPECT_TRUE(physics().sphereCast({0, 0, 0}, 0.0f, {0, 0, 1}, &hit));  // zero radius is a ray
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_TRUE(physics().sphereCast({0, 0, 0}, -1.0f, {0, 0, 1}, &hit));
+    EXPECT_TRUE(physics().capsuleCast({0, 0, 0}, {0, 0, 0}, 0.0f, {0, 0, 1}, &hit));
+    EXPECT_TRUE(physics().overlapSphere({0, 0, 5}, 0.0f).size() == 1);
+    float nan = std::nanf("");
+    EXPECT_FALSE(physics().raycast({nan, 0, 0}, {0, 0, 1}, &hit));
+    EXPECT_FALSE(physics().sphereCast({0, 0, 0}, nan, {0, 0, 1}, &hit));
+    EXPECT_TRUE(physics().overlapSphere({0, nan, 0}, 1.0f).empty());
+    EXPECT_TRUE(physics().sphereCastAll({0, 0, 0}, 1.0f, {nan, 0, 1}).empty());
+    EXPECT_FALSE(physics().capsuleCast({0, 0, 0}, {0, 1, 0}, 0.5f, {0, nan, 1}, &hit));
+    EXPECT_TRUE(physics().overlapBox({0, 0, 0}, {nan, 1, 1}).empty());
+    EXPECT_EQ(countContaining(capture, "non-finite"), 6);
+    // A ray that starts inside a box does not report it.
+    EXPECT_FALSE(physics().raycast({0, 0, 5}, {0, 0, 1}, &hit));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, QueryTest, ::testing::Values(QueryBackend::Fast, QueryBackend::Bullet),
+                         [](const auto& info) { return info.param == QueryBackend::Fast ? "Fast" : "Bullet"; });
+
+}  // namespace eng::test
