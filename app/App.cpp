@@ -1,10 +1,22 @@
-// The frame loop of the program and its quit path (quit runs as a player's quit, so progress is saved).
+// The program: engine services for a window or a headless run, the first scene, the frame loop and
+// the quit path (quitting runs as a player's quit, so the quit-time save happens).
 #include "app/App.h"
 
 #include <chrono>
+#include <memory>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInput.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/platform/Window.h"
+#include "engine/render/GlesRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
+#include "engine/ui/UiSystem.h"
+#include "game/world/GameScenes.h"
 
 namespace taxi {
 
@@ -13,20 +25,46 @@ int runGame(const Options& o) {
     eng::log::parseLevel(o.logLevel, level);
     eng::log::setConsoleLevel(level);
 
+    if (!o.dataDir.empty() && !eng::DataFolder::set(o.dataDir)) return 1;
+    eng::PreferenceStore::instance().open(eng::DataFolder::path());
+
     eng::World world;
     world.random().setSeed(o.seed);
 
+    // A headless run that wants a screenshot still renders, into an invisible offscreen window.
+    eng::WindowSettings ws;
+    ws.fullscreen = o.fullscreen;
+    ws.headless = o.headless && o.screenshot.empty();
+    ws.hidden = o.headless;
+    std::unique_ptr<eng::Window> window = eng::Window::open(ws);
+
+    auto& render = world.system<eng::RenderSystem>();
+    if (window->hasGL()) render.setRenderer(eng::createGlesRenderer());
+    render.setWindow(window.get());
+
+    auto& input = world.system<eng::Input>();
+    if (!window->headless() && !o.headless) input.setBackend(std::make_unique<eng::SdlInput>());
+
+    eng::AudioSystem::install(world, o.headless ? eng::AudioBackend::Silent : eng::AudioBackend::OpenAL);
+
+    auto& ui = world.system<eng::UiSystem>();
+    ui.setTextureStore(&render.textures());
+    ui.setScreenSize({static_cast<float>(window->drawableWidth()), static_cast<float>(window->drawableHeight())});
+    window->onResized.add([&ui](int w, int h) { ui.setScreenSize({static_cast<float>(w), static_cast<float>(h)}); });
+    render.onBuildOverlay.add([&ui](eng::DrawList2D& dl) { ui.buildDrawList(dl); });
+
+    window->onQuitRequested.add([&world] { world.requestQuit(); });
+    window->onPauseChanged.add([&world](bool paused) { world.appPause(paused); });
+
+    registerGameScenes();
     std::string first = o.scene.empty() ? "Menu" : o.scene;
-    if (!eng::World::sceneRegistered(first)) {
-        eng::log::error("taxi: unknown scene '" + first + "'");
-        return 2;
-    }
-    world.loadScene(first);
+    if (!world.loadScene(first)) return 2;
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     int64_t frames = 0;
     while (!world.quitRequested()) {
+        window->pollEvents();
         float dt = o.fixedDt;
         if (dt <= 0.0f) {
             auto now = clock::now();
@@ -39,8 +77,11 @@ int runGame(const Options& o) {
         if (o.seconds >= 0 && world.clock().time >= o.seconds) break;
     }
     world.appQuit();
+    int code = 0;
+    if (!o.screenshot.empty() && !render.saveScreenshot(o.screenshot)) code = 1;
+    eng::PreferenceStore::instance().flush();
     eng::log::info("taxi: quit after " + std::to_string(frames) + " frames");
-    return 0;
+    return code;
 }
 
 }  // namespace taxi
