@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <functional>
 
 #include "engine/core/Random.h"
 
@@ -14,6 +13,26 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 
 int safeRate(int rate) { return std::max(rate, 1); }
+
+// The fractional part, without a libm call in the hot loops (plain x86-64 has no rounding op).
+inline double wrap01(double p) {
+    double k = static_cast<double>(static_cast<long long>(p));
+    if (k > p) k -= 1.0;
+    return p - k;
+}
+
+// sin(2 pi p) for p in cycles: range reduction to a quarter wave and a Taylor polynomial
+// (error below 1e-9, far under 16-bit resolution) at a fraction of the cost of std::sin.
+double sinCycles(double p) {
+    p = wrap01(p);
+    if (p >= 0.5) p -= 1.0;
+    if (p > 0.25)
+        p = 0.5 - p;
+    else if (p < -0.25)
+        p = -0.5 - p;
+    double x = kTwoPi * p, x2 = x * x;
+    return x * (1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 + x2 * (-1.0 / 39916800))))));
+}
 
 // Smooths the jump of a saw or square over one sample (polyBLEP), which removes most aliasing.
 double polyBlep(double t, double dt) {
@@ -31,7 +50,7 @@ double polyBlep(double t, double dt) {
 
 double waveAt(Wave w, double phase, double dt) {
     switch (w) {
-        case Wave::Sine: return std::sin(kTwoPi * phase);
+        case Wave::Sine: return sinCycles(phase);
         case Wave::Triangle: return 4.0 * std::fabs(phase - 0.5) - 1.0;
         case Wave::Saw: return 2.0 * phase - 1.0 - polyBlep(phase, dt);
         case Wave::Square: {
@@ -43,16 +62,67 @@ double waveAt(Wave w, double phase, double dt) {
 }
 
 // An oscillator whose frequency may change every sample.
-Samples oscillate(int n, Wave w, float amp, int rate, const std::function<double(int)>& hzAt) {
+template <class HzAt>
+Samples oscillate(int n, Wave w, float amp, int rate, HzAt hzAt) {
     Samples out(static_cast<size_t>(std::max(n, 0)));
     double phase = 0.0;
     for (int i = 0; i < n; ++i) {
         double dt = std::clamp(hzAt(i) / rate, 0.0, 0.5);
         out[static_cast<size_t>(i)] = static_cast<float>(amp * waveAt(w, phase, dt));
         phase += dt;
-        phase -= std::floor(phase);
+        phase = wrap01(phase);
     }
     return out;
+}
+
+// A steady oscillator: one tight loop per wave shape.
+Samples oscillateSteady(int n, Wave w, float amp, int rate, double hz) {
+    Samples out(static_cast<size_t>(std::max(n, 0)));
+    double dt = std::clamp(hz / rate, 0.0, 0.5), phase = 0.0, a = amp;
+    auto advance = [&] {
+        phase += dt;
+        if (phase >= 1.0) phase -= 1.0;
+    };
+    switch (w) {
+        case Wave::Sine:
+        case Wave::Triangle:
+            for (float& v : out) {
+                v = static_cast<float>(a * waveAt(w, phase, dt));
+                advance();
+            }
+            break;
+        case Wave::Saw:
+            for (float& v : out) {
+                v = static_cast<float>(a * (2.0 * phase - 1.0 - polyBlep(phase, dt)));
+                advance();
+            }
+            break;
+        case Wave::Square:
+            for (float& v : out) {
+                double half = phase + 0.5;
+                if (half >= 1.0) half -= 1.0;
+                v = static_cast<float>(a * ((phase < 0.5 ? 1.0 : -1.0) + polyBlep(phase, dt) - polyBlep(half, dt)));
+                advance();
+            }
+            break;
+    }
+    return out;
+}
+
+// A steady sine by rotation (no sin() per sample): adds amp * level(i) * sin(2 pi f i / rate + phase)
+// into out, with level multiplied by levelStep every sample.
+void rotateSine(Samples& out, double hz, double phase, double amp, double levelStep, int rate) {
+    double w = kTwoPi * hz / rate;
+    double c = std::cos(w), s = std::sin(w);
+    double x = std::cos(kTwoPi * phase), y = std::sin(kTwoPi * phase);
+    double level = amp;
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] += static_cast<float>(level * y);
+        double nx = x * c - y * s;
+        y = x * s + y * c;
+        x = nx;
+        level *= levelStep;
+    }
 }
 
 struct Biquad {
@@ -141,11 +211,22 @@ int sampleCount(float seconds, int rate) {
     return static_cast<int>(std::lround(static_cast<double>(seconds) * safeRate(rate)));
 }
 
+void addSine(Samples& s, float hz, float phase, float amp, int rate) {
+    rate = safeRate(rate);
+    if (hz > 0.0f && hz < 0.5f * rate) rotateSine(s, hz, phase, amp, 1.0, rate);
+}
+
 Samples silence(float seconds, int rate) { return Samples(static_cast<size_t>(sampleCount(seconds, rate)), 0.0f); }
 
 Samples tone(float hz, float seconds, Wave wave, float amp, int rate) {
     rate = safeRate(rate);
-    return oscillate(sampleCount(seconds, rate), wave, amp, rate, [hz](int) { return static_cast<double>(hz); });
+    int n = sampleCount(seconds, rate);
+    if (wave == Wave::Sine && hz > 0.0f && hz < 0.5f * rate) {
+        Samples out(static_cast<size_t>(n), 0.0f);
+        rotateSine(out, hz, 0.0, amp, 1.0, rate);
+        return out;
+    }
+    return oscillateSteady(n, wave, amp, rate, hz);
 }
 
 Samples glide(float hz0, float hz1, float seconds, Wave wave, float amp, int rate) {
@@ -186,14 +267,15 @@ Samples fm(float carrierHz, float ratio, float index, float seconds, float amp, 
     Samples out(static_cast<size_t>(n));
     double pc = 0.0, pm = 0.0;
     double dc = static_cast<double>(carrierHz) / rate, dm = static_cast<double>(carrierHz) * ratio / rate;
+    double idx = index;
+    double idxStep = indexHalfLife > 0.0f ? std::pow(0.5, 1.0 / (static_cast<double>(indexHalfLife) * rate)) : 1.0;
     for (int i = 0; i < n; ++i) {
-        double t = static_cast<double>(i) / rate;
-        double idx = indexHalfLife > 0.0f ? index * std::pow(0.5, t / indexHalfLife) : index;
-        out[static_cast<size_t>(i)] = static_cast<float>(amp * std::sin(kTwoPi * pc + idx * std::sin(kTwoPi * pm)));
+        out[static_cast<size_t>(i)] = static_cast<float>(amp * sinCycles(pc + idx / kTwoPi * sinCycles(pm)));
+        idx *= idxStep;
         pc += dc;
-        pc -= std::floor(pc);
+        if (pc >= 1.0) pc -= 1.0;
         pm += dm;
-        pm -= std::floor(pm);
+        if (pm >= 1.0) pm -= 1.0;
     }
     return out;
 }
@@ -209,14 +291,7 @@ Samples pluck(float hz, float seconds, float amp, int rate, float halfLife, int 
         if (f >= 0.45 * rate) break;
         double a = amp / (k * norm) * 1.6;
         double life = std::max(1e-3, static_cast<double>(halfLife) / (1.0 + 0.7 * (k - 1)));
-        double step = std::pow(0.5, 1.0 / (life * rate));
-        double level = a, phase = 0.0, dp = f / rate;
-        for (int i = 0; i < n; ++i) {
-            out[static_cast<size_t>(i)] += static_cast<float>(level * std::sin(kTwoPi * phase));
-            level *= step;
-            phase += dp;
-            phase -= std::floor(phase);
-        }
+        rotateSine(out, f, 0.0, a, std::pow(0.5, 1.0 / (life * rate)), rate);
     }
     fadeIn(out, 0.002f, rate);  // no click at the start
     return out;
@@ -265,7 +340,7 @@ void tremolo(Samples& s, float hz, float depth, int rate) {
     rate = safeRate(rate);
     depth = std::clamp(depth, 0.0f, 1.0f);
     for (size_t i = 0; i < s.size(); ++i) {
-        double w = 0.5 + 0.5 * std::sin(kTwoPi * hz * static_cast<double>(i) / rate);
+        double w = 0.5 + 0.5 * sinCycles(hz * static_cast<double>(i) / rate);
         s[i] = static_cast<float>(s[i] * (1.0 - depth * w));
     }
 }
@@ -300,7 +375,12 @@ void mixLooped(Samples& dst, const Samples& src, float atSeconds, float g, int r
     if (dst.empty()) return;
     size_t n = dst.size();
     size_t at = static_cast<size_t>(sampleCount(std::max(0.0f, atSeconds), rate)) % n;
-    for (size_t i = 0; i < src.size(); ++i) dst[(at + i) % n] += src[i] * g;
+    for (size_t i = 0; i < src.size();) {
+        size_t span = std::min(src.size() - i, n - at);
+        for (size_t k = 0; k < span; ++k) dst[at + k] += src[i + k] * g;
+        i += span;
+        at = 0;
+    }
 }
 
 void gain(Samples& s, float g) {

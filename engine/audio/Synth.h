@@ -34,6 +34,8 @@ Samples glide(float hz0, float hz1, float seconds, Wave wave, float amp, int rat
 Samples chord(const std::vector<float>& hz, float seconds, Wave wave, float amp, int rate, float detuneCents = 0.0f);
 // White noise, repeatable for a seed.
 Samples noise(float seconds, uint32_t seed, float amp, int rate);
+// Adds a steady sine (phase in cycles, 0..1) to what is already in s.
+void addSine(Samples& s, float hz, float phase, float amp, int rate);
 // Two-operator FM: bells and electric pianos. The modulation index decays with indexHalfLife
 // (seconds; 0 keeps it constant).
 Samples fm(float carrierHz, float ratio, float index, float seconds, float amp, int rate, float indexHalfLife = 0.0f);
