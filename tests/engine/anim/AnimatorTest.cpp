@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/anim/FigureClips.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -215,6 +216,24 @@ TEST_F(AnimatorTest, ClonedFigurePosesItsOwnParts) {
     EXPECT_NEAR(pitchOf(copy->findDeep("ArmR")), -90.0f, 0.5f);
     anim->play("Lift");
     EXPECT_TRUE(b->isInState("Lift"));
+}
+
+TEST_F(AnimatorTest, FigureClipsPoseTheStandardParts) {
+    anim->addTrigger("Die");
+    anim->addState({"Walk", FigureClips::walk()});
+    anim->addState({"Sit", FigureClips::sit()});
+    anim->addState({"Die", FigureClips::die()});
+    anim->addTransition({"", "Die", {{"Die", AnimConditionMode::If}}, 0.0f});
+    anim->update(0.25f);
+    EXPECT_LT(pitchOf(legL), -20.0f) << "left leg forward a quarter into the step";
+    anim->play("Sit");
+    anim->update(0.0f);
+    EXPECT_NEAR(pitchOf(legL), -90.0f, 0.5f);
+    EXPECT_NEAR(body->localPosition().y, -0.45f, 1e-5f);
+    anim->setTrigger("Die");
+    for (int i = 0; i < 60; ++i) anim->update(0.02f);
+    EXPECT_TRUE(anim->isInState("Die"));
+    EXPECT_NEAR((body->localRotation() * Vec3::up()).z, -1.0f, 0.01f) << "lies on its back and stays there";
 }
 
 }  // namespace
