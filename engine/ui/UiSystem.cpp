@@ -163,6 +163,7 @@ void UiSystem::buildDrawList(DrawList2D& out) {
 }
 
 void UiSystem::render() {
+    if (!fillOwnDrawList) return;
     drawList_.clear();
     buildDrawList(drawList_);
 }

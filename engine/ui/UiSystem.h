@@ -31,8 +31,10 @@ public:
 
     // Reads the pointers from Input (when useInput) and sends the events.
     void beginFrame() override;
-    // Fills drawList() with every canvas.
+    // Fills drawList() with every canvas when fillOwnDrawList is on (the application usually hands
+    // buildDrawList to the renderer's overlay instead, so nothing is built twice).
     void render() override;
+    bool fillOwnDrawList = false;
 
     // --- screen and renderer ---
     Vec2 screenSize() const { return screen_; }
