@@ -1,0 +1,130 @@
+// Aim rays, shots, damage and the shooting alarm.
+#include "game/player/PlayerShooting.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Math.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
+#include "game/player/PlayerHooks.h"
+#include "game/player/PlayerMovement.h"
+#include "game/player/ReactivePedestrianLink.h"
+
+namespace taxi {
+
+void PlayerShooting::onFirstFrame() {
+    animator_ = object().getComponentInChildren<eng::Animator>();
+    if (auto* c = crosshair.get()) crosshairImage_ = c->getComponent<eng::Image>();
+}
+
+PlayerShooting::AimHit PlayerShooting::castAim(eng::RaycastHit* out) const {
+    eng::SceneObject* muzzle = bulletSpawnPoint.get();
+    if (!muzzle) return AimHit::Nothing;
+    eng::RaycastHit hit;
+    if (!eng::Physics::raycast(muzzle->position(), muzzle->forward(), &hit, raycastDistance, aimLayerMask))
+        return AimHit::Nothing;
+    if (out) *out = hit;
+    eng::SceneObject* o = hit.collider ? &hit.collider->object() : nullptr;
+    if (o && o->compareTag("npc_head")) return AimHit::NpcHead;
+    if (o && o->compareTag("npc")) return AimHit::Npc;
+    return AimHit::Other;
+}
+
+void PlayerShooting::setCrosshairColor(const eng::Color& c) {
+    if (auto* img = crosshairImage_.get()) img->color = c;
+}
+
+void PlayerShooting::ApplyTargetCheck(AimHit hit, eng::SceneObject* hitObject) {
+    switch (hit) {
+        case AimHit::Npc:
+        case AimHit::NpcHead:
+            if (!targetDetected_) {
+                currentTarget_ = hitObject;
+                setCrosshairColor({1, 0, 0, 1});
+                targetDetected_ = true;
+            }
+            if (hit == AimHit::NpcHead) headshot = true;
+            break;
+        case AimHit::Other:
+            break;  // a wall keeps the last target state
+        case AimHit::Nothing:
+            if (targetDetected_) {
+                headshot = false;
+                setCrosshairColor({1, 1, 1, 1});
+                targetDetected_ = false;
+            }
+            break;
+    }
+}
+
+void PlayerShooting::onFrame() {
+    const float now = time().time;
+    PlayerMovement* pm = player.get();
+    aiming_ = pm && pm->isAiming;
+    if (auto* c = crosshair.get()) c->setActive(aiming_);
+
+    auto* in = world().findSystem<eng::Input>();
+    if (onpc && aiming_ && in && in->mouseButton(eng::MouseButton::Left)) {
+        if (now >= nextFireTime_ && !eng::UiSystem::pointerOverInterface(world(), -1)) {
+            Shoot();
+            nextFireTime_ = now + fireRate;
+            if (auto* g = gun.get()) g->play(g->currentState(0), 0, 0.0f);
+        }
+    }
+
+    if (aiming_) {
+        eng::RaycastHit hit;
+        AimHit kind = castAim(&hit);
+        ApplyTargetCheck(kind, kind == AimHit::Nothing || !hit.collider ? nullptr : &hit.collider->object());
+    }
+
+    if (fireHeld_ && now >= nextFireTime_) {
+        Shoot();
+        nextFireTime_ = now + fireRate;
+    }
+}
+
+void PlayerShooting::OnShootButtonDown() {
+    fireHeld_ = true;
+    // Every press is a crime, whether or not a shot follows.
+    if (PlayerHooks::shooting) PlayerHooks::shooting();
+}
+
+void PlayerShooting::Shoot() {
+    if (!aiming_) return;
+    ++shotsFired_;
+    if (auto* a = gunaudio.get()) a->play();
+    if (auto* f = muzzleFlash.get()) {
+        f->setActive(false);
+        f->setActive(true);
+    }
+    if (targetDetected_) {
+        eng::RaycastHit hit;
+        AimHit kind = castAim(&hit);
+        if ((kind == AimHit::Npc || kind == AimHit::NpcHead) && hit.collider) {
+            if (auto* ped = hit.collider->object().getComponentInParent<ReactivePedestrianLink>())
+                ped->TakeDamage(headshot ? 10 : 1);
+            if (auto* blood = bloodEffect.get()) {
+                eng::Quat facing = eng::Quat::lookRotation(hit.normal.sqrLength() > 1e-8f ? hit.normal : eng::Vec3::up());
+                eng::SceneObject* b = world().instantiate(*blood, hit.point, facing);
+                world().destroy(b, 0.5f);
+            }
+        }
+    }
+    alarmPedestrians();
+}
+
+void PlayerShooting::alarmPedestrians() {
+    const eng::Vec3 origin = object().position();
+    for (eng::Collider* c : eng::Physics::overlapSphere(origin, alertRadius, aimLayerMask)) {
+        auto* ped = c->object().getComponentInParent<ReactivePedestrianLink>();
+        if (ped && !ped->IsDead()) ped->OnHeardShooting(origin);
+    }
+}
+
+}  // namespace taxi

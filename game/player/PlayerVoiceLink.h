@@ -1,0 +1,16 @@
+// The player's voice lines that player control plays (PlayerVoiceAudio derives from this); found
+// by component type on the player object.
+#pragma once
+
+#include "engine/scene/Behaviour.h"
+
+namespace taxi {
+
+class PlayerVoiceLink : public eng::Behaviour {
+public:
+    virtual void PlayCrashVoice() = 0;
+    virtual void PlayEnterCarVoice() = 0;
+    virtual void PlayExitCarVoice() = 0;
+};
+
+}  // namespace taxi

@@ -1,0 +1,43 @@
+// Turns a finger dragged on the right part of the screen into a per-frame look delta that every
+// camera reads. One instance for the whole run (kept across scene loads).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Ref.h"
+
+namespace taxi {
+
+class TouchInputManager : public eng::Behaviour {
+public:
+    static inline eng::Ref<TouchInputManager> Instance;
+
+    float cameraZoneStartX = 0.5f;  // fraction of the screen width where the look zone starts
+
+    // The look delta of this frame in pixels; zero when no touch manager exists.
+    static eng::Vec2 CameraDelta() {
+        TouchInputManager* t = Instance.get();
+        return t ? t->delta_ : eng::Vec2{};
+    }
+    eng::Vec2 delta() const { return delta_; }
+    int lookFinger() const { return lookFinger_; }
+
+    // One frame of touches; overInterface tells whether a touch is on an interface element.
+    void ProcessTouches(const std::vector<eng::Touch>& touches, float screenWidth,
+                        const std::function<bool(const eng::Touch&)>& overInterface);
+
+    void onCreate() override;
+    void onFrame() override;
+    void onDestroy() override;
+
+private:
+    int lookFinger_ = -1;
+    eng::Vec2 lastPosition_{};
+    eng::Vec2 delta_{};
+};
+
+}  // namespace taxi
