@@ -40,17 +40,29 @@ void RoadGraph::Build(std::span<const eng::Vec3> pos, std::span<const uint8_t> p
 
     const eng::Vec3 lift = eng::Vec3::up() * s.graphCheckHeight;
     const float reach = s.graphConnectionDistance;
+    // Nodes sorted by x: the candidates of node i lie in the window |x_j - x_i| <= reach, since the
+    // distance is never below |dx| (the window is widened a little against rounding; the distance
+    // test decides). The candidate sort orders by (score, index), so the window's order does not
+    // matter. A node at a non-finite position is never within reach of anything.
+    const float window = reach + 0.01f + std::fabs(reach) * 1e-5f;
+    std::vector<int32_t> byX;
+    byX.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (exists(i) && pos[i].isFinite()) byX.push_back(i);
+    std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) { return pos[a].x < pos[b].x || (pos[a].x == pos[b].x && a < b); });
+    std::vector<float> xs(byX.size());
+    for (size_t k = 0; k < byX.size(); ++k) xs[k] = pos[byX[k]].x;
+
     std::vector<NodeCandidate> candidates;
     for (int i = 0; i < n; ++i) {
-        if (!exists(i)) continue;
+        if (!exists(i) || !pos[i].isFinite()) continue;
         candidates.clear();
         const eng::Vec3 pi = pos[i];
-        for (int j = 0; j < n; ++j) {
-            if (j == i || !exists(j)) continue;
-            eng::Vec3 d = pos[j] - pi;
-            // |d.x| > reach already rules j out, and saves the square root for most pairs.
-            if (std::fabs(d.x) > reach) continue;
-            float dist = d.length();
+        auto k = std::lower_bound(xs.begin(), xs.end(), pi.x - window) - xs.begin();
+        for (; k < static_cast<std::ptrdiff_t>(xs.size()) && xs[k] - pi.x <= window; ++k) {
+            const int j = byX[k];
+            if (j == i) continue;
+            float dist = (pos[j] - pi).length();
             if (dist <= reach) candidates.push_back({j, dist});
         }
         std::sort(candidates.begin(), candidates.end(), candidateLess);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "bench/road/LiteralRoadGraph.h"
 #include "engine/core/Random.h"
@@ -68,6 +69,8 @@ TEST(RoadGraphLiteral, SameGraphAndRoutesOnRandomGraphs) {
             float y = rng.chance(0.2f) ? 3.0f : 0.0f;
             pos.push_back({x, y, z});
         }
+        // Now and then a node at a broken position: it must not disturb anything else.
+        if (n > 3 && rng.chance(0.2f)) pos[rng.range(0, n)].x = std::numeric_limits<float>::quiet_NaN();
         GraphSettings s;
         s.connectSequentialNodes = rng.chance(0.8f);
         s.closeLoopSequentially = rng.chance(0.7f);
