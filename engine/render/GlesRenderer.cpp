@@ -17,6 +17,8 @@ namespace eng {
 
 namespace {
 
+// Sun, sky/ground ambient and fog are per vertex (exact for the flat faces of a low-poly city and
+// far cheaper on software GL); point lights are per pixel, only on surfaces that have some.
 const char* kMeshVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -25,16 +27,38 @@ layout(location = 3) in vec2 aUv;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCamPos;
+uniform vec2 uFogRange;
+uniform int uUnlit;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUv;
+out vec3 vLightFront;
+out vec3 vLightBack;
+out float vFog;
+vec3 lightFor(vec3 n) {
+    return mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
+}
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vec3 n = normalize(uNormalMat * aNormal);
+    vNormal = n;
     vColor = aColor;
     vUv = aUv;
+    if (uUnlit == 1) {
+        vLightFront = vec3(1.0);
+        vLightBack = vec3(1.0);
+    } else {
+        vLightFront = lightFor(n);
+        vLightBack = lightFor(-n);
+    }
+    vFog = clamp((length(w.xyz - uCamPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
     gl_Position = uViewProj * w;
 }
 )";
@@ -45,50 +69,40 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
+in vec3 vLightFront;
+in vec3 vLightBack;
+in float vFog;
 uniform sampler2D uTex;
+uniform int uHasTex;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uCamPos;
 uniform vec4 uFogColor;   // a = 1 when fog is on for this surface
-uniform vec2 uFogRange;
-uniform int uUnlit;
 uniform int uDoubleSided;
 uniform int uLightCount;
 uniform vec4 uLightPos[8];    // xyz, range
 uniform vec3 uLightColor[8];  // colour × intensity
 out vec4 fragColor;
 void main() {
-    vec4 base = texture(uTex, vUv) * uColor * vColor;
-    vec3 c;
-    if (uUnlit == 1) {
-        c = base.rgb;
-    } else {
+    vec4 base = uColor * vColor;
+    if (uHasTex == 1) base *= texture(uTex, vUv);
+    bool back = uDoubleSided == 1 && !gl_FrontFacing;
+    vec3 light = back ? vLightBack : vLightFront;
+    if (uLightCount > 0) {
         vec3 n = normalize(vNormal);
-        if (uDoubleSided == 1 && !gl_FrontFacing) n = -n;
-        vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5);
-        light += uSunColor * max(dot(n, uSunDir), 0.0);
+        if (back) n = -n;
         for (int i = 0; i < uLightCount; ++i) {
             vec3 d = uLightPos[i].xyz - vWorld;
             float r = uLightPos[i].w;
             float d2 = dot(d, d);
             if (d2 < r * r) {
-                float dist = sqrt(d2);
                 float x = 1.0 - d2 / (r * r);
-                float ndl = dist > 1e-4 ? max(dot(n, d / dist), 0.0) : 1.0;
+                float ndl = d2 > 1e-8 ? max(dot(n, d) * inversesqrt(d2), 0.0) : 1.0;
                 light += uLightColor[i] * (x * x * ndl);
             }
         }
-        c = base.rgb * light;
     }
-    c += uEmission;
-    if (uFogColor.a > 0.5) {
-        float f = clamp((length(vWorld - uCamPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-        c = mix(c, uFogColor.rgb, f);
-    }
+    vec3 c = base.rgb * light + uEmission;
+    if (uFogColor.a > 0.5) c = mix(c, uFogColor.rgb, vFog);
     fragColor = vec4(c, base.a);
 }
 )";
@@ -329,7 +343,7 @@ private:
     };
     struct MeshUniforms {
         GLint viewProj, model, normalMat, tex, color, emission, sunDir, sunColor, sky, ground, camPos, fogColor,
-            fogRange, unlit, doubleSided, lightCount, lightPos, lightColor;
+            fogRange, unlit, doubleSided, lightCount, lightPos, lightColor, hasTex;
     };
 
     bool link3(std::string& err) {
@@ -342,7 +356,7 @@ private:
         auto u = [&](const char* n) { return glGetUniformLocation(meshProg_, n); };
         mu_ = {u("uViewProj"), u("uModel"), u("uNormalMat"), u("uTex"), u("uColor"), u("uEmission"), u("uSunDir"),
                u("uSunColor"), u("uSky"), u("uGround"), u("uCamPos"), u("uFogColor"), u("uFogRange"), u("uUnlit"),
-               u("uDoubleSided"), u("uLightCount"), u("uLightPos"), u("uLightColor")};
+               u("uDoubleSided"), u("uLightCount"), u("uLightPos"), u("uLightColor"), u("uHasTex")};
         uiScreen_ = glGetUniformLocation(uiProg_, "uScreen");
         uiTex_ = glGetUniformLocation(uiProg_, "uTex");
         uiAlpha_ = glGetUniformLocation(uiProg_, "uAlphaTex");
@@ -442,17 +456,6 @@ private:
         if (p.clearDepth) clear |= GL_DEPTH_BUFFER_BIT;
         glDepthMask(GL_TRUE);
         if (clear) glClear(clear);
-        if (p.sky) {
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            glUseProgram(skyProg_);
-            glUniform3f(skyTop_, p.background.r, p.background.g, p.background.b);
-            const Color& h = f.lighting.fog ? f.lighting.fogColor : p.background;
-            glUniform3f(skyHorizon_, h.r, h.g, h.b);
-            glBindVertexArray(skyVao_);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        }
         glDisable(GL_SCISSOR_TEST);
 
         glEnable(GL_DEPTH_TEST);
@@ -475,6 +478,22 @@ private:
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         for (const DrawItem& it : p.opaque) drawItem(f, it);
+        if (p.sky) {
+            // After the opaque geometry, at the far plane: only the pixels still empty are shaded
+            // (a full-screen layer is expensive on software GL).
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glUseProgram(skyProg_);
+            glUniform3f(skyTop_, p.background.r, p.background.g, p.background.b);
+            const Color& h = f.lighting.fog ? f.lighting.fogColor : p.background;
+            glUniform3f(skyHorizon_, h.r, h.g, h.b);
+            glBindVertexArray(skyVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glDepthMask(GL_TRUE);
+            glUseProgram(meshProg_);
+            state_.cull = -1;
+        }
         if (!p.transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -507,6 +526,7 @@ private:
         if (tex != state_.tex) {
             glBindTexture(GL_TEXTURE_2D, tex);
             state_.tex = tex;
+            glUniform1i(mu_.hasTex, m.texture == kWhiteTexture ? 0 : 1);
         }
         if ((m.unlit ? 1 : 0) != state_.unlit) {
             state_.unlit = m.unlit ? 1 : 0;

@@ -35,7 +35,7 @@ struct RenderSettings {
     float fogStart = 90.0f;   // metres from the camera
     float fogEnd = 480.0f;
     int maxPointLights = 32;  // nearest the main camera
-    float staticChunkSize = 64.0f;
+    float staticChunkSize = 32.0f;  // metres; smaller culls finer and sorts front to back better
 };
 
 struct RenderStats {

@@ -20,7 +20,7 @@ class MeshRenderer;
 
 class StaticBatcher {
 public:
-    float chunkSize = 64.0f;
+    float chunkSize = 32.0f;
 
     struct Batch {
         Material material;  // colour white: the renderers' colours are in the vertices

@@ -87,6 +87,7 @@ TEST_F(RenderSystemTest, StaticBoxesMergeByChunkAndRebuildOnlyWhatChanged) {
     MaterialPtr red = makeMaterial({1, 0, 0, 1});
     std::vector<MeshRenderer*> boxes;
     // 20 × 20 boxes 5 m apart over 100 × 100 m: four 64 m chunks, two colours of one look.
+    rs.settings.staticChunkSize = 64.0f;
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j) boxes.push_back(box({i * 5.0f + 1, 0, j * 5.0f + 1}, true, (i + j) % 2 ? red : grey));
     cam->object().setPosition({50, 200, 50});
