@@ -35,7 +35,10 @@ std::string fixedMagnitude(double v, int decimals, int exactPrecision, bool& isZ
     isZero = digits.find_first_not_of('0') == std::string::npos;
     size_t intLen = digits.size() - decimals;
     std::string out = digits.substr(0, intLen);
-    if (decimals > 0) out += "." + digits.substr(intLen);
+    if (decimals > 0) {
+        out += '.';
+        out += digits.substr(intLen);
+    }
     return out;
 }
 
@@ -96,10 +99,14 @@ std::string shortestText(T v) {
     std::string out;
     if (exp10 >= 15 || exp10 < -4) {
         out = digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
+        if (digits.size() > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
         std::string ex = std::to_string(exp10 < 0 ? -exp10 : exp10);
-        if (ex.size() < 2) ex.insert(0, "0");
-        out += (exp10 < 0 ? "E-" : "E+") + ex;
+        if (ex.size() < 2) ex.insert(ex.begin(), '0');
+        out += exp10 < 0 ? "E-" : "E+";
+        out += ex;
     } else if (exp10 < 0) {
         out = "0." + std::string(static_cast<size_t>(-exp10 - 1), '0') + digits;
     } else {
@@ -153,13 +160,19 @@ std::string FormatArg::toString(std::string_view spec) const {
                     case 'N': {
                         std::string s = intDigits(i_, 0, true);
                         int dec = count < 0 ? 2 : count;
-                        if (dec > 0) s += "." + std::string(dec, '0');
+                        if (dec > 0) {
+                            s += '.';
+                            s.append(static_cast<size_t>(dec), '0');
+                        }
                         return s;
                     }
                     case 'F': {
                         std::string s = intDigits(i_, 0, false);
                         int dec = count < 0 ? 2 : count;
-                        if (dec > 0) s += "." + std::string(dec, '0');
+                        if (dec > 0) {
+                            s += '.';
+                            s.append(static_cast<size_t>(dec), '0');
+                        }
                         return s;
                     }
                     case 'X': {

@@ -35,7 +35,7 @@ const std::string& DataFolder::path() {
         if (d.empty()) {
             log::warning(std::string("DataFolder: No per-user folder (") + SDL_GetError() +
                          "), using the current folder.");
-            d = ".";
+            d.assign(1, '.');
         }
         chosen() = d;
     }
