@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "game/road/Path.h"
+#include "game/road/PhysicsLineTest.h"
 
 namespace taxi {
 
@@ -129,17 +130,24 @@ int WaypointNetwork::FindClosestNodeAhead(const eng::Vec3& p, const eng::Vec3& f
     return waypoints::FindClosestNodeAheadTraffic(count(), get, p, forward);
 }
 
+LineClearTest WaypointNetwork::activeConnectionTest() const {
+    if (connectionTest) return connectionTest;
+    if (eng::World* w = world()) return PhysicsLineTest(*w, graphSettings.graphBlockMask);
+    return {};
+}
+
 bool WaypointNetwork::IsConnectionClear(int a, int b) const {
-    if (!connectionTest) return true;
+    LineClearTest test = activeConnectionTest();
+    if (!test) return true;
     eng::Vec3 lift = eng::Vec3::up() * graphSettings.graphCheckHeight;
-    return connectionTest(GetNodePos(a) + lift, GetNodePos(b) + lift);
+    return test(GetNodePos(a) + lift, GetNodePos(b) + lift);
 }
 
 void WaypointNetwork::BuildGraph(const GraphSettings& settings) {
     graphSettings = settings;
     std::vector<uint8_t> present;
     snapshot(scratch_, &present);
-    graph.Build(scratch_, present, settings, connectionTest);
+    graph.Build(scratch_, present, settings, activeConnectionTest());
     badRecoveryTimers.assign(count(), 0.0f);
 }
 

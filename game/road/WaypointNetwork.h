@@ -48,11 +48,12 @@ public:
     int FindClosestNodeAhead(const eng::Vec3& p, const eng::Vec3& forward) const;
 
     // Police: sequential links, then proximity links that pass IsConnectionClear. Resets the
-    // bad-recovery timers to one 0 per node.
+    // bad-recovery timers to one 0 per node. Without an installed connectionTest, the line test is
+    // the physics linecast against settings.graphBlockMask (trigger volumes ignored).
     void BuildGraph(const GraphSettings& settings);
     void AddEdge(int a, int b) { graph.AddEdge(a, b); }
     bool HasEdge(int a, int b) const { return graph.HasEdge(a, b); }
-    // Line test between the two nodes lifted by graphCheckHeight; clear without a test installed.
+    // Line test between the two nodes lifted by graphCheckHeight.
     bool IsConnectionClear(int a, int b) const;
     std::vector<int> FindPathAStar(int start, int goal) const;
     float Heuristic(int a, int b) const { return eng::Vec3::distance(GetNodePos(a), GetNodePos(b)); }
@@ -67,12 +68,14 @@ public:
     RoadGraph graph;
     std::vector<float> badRecoveryTimers;
     GraphSettings graphSettings;
-    // The line-of-sight test of proximity links (from, to already lifted; true when clear). Set
-    // by the driver before BuildGraph, normally to a physics linecast against graphBlockMask.
+    // The line-of-sight test of proximity links (from, to already lifted; true when clear).
+    // Without one, BuildGraph and IsConnectionClear use the physics linecast; tests install fakes.
     LineClearTest connectionTest;
 
 private:
     std::string logPrefix() const;
+    // connectionTest, or the physics linecast against graphSettings.graphBlockMask.
+    LineClearTest activeConnectionTest() const;
     eng::World* world() const;
 
     eng::Ref<eng::SceneObject> owner_;

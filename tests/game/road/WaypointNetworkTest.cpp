@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/scene/World.h"
 #include "game/road/Path.h"
 
@@ -169,6 +170,71 @@ TEST_F(WaypointNetworkTest, GraphUsesTheInstalledLineTestLiftedByCheckHeight) {
     EXPECT_FALSE(net.IsConnectionClear(0, 2));
     net.connectionTest = nullptr;
     EXPECT_TRUE(net.IsConnectionClear(0, 2));
+}
+
+TEST_F(WaypointNetworkTest, PhysicsLineTestBlocksLinksThroughWallsOnTheBlockMaskOnly) {
+    // Two parallel rows 10 m apart (each 3 nodes, 8 m spacing), a wall between them along x.
+    auto* root = world.createObject("Waypoints");
+    int k = 0;
+    for (float z : {0.0f, 10.0f})
+        for (int i = 0; i < 3; ++i) waypoint("CarWayPoint (" + std::to_string(k++) + ")", {i * 8.0f, 0, z}, root);
+    auto wall = [&](const char* name, int layer, bool trigger) {
+        auto* o = world.createObject(name);
+        o->layer = layer;
+        o->setPosition({8, 1, 5});
+        auto* c = o->addComponent<eng::BoxCollider>();
+        c->setSize({40, 4, 0.5f});
+        c->setTrigger(trigger);
+        return o;
+    };
+    GraphSettings s;
+    s.connectSequentialNodes = false;
+    auto crossLinks = [&](WaypointNetwork& net) {
+        int n = 0;
+        for (int a = 0; a < 3; ++a)
+            for (int b = 3; b < 6; ++b) n += net.HasEdge(a, b);
+        return n;
+    };
+
+    WaypointNetwork open(car, Kind::Police);
+    open.FindPath();
+    ASSERT_TRUE(open.CollectNodes());
+    open.BuildGraph(s);
+    EXPECT_GT(crossLinks(open), 0);  // nothing in the way yet
+
+    auto* trigger = wall("Trigger", eng::Layers::Default, true);
+    WaypointNetwork withTrigger(car, Kind::Police);
+    withTrigger.FindPath();
+    withTrigger.CollectNodes();
+    withTrigger.BuildGraph(s);
+    EXPECT_EQ(crossLinks(withTrigger), crossLinks(open));  // trigger volumes never block
+    world.destroyImmediate(trigger);
+
+    wall("Wall", eng::Layers::Ground, false);
+    WaypointNetwork blocked(car, Kind::Police);
+    blocked.FindPath();
+    blocked.CollectNodes();
+    blocked.BuildGraph(s);
+    EXPECT_EQ(crossLinks(blocked), 0);
+    EXPECT_TRUE(blocked.HasEdge(0, 1));  // along each row nothing blocks
+    EXPECT_TRUE(blocked.HasEdge(4, 5));
+    EXPECT_FALSE(blocked.IsConnectionClear(0, 3));
+
+    s.graphBlockMask = eng::layerBit(eng::Layers::Police);  // the wall's layer is not on the mask
+    WaypointNetwork masked(car, Kind::Police);
+    masked.FindPath();
+    masked.CollectNodes();
+    masked.BuildGraph(s);
+    EXPECT_EQ(crossLinks(masked), crossLinks(open));
+    EXPECT_TRUE(masked.IsConnectionClear(0, 3));
+
+    s.graphBlockMask = eng::kAllLayers;
+    s.graphCheckHeight = 5.0f;  // above the 3 m wall
+    WaypointNetwork over(car, Kind::Police);
+    over.FindPath();
+    over.CollectNodes();
+    over.BuildGraph(s);
+    EXPECT_EQ(crossLinks(over), crossLinks(open));
 }
 
 }  // namespace
