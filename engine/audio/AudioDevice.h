@@ -25,6 +25,8 @@ struct VoiceParams {
     // Unit direction of the sound in the listener's frame (+X right, +Y up, +Z ahead);
     // straight ahead is heard centred.
     Vec3 direction{0, 0, 1};
+
+    bool operator==(const VoiceParams&) const = default;
 };
 
 enum class AudioBackend { Silent, OpenAL, Loopback };

@@ -46,11 +46,15 @@ SpatialSettings AudioSource::spatialSettings() const {
     return s;
 }
 
-void AudioSource::applyParams(const Vec3& listenerPos, const Quat& listenerRot) {
+void AudioSource::applyParams(const Vec3& listenerPos, const Quat& listenerRot, bool force) {
     if (!system_ || (!voice_ && oneShots_.empty())) return;
     AudioDevice& d = system_->device();
     VoiceParams p = spatialize(spatialSettings(), object().position(), listenerPos, listenerRot);
-    if (voice_) d.setParams(voice_, p);
+    if (voice_ && (force || !sentValid_ || !(p == sent_))) {
+        d.setParams(voice_, p);
+        sent_ = p;
+        sentValid_ = true;
+    }
     for (const OneShot& o : oneShots_) {
         VoiceParams q = p;
         q.loop = false;
@@ -60,7 +64,7 @@ void AudioSource::applyParams(const Vec3& listenerPos, const Quat& listenerRot) 
 }
 
 void AudioSource::applyParamsNow() {
-    if (system_) applyParams(system_->listenerPosition(), system_->listenerRotation());
+    if (system_) applyParams(system_->listenerPosition(), system_->listenerRotation(), true);
 }
 
 void AudioSource::play() {
@@ -183,6 +187,7 @@ void AudioSource::releaseVoices() {
     if (voice_) d.destroyVoice(voice_);
     for (const OneShot& o : oneShots_) d.destroyVoice(o.voice);
     voice_ = 0;
+    sentValid_ = false;
     voiceClip_.reset();
     oneShots_.clear();
     system_->detach(this);
@@ -191,6 +196,7 @@ void AudioSource::releaseVoices() {
 
 void AudioSource::dropVoices() {
     voice_ = 0;
+    sentValid_ = false;
     voiceClip_.reset();
     oneShots_.clear();
 }

@@ -63,7 +63,7 @@ public:
 private:
     friend class AudioSystem;
     AudioSystem* system();
-    void applyParams(const Vec3& listenerPos, const Quat& listenerRot);
+    void applyParams(const Vec3& listenerPos, const Quat& listenerRot, bool force = false);
     void applyParamsNow();
     void reapOneShots();
     void releaseVoices();
@@ -77,6 +77,8 @@ private:
     AudioSystem* system_ = nullptr;
     VoiceId voice_ = 0;
     AudioClipPtr voiceClip_;  // the clip the voice holds
+    VoiceParams sent_;        // what the voice was last given (unchanged settings are not resent)
+    bool sentValid_ = false;
     std::vector<OneShot> oneShots_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/audio/OpenAlInternal.h"
+#include "engine/core/Log.h"
 
 namespace eng {
 
@@ -126,6 +127,7 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::open(const std::string& de
     if (!n) n = alcGetString(impl->device, ALC_DEVICE_SPECIFIER);
     impl->name = n ? n : "OpenAL";
     impl->canPauseDevice = alcIsExtensionPresent(impl->device, "ALC_SOFT_pause_device");
+    impl->canTellDisconnect = alcIsExtensionPresent(impl->device, "ALC_EXT_disconnect");
     // Room for every car's engine layers, the voices and the effect pool.
     const ALCint attrs[] = {ALC_MONO_SOURCES, 512, ALC_STEREO_SOURCES, 4, 0};
     if (!createOpenAlContext(*impl, attrs, error)) return nullptr;
@@ -291,6 +293,16 @@ bool OpenAlAudioDevice::paused() const { return impl_->paused; }
 
 void OpenAlAudioDevice::update(float) {
     OpenAlImpl& m = *impl_;
+    // An unplugged headset or a lost sound server stops every voice; the game goes on silent.
+    if (m.canTellDisconnect && !m.disconnectLogged && ++m.framesSinceConnectCheck >= 60) {
+        m.framesSinceConnectCheck = 0;
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(m.device, ALC_CONNECTED, 1, &connected);
+        if (connected == ALC_FALSE) {
+            m.disconnectLogged = true;
+            log::warning("Audio: The sound output '" + m.name + "' was disconnected; the game runs silent");
+        }
+    }
     if (++m.framesSincePrune >= 120) {
         m.framesSincePrune = 0;
         m.makeCurrent();

@@ -22,6 +22,8 @@ struct OpenAlImpl {
     ALCcontext* context = nullptr;
     bool loopback = false;
     bool canPauseDevice = false;
+    bool canTellDisconnect = false;
+    bool disconnectLogged = false;
     bool paused = false;
     std::string name;
 
@@ -41,6 +43,7 @@ struct OpenAlImpl {
     };
     std::unordered_map<uint64_t, Buffer> buffers;
     int framesSincePrune = 0;
+    int framesSinceConnectCheck = 0;
 
     ~OpenAlImpl();
     void makeCurrent() const;
