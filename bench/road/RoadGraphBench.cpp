@@ -12,7 +12,11 @@
 
 #include "bench/road/LiteralRoadGraph.h"
 #include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/World.h"
 #include "game/road/RoadGraph.h"
+#include "game/road/WaypointNetwork.h"
 #include "game/world/CityLayout.h"
 
 using namespace taxi;
@@ -130,8 +134,34 @@ int main(int argc, char** argv) {
     std::printf("  game, free line tests     %9.1f / %9.1f\n", bProjectFree.median, bProjectFree.p90);
     std::printf("  literal, free line tests  %9.1f / %9.1f\n", bLiteralFree.median, bLiteralFree.p90);
     std::printf("  the %d box line tests alone %7.1f\n", testsPerBuild, lineOnly.median);
-    std::printf("  (at Bullet's measured ~6.8 us a ray, %d physics line tests would cost ~%.0f us)\n", testsPerBuild,
-                testsPerBuild * 6.8);
+
+    // The whole driver path: waypoint objects in a scene, buildings as box colliders, the line
+    // tests as physics linecasts.
+    {
+        eng::World world;
+        for (const CityBuilding& b : city.buildings) {
+            auto* o = world.createObject("Building");
+            o->setPosition(b.footprint.center(b.height * 0.5f));
+            o->addComponent<eng::BoxCollider>()->setSize({b.footprint.width(), b.height, b.footprint.depth()});
+        }
+        auto* root = world.createObject("Waypoints");
+        for (int i = 0; i < n; ++i) world.createObject(CityLayout::roadWaypointName(i), root)->setPosition(pos[i]);
+        auto* car = world.createObject("Police 1");
+        world.system<eng::PhysicsWorld>().synchronize();
+        WaypointNetwork net(car, WaypointNetwork::DriverKind::Police);
+        net.FindPath();
+        net.CollectNodes();
+        Stats collect = timeRepeated(50, [&] {
+            net.FindPath();
+            net.CollectNodes();
+        });
+        Stats build = timeRepeated(50, [&] { net.BuildGraph(settings); });
+        bool same = net.graph.lists() == g.lists();
+        std::printf("  driver path, physics linecasts %7.1f / %7.1f  (FindPath + CollectNodes %.1f; graph %s)\n",
+                    build.median, build.p90, collect.median, same ? "identical" : "DIFFERENT");
+        Stats route = timeRepeated(2000, [&] { net.FindPathAStar(7, n / 2); });
+        std::printf("  driver path, one route with live positions %.2f us median\n", route.median);
+    }
 
     g.Build(pos, {}, settings, boxes);
     lg = literal::BuildGraph(pos, settings, boxes);
