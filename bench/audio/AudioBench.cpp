@@ -16,7 +16,9 @@ using namespace eng;
 using WallClock = std::chrono::steady_clock;
 
 namespace {
-double msSince(WallClock::time_point t) { return std::chrono::duration<double, std::milli>(WallClock::now() - t).count(); }
+double msSince(WallClock::time_point t) {
+    return std::chrono::duration<double, std::milli>(WallClock::now() - t).count();
+}
 
 bool writeWav(const std::string& path, const AudioClip& c) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -55,11 +57,12 @@ void describe(const AudioClipPtr& c) {
     const auto& s = c->samples();
     double step = 0;
     size_t from = s.size() > 101 ? s.size() - 101 : 0;
-    for (size_t i = from; i + 1 < s.size(); ++i) step += std::abs(static_cast<int>(s[i + 1]) - static_cast<int>(s[i]));
+    for (size_t i = from; i + 1 < s.size(); ++i)
+        step += std::abs(static_cast<int>(s[i + 1]) - static_cast<int>(s[i]));
     step /= std::max<size_t>(1, s.size() - 1 - from);
     double seam = std::abs(static_cast<int>(s.front()) - static_cast<int>(s.back())) / std::max(step, 1.0);
-    std::printf("  %-18s %6.2f s  peak %.2f  rms %.3f  clipped %d  seam %.1f\n", c->name().c_str(), c->length(), peak / 32767.0,
-                rms, clipped, seam);
+    std::printf("  %-18s %6.2f s  peak %.2f  rms %.3f  clipped %d  seam %.1f\n", c->name().c_str(),
+                c->length(), peak / 32767.0, rms, clipped, seam);
 }
 }  // namespace
 
@@ -73,14 +76,18 @@ int main(int argc, char** argv) {
     std::printf("GameSounds::make: %.1f ms\n", msSince(t));
 
     std::vector<AudioClipPtr> all;
-    for (int i = 0; i < taxi::SoundManager::kSoundTypeCount; ++i) all.push_back(sounds.clipFor(static_cast<taxi::SoundManager::SoundType>(i)));
-    for (const AudioClipPtr& c : {sounds.engineIdle, sounds.engineGas, sounds.engineHighRev, sounds.brakeScreech, sounds.horn, sounds.siren}) all.push_back(c);
+    for (int i = 0; i < taxi::SoundManager::kSoundTypeCount; ++i)
+        all.push_back(sounds.clipFor(static_cast<taxi::SoundManager::SoundType>(i)));
+    for (const AudioClipPtr& c : {sounds.engineIdle, sounds.engineGas, sounds.engineHighRev,
+                                  sounds.brakeScreech, sounds.horn, sounds.siren})
+        all.push_back(c);
     for (const AudioClipPtr& c : sounds.crashes) all.push_back(c);
     size_t bytes = 0;
     for (const AudioClipPtr& c : all) {
         describe(c);
         bytes += c->samples().size() * 2;
-        if (dir && !writeWav(std::string(dir) + "/" + c->name() + ".wav", *c)) std::printf("  could not write %s\n", c->name().c_str());
+        if (dir && !writeWav(std::string(dir) + "/" + c->name() + ".wav", *c))
+            std::printf("  could not write %s\n", c->name().c_str());
     }
     std::printf("memory of all clips: %.1f MiB\n", bytes / 1048576.0);
 
@@ -93,7 +100,9 @@ int main(int argc, char** argv) {
     // A busy street: 20 cars with three engine layers and a screech, 2 music tracks, 8 effects.
     std::vector<AudioClipPtr> voices;
     for (int i = 0; i < 20; ++i)
-        for (const AudioClipPtr& c : {sounds.engineIdle, sounds.engineGas, sounds.engineHighRev, sounds.brakeScreech}) voices.push_back(c);
+        for (const AudioClipPtr& c :
+             {sounds.engineIdle, sounds.engineGas, sounds.engineHighRev, sounds.brakeScreech})
+            voices.push_back(c);
     voices.push_back(sounds.clipFor(taxi::SoundManager::SoundType::GameplayMusic));
     voices.push_back(sounds.clipFor(taxi::SoundManager::SoundType::MenuMusic));
     for (int i = 0; i < 8; ++i) voices.push_back(sounds.siren);
@@ -112,7 +121,7 @@ int main(int argc, char** argv) {
     t = WallClock::now();
     for (int f = 0; f < frames; ++f) mixer->update(1.0f / 60.0f);
     double ms = msSince(t);
-    std::printf("mixing %zu voices, stereo 48 kHz: %.3f ms per 1/60 s frame (%.1f%% of real time)\n", voices.size(), ms / frames,
-                100.0 * ms / (frames * 1000.0 / 60.0));
+    std::printf("mixing %zu voices, stereo 48 kHz: %.3f ms per 1/60 s frame (%.1f%% of real time)\n",
+                voices.size(), ms / frames, 100.0 * ms / (frames * 1000.0 / 60.0));
     return 0;
 }

@@ -15,7 +15,10 @@ uint64_t nextClipId() {
 }  // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate)
-    : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(std::max(sampleRate, 1)), id_(nextClipId()) {}
+    : name_(std::move(name)),
+      samples_(std::move(samples)),
+      sampleRate_(std::max(sampleRate, 1)),
+      id_(nextClipId()) {}
 
 AudioClipPtr AudioClip::fromFloats(std::string name, const std::vector<float>& samples, int sampleRate) {
     std::vector<int16_t> pcm(samples.size());

@@ -24,7 +24,9 @@ public:
     int sampleRate() const { return sampleRate_; }
     int sampleCount() const { return static_cast<int>(samples_.size()); }
     // Length in seconds.
-    float length() const { return sampleRate_ > 0 ? static_cast<float>(samples_.size()) / static_cast<float>(sampleRate_) : 0.0f; }
+    float length() const {
+        return sampleRate_ > 0 ? static_cast<float>(samples_.size()) / static_cast<float>(sampleRate_) : 0.0f;
+    }
     // Unique per clip in this run; backends key their uploaded copies by it.
     uint64_t id() const { return id_; }
 

@@ -10,9 +10,12 @@ namespace eng {
 
 const char* audioBackendName(AudioBackend b) {
     switch (b) {
-        case AudioBackend::Silent: return "silent";
-        case AudioBackend::OpenAL: return "openal";
-        case AudioBackend::Loopback: return "loopback";
+        case AudioBackend::Silent:
+            return "silent";
+        case AudioBackend::OpenAL:
+            return "openal";
+        case AudioBackend::Loopback:
+            return "loopback";
     }
     return "?";
 }
@@ -29,7 +32,8 @@ std::unique_ptr<AudioDevice> openAudioDevice(AudioBackend backend, const AudioDe
             }
             break;
         case AudioBackend::Loopback:
-            if (auto d = LoopbackAudioDevice::open(options.loopbackSampleRate, options.loopbackChannels, error))
+            if (auto d =
+                    LoopbackAudioDevice::open(options.loopbackSampleRate, options.loopbackChannels, error))
                 return d;
             break;
     }

@@ -78,7 +78,8 @@ void AudioSource::play() {
     if (!voice_) {
         voice_ = d.createVoice();
         if (!voice_) {
-            log::warning("AudioSource: Out of voices, '" + clip->name() + "' on '" + object().name + "' is not played");
+            log::warning("AudioSource: Out of voices, '" + clip->name() + "' on '" + object().name +
+                         "' is not played");
             return;
         }
     }
@@ -103,7 +104,8 @@ void AudioSource::playOneShot(const AudioClipPtr& oneShot, float volumeScale) {
     }
     VoiceId v = d.createVoice();
     if (!v) {
-        log::warning("AudioSource: Out of voices, '" + oneShot->name() + "' on '" + object().name + "' is not played");
+        log::warning("AudioSource: Out of voices, '" + oneShot->name() + "' on '" + object().name +
+                     "' is not played");
         return;
     }
     d.setClip(v, oneShot);

@@ -19,13 +19,13 @@ class AudioSystem;
 class AudioSource : public Behaviour {
 public:
     AudioClipPtr clip;
-    float volume = 1.0f;        // 0..1
-    float pitch = 1.0f;         // playback rate: 2 = an octave up and twice as fast (0..8)
+    float volume = 1.0f;  // 0..1
+    float pitch = 1.0f;   // playback rate: 2 = an octave up and twice as fast (0..8)
     bool loop = false;
-    bool playOnStart = true;    // plays the clip on its first frame and whenever re-enabled
-    float spatialBlend = 0.0f;  // 0 flat (same everywhere), 1 fully positional
-    float minDistance = 1.0f;   // metres heard at full volume
-    float maxDistance = 500.0f; // metres beyond which it is not heard (positional part)
+    bool playOnStart = true;     // plays the clip on its first frame and whenever re-enabled
+    float spatialBlend = 0.0f;   // 0 flat (same everywhere), 1 fully positional
+    float minDistance = 1.0f;    // metres heard at full volume
+    float maxDistance = 500.0f;  // metres beyond which it is not heard (positional part)
     AudioRolloff rolloff = AudioRolloff::InverseDistance;
     bool mute = false;
 

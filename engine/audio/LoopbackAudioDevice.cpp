@@ -11,7 +11,8 @@ namespace eng {
 LoopbackAudioDevice::LoopbackAudioDevice(std::unique_ptr<OpenAlImpl> impl, int sampleRate, int channels)
     : OpenAlAudioDevice(std::move(impl)), sampleRate_(sampleRate), channels_(channels) {}
 
-std::unique_ptr<LoopbackAudioDevice> LoopbackAudioDevice::open(int sampleRate, int channels, std::string& error) {
+std::unique_ptr<LoopbackAudioDevice> LoopbackAudioDevice::open(int sampleRate, int channels,
+                                                               std::string& error) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         error = "the OpenAL loopback extension is missing";
         return nullptr;
@@ -33,11 +34,22 @@ std::unique_ptr<LoopbackAudioDevice> LoopbackAudioDevice::open(int sampleRate, i
         impl->device = nullptr;
         return nullptr;
     }
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, layout, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE,
-                            ALC_MONO_SOURCES, 512, ALC_STEREO_SOURCES, 4, 0};
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            layout,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            sampleRate,
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
+                            ALC_MONO_SOURCES,
+                            512,
+                            ALC_STEREO_SOURCES,
+                            4,
+                            0};
     if (!createOpenAlContext(*impl, attrs, error)) return nullptr;
-    return std::unique_ptr<LoopbackAudioDevice>(new LoopbackAudioDevice(std::move(impl), sampleRate, channels));
+    return std::unique_ptr<LoopbackAudioDevice>(
+        new LoopbackAudioDevice(std::move(impl), sampleRate, channels));
 }
 
 void LoopbackAudioDevice::renderInto(std::vector<float>& out, int frames) {

@@ -15,12 +15,18 @@ namespace eng {
 
 std::string alcErrorText(ALCenum code) {
     switch (code) {
-        case ALC_NO_ERROR: return "no error";
-        case ALC_INVALID_DEVICE: return "invalid device";
-        case ALC_INVALID_CONTEXT: return "invalid context";
-        case ALC_INVALID_ENUM: return "invalid enum";
-        case ALC_INVALID_VALUE: return "invalid value";
-        case ALC_OUT_OF_MEMORY: return "out of memory";
+        case ALC_NO_ERROR:
+            return "no error";
+        case ALC_INVALID_DEVICE:
+            return "invalid device";
+        case ALC_INVALID_CONTEXT:
+            return "invalid context";
+        case ALC_INVALID_ENUM:
+            return "invalid enum";
+        case ALC_INVALID_VALUE:
+            return "invalid value";
+        case ALC_OUT_OF_MEMORY:
+            return "out of memory";
         default: {
             char buf[32];
             std::snprintf(buf, sizeof buf, "error 0x%x", static_cast<unsigned>(code));
@@ -114,11 +120,13 @@ void OpenAlImpl::pruneBuffers() {
 OpenAlAudioDevice::OpenAlAudioDevice(std::unique_ptr<OpenAlImpl> impl) : impl_(std::move(impl)) {}
 OpenAlAudioDevice::~OpenAlAudioDevice() = default;
 
-std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::open(const std::string& deviceName, std::string& error) {
+std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::open(const std::string& deviceName,
+                                                           std::string& error) {
     auto impl = std::make_unique<OpenAlImpl>();
     impl->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!impl->device) {
-        error = deviceName.empty() ? "no default output device" : "output device '" + deviceName + "' not found";
+        error =
+            deviceName.empty() ? "no default output device" : "output device '" + deviceName + "' not found";
         return nullptr;
     }
     const ALCchar* n = nullptr;

@@ -31,7 +31,9 @@ double sinCycles(double p) {
     else if (p < -0.25)
         p = -0.5 - p;
     double x = kTwoPi * p, x2 = x * x;
-    return x * (1.0 + x2 * (-1.0 / 6 + x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 + x2 * (-1.0 / 39916800))))));
+    return x * (1.0 +
+                x2 * (-1.0 / 6 +
+                      x2 * (1.0 / 120 + x2 * (-1.0 / 5040 + x2 * (1.0 / 362880 + x2 * (-1.0 / 39916800))))));
 }
 
 // Smooths the jump of a saw or square over one sample (polyBLEP), which removes most aliasing.
@@ -50,9 +52,12 @@ double polyBlep(double t, double dt) {
 
 double waveAt(Wave w, double phase, double dt) {
     switch (w) {
-        case Wave::Sine: return sinCycles(phase);
-        case Wave::Triangle: return 4.0 * std::fabs(phase - 0.5) - 1.0;
-        case Wave::Saw: return 2.0 * phase - 1.0 - polyBlep(phase, dt);
+        case Wave::Sine:
+            return sinCycles(phase);
+        case Wave::Triangle:
+            return 4.0 * std::fabs(phase - 0.5) - 1.0;
+        case Wave::Saw:
+            return 2.0 * phase - 1.0 - polyBlep(phase, dt);
         case Wave::Square: {
             double v = phase < 0.5 ? 1.0 : -1.0;
             return v + polyBlep(phase, dt) - polyBlep(std::fmod(phase + 0.5, 1.0), dt);
@@ -101,7 +106,8 @@ Samples oscillateSteady(int n, Wave w, float amp, int rate, double hz) {
             for (float& v : out) {
                 double half = phase + 0.5;
                 if (half >= 1.0) half -= 1.0;
-                v = static_cast<float>(a * ((phase < 0.5 ? 1.0 : -1.0) + polyBlep(phase, dt) - polyBlep(half, dt)));
+                v = static_cast<float>(
+                    a * ((phase < 0.5 ? 1.0 : -1.0) + polyBlep(phase, dt) - polyBlep(half, dt)));
                 advance();
             }
             break;
@@ -216,7 +222,9 @@ void addSine(Samples& s, float hz, float phase, float amp, int rate) {
     if (hz > 0.0f && hz < 0.5f * rate) rotateSine(s, hz, phase, amp, 1.0, rate);
 }
 
-Samples silence(float seconds, int rate) { return Samples(static_cast<size_t>(sampleCount(seconds, rate)), 0.0f); }
+Samples silence(float seconds, int rate) {
+    return Samples(static_cast<size_t>(sampleCount(seconds, rate)), 0.0f);
+}
 
 Samples tone(float hz, float seconds, Wave wave, float amp, int rate) {
     rate = safeRate(rate);
@@ -233,10 +241,13 @@ Samples glide(float hz0, float hz1, float seconds, Wave wave, float amp, int rat
     rate = safeRate(rate);
     int n = sampleCount(seconds, rate);
     double a = std::max(hz0, 1.0f), b = std::max(hz1, 1.0f);
-    return oscillate(n, wave, amp, rate, [=](int i) { return a * std::pow(b / a, n > 1 ? static_cast<double>(i) / (n - 1) : 0.0); });
+    return oscillate(n, wave, amp, rate, [=](int i) {
+        return a * std::pow(b / a, n > 1 ? static_cast<double>(i) / (n - 1) : 0.0);
+    });
 }
 
-Samples chord(const std::vector<float>& hz, float seconds, Wave wave, float amp, int rate, float detuneCents) {
+Samples chord(const std::vector<float>& hz, float seconds, Wave wave, float amp, int rate,
+              float detuneCents) {
     rate = safeRate(rate);
     Samples out(static_cast<size_t>(sampleCount(seconds, rate)), 0.0f);
     if (hz.empty()) return out;
@@ -261,14 +272,16 @@ Samples noise(float seconds, uint32_t seed, float amp, int rate) {
     return out;
 }
 
-Samples fm(float carrierHz, float ratio, float index, float seconds, float amp, int rate, float indexHalfLife) {
+Samples fm(float carrierHz, float ratio, float index, float seconds, float amp, int rate,
+           float indexHalfLife) {
     rate = safeRate(rate);
     int n = sampleCount(seconds, rate);
     Samples out(static_cast<size_t>(n));
     double pc = 0.0, pm = 0.0;
     double dc = static_cast<double>(carrierHz) / rate, dm = static_cast<double>(carrierHz) * ratio / rate;
     double idx = index;
-    double idxStep = indexHalfLife > 0.0f ? std::pow(0.5, 1.0 / (static_cast<double>(indexHalfLife) * rate)) : 1.0;
+    double idxStep =
+        indexHalfLife > 0.0f ? std::pow(0.5, 1.0 / (static_cast<double>(indexHalfLife) * rate)) : 1.0;
     for (int i = 0; i < n; ++i) {
         out[static_cast<size_t>(i)] = static_cast<float>(amp * sinCycles(pc + idx / kTwoPi * sinCycles(pm)));
         idx *= idxStep;
@@ -346,8 +359,12 @@ void tremolo(Samples& s, float hz, float depth, int rate) {
 }
 
 void lowPass(Samples& s, float cutoffHz, int rate, float q) { filter(s, FilterKind::Low, cutoffHz, q, rate); }
-void highPass(Samples& s, float cutoffHz, int rate, float q) { filter(s, FilterKind::High, cutoffHz, q, rate); }
-void bandPass(Samples& s, float centreHz, float q, int rate) { filter(s, FilterKind::Band, centreHz, q, rate); }
+void highPass(Samples& s, float cutoffHz, int rate, float q) {
+    filter(s, FilterKind::High, cutoffHz, q, rate);
+}
+void bandPass(Samples& s, float centreHz, float q, int rate) {
+    filter(s, FilterKind::Band, centreHz, q, rate);
+}
 
 void bandPassSweep(Samples& s, float hz0, float hz1, float q, int rate) {
     rate = safeRate(rate);
@@ -357,7 +374,8 @@ void bandPassSweep(Samples& s, float hz0, float hz1, float q, int rate) {
     for (size_t i = 0; i < n; ++i) {
         if (i % 32 == 0) {
             Biquad next;
-            design(next, FilterKind::Band, a * std::pow(b / a, n > 1 ? static_cast<double>(i) / (n - 1) : 0.0), q, rate);
+            design(next, FilterKind::Band,
+                   a * std::pow(b / a, n > 1 ? static_cast<double>(i) / (n - 1) : 0.0), q, rate);
             next.x1 = f.x1, next.x2 = f.x2, next.y1 = f.y1, next.y2 = f.y2;  // keep the state: no clicks
             f = next;
         }
@@ -409,6 +427,8 @@ void softClip(Samples& s) {
     for (float& v : s) v = std::tanh(v);
 }
 
-AudioClipPtr toClip(std::string name, const Samples& s, int rate) { return AudioClip::fromFloats(std::move(name), s, rate); }
+AudioClipPtr toClip(std::string name, const Samples& s, int rate) {
+    return AudioClip::fromFloats(std::move(name), s, rate);
+}
 
 }  // namespace eng::synth

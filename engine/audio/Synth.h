@@ -31,14 +31,16 @@ Samples tone(float hz, float seconds, Wave wave, float amp, int rate);
 Samples glide(float hz0, float hz1, float seconds, Wave wave, float amp, int rate);
 // Several tones at once; amp is the level of the whole chord. detuneCents spreads each note over
 // two slightly detuned oscillators for a fuller sound.
-Samples chord(const std::vector<float>& hz, float seconds, Wave wave, float amp, int rate, float detuneCents = 0.0f);
+Samples chord(const std::vector<float>& hz, float seconds, Wave wave, float amp, int rate,
+              float detuneCents = 0.0f);
 // White noise, repeatable for a seed.
 Samples noise(float seconds, uint32_t seed, float amp, int rate);
 // Adds a steady sine (phase in cycles, 0..1) to what is already in s.
 void addSine(Samples& s, float hz, float phase, float amp, int rate);
 // Two-operator FM: bells and electric pianos. The modulation index decays with indexHalfLife
 // (seconds; 0 keeps it constant).
-Samples fm(float carrierHz, float ratio, float index, float seconds, float amp, int rate, float indexHalfLife = 0.0f);
+Samples fm(float carrierHz, float ratio, float index, float seconds, float amp, int rate,
+           float indexHalfLife = 0.0f);
 // A plucked string: harmonics that fade, the higher ones faster. halfLife: of the fundamental.
 Samples pluck(float hz, float seconds, float amp, int rate, float halfLife = 0.3f, int harmonics = 8);
 

@@ -21,15 +21,16 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 
 struct NoteEvent {
-    float beat;    // start, in beats from the loop start
-    float beats;   // length
+    float beat;   // start, in beats from the loop start
+    float beats;  // length
     const char* note;
 };
 
 // A loop on a beat grid.
 class Song {
 public:
-    Song(int rate, float bpm, int bars) : rate_(rate), beat_(60.0f / bpm), mix_(silence(bars * 4 * beat_, rate)) {}
+    Song(int rate, float bpm, int bars)
+        : rate_(rate), beat_(60.0f / bpm), mix_(silence(bars * 4 * beat_, rate)) {}
     float beatSeconds() const { return beat_; }
     int rate() const { return rate_; }
     void add(const Samples& s, float atBeat, float gain) { mixLooped(mix_, s, atBeat * beat_, gain, rate_); }
@@ -119,8 +120,10 @@ Samples hat(int rate, uint32_t seed, float length) {
     return s;
 }
 
-void melody(Song& song, std::initializer_list<NoteEvent> notes, float gain, Samples (*voice)(float, float, int)) {
-    for (const NoteEvent& n : notes) song.add(voice(noteHz(n.note), n.beats * song.beatSeconds(), song.rate()), n.beat, gain);
+void melody(Song& song, std::initializer_list<NoteEvent> notes, float gain,
+            Samples (*voice)(float, float, int)) {
+    for (const NoteEvent& n : notes)
+        song.add(voice(noteHz(n.note), n.beats * song.beatSeconds(), song.rate()), n.beat, gain);
 }
 
 // --- music ---
@@ -128,8 +131,9 @@ void melody(Song& song, std::initializer_list<NoteEvent> notes, float gain, Samp
 Samples menuMusic(int rate) {
     // Relaxed, 96 bpm: Cmaj7 - Am7 - Fmaj7 - G, twice, with a bell melody.
     Song song(rate, 96.0f, 8);
-    const std::vector<std::vector<float>> chords = {hzOf({"C3", "E3", "G3", "B3"}), hzOf({"A2", "C3", "E3", "G3"}),
-                                                    hzOf({"F2", "A2", "C3", "E3"}), hzOf({"G2", "B2", "D3", "G3"})};
+    const std::vector<std::vector<float>> chords = {
+        hzOf({"C3", "E3", "G3", "B3"}), hzOf({"A2", "C3", "E3", "G3"}), hzOf({"F2", "A2", "C3", "E3"}),
+        hzOf({"G2", "B2", "D3", "G3"})};
     const char* roots[4] = {"C2", "A1", "F1", "G1"};
     const char* fifths[4] = {"G2", "E2", "C2", "D2"};
     float bar = 4 * song.beatSeconds();
@@ -147,17 +151,16 @@ Samples menuMusic(int rate) {
             song.add(pluck(hz, 0.6f, 0.5f, rate, 0.18f, 6), b * 4.0f + e * 0.5f, e % 2 ? 0.10f : 0.14f);
         }
         // A quiet shaker on the off-beats.
-        for (int e = 1; e < 8; e += 2) song.add(hat(rate, static_cast<uint32_t>(100 + b * 8 + e), 0.06f), b * 4.0f + e * 0.5f, 0.05f);
+        for (int e = 1; e < 8; e += 2)
+            song.add(hat(rate, static_cast<uint32_t>(100 + b * 8 + e), 0.06f), b * 4.0f + e * 0.5f, 0.05f);
     }
     melody(song,
-           {{0, 1, "E5"}, {1, 0.5f, "D5"}, {1.5f, 0.5f, "E5"}, {2, 2, "G5"},
-            {4, 1, "A5"}, {5, 1, "G5"}, {6, 2, "E5"},
-            {8, 1, "F5"}, {9, 0.5f, "E5"}, {9.5f, 0.5f, "D5"}, {10, 2, "C5"},
-            {12, 1, "D5"}, {13, 1, "E5"}, {14, 2, "D5"},
-            {16, 1, "E5"}, {17, 0.5f, "D5"}, {17.5f, 0.5f, "E5"}, {18, 1, "G5"}, {19, 1, "C6"},
-            {20, 1, "B5"}, {21, 1, "A5"}, {22, 2, "E5"},
-            {24, 1, "F5"}, {25, 1, "A5"}, {26, 1, "G5"}, {27, 1, "F5"},
-            {28, 1.5f, "D5"}, {29.5f, 0.5f, "E5"}, {30, 2, "D5"}},
+           {{0, 1, "E5"},     {1, 0.5f, "D5"},     {1.5f, 0.5f, "E5"},  {2, 2, "G5"},    {4, 1, "A5"},
+            {5, 1, "G5"},     {6, 2, "E5"},        {8, 1, "F5"},        {9, 0.5f, "E5"}, {9.5f, 0.5f, "D5"},
+            {10, 2, "C5"},    {12, 1, "D5"},       {13, 1, "E5"},       {14, 2, "D5"},   {16, 1, "E5"},
+            {17, 0.5f, "D5"}, {17.5f, 0.5f, "E5"}, {18, 1, "G5"},       {19, 1, "C6"},   {20, 1, "B5"},
+            {21, 1, "A5"},    {22, 2, "E5"},       {24, 1, "F5"},       {25, 1, "A5"},   {26, 1, "G5"},
+            {27, 1, "F5"},    {28, 1.5f, "D5"},    {29.5f, 0.5f, "E5"}, {30, 2, "D5"}},
            0.34f, bell);
     return song.finish(0.8f);
 }
@@ -167,15 +170,19 @@ void drumsBar(Song& song, int bar, bool busy, const Samples& kickSound) {
     float b0 = bar * 4.0f;
     for (float k : {0.0f, 2.0f, 2.5f}) song.add(kickSound, b0 + k, 0.55f);
     if (busy) song.add(kickSound, b0 + 3.5f, 0.35f);
-    for (float s : {1.0f, 3.0f}) song.add(snare(rate, static_cast<uint32_t>(bar * 2 + static_cast<int>(s))), b0 + s, 0.32f);
-    for (int e = 0; e < 8; ++e) song.add(hat(rate, static_cast<uint32_t>(500 + bar * 8 + e), e % 2 ? 0.09f : 0.05f), b0 + e * 0.5f, e % 2 ? 0.12f : 0.08f);
+    for (float s : {1.0f, 3.0f})
+        song.add(snare(rate, static_cast<uint32_t>(bar * 2 + static_cast<int>(s))), b0 + s, 0.32f);
+    for (int e = 0; e < 8; ++e)
+        song.add(hat(rate, static_cast<uint32_t>(500 + bar * 8 + e), e % 2 ? 0.09f : 0.05f), b0 + e * 0.5f,
+                 e % 2 ? 0.12f : 0.08f);
 }
 
 Samples gameplayMusic(int rate) {
     // Upbeat, 118 bpm: Am - F - C - G, twice, drums, pulsing bass and a square lead.
     Song song(rate, 118.0f, 8);
-    const std::vector<std::vector<float>> chords = {hzOf({"A2", "C3", "E3", "A3"}), hzOf({"F2", "A2", "C3", "F3"}),
-                                                    hzOf({"C3", "E3", "G3", "C4"}), hzOf({"G2", "B2", "D3", "G3"})};
+    const std::vector<std::vector<float>> chords = {
+        hzOf({"A2", "C3", "E3", "A3"}), hzOf({"F2", "A2", "C3", "F3"}), hzOf({"C3", "E3", "G3", "C4"}),
+        hzOf({"G2", "B2", "D3", "G3"})};
     const char* roots[4] = {"A1", "F1", "C2", "G1"};
     float bar = 4 * song.beatSeconds();
     std::vector<Samples> pads;
@@ -191,15 +198,17 @@ Samples gameplayMusic(int rate) {
         }
         drumsBar(song, b, b % 4 == 3, k);
     }
-    melody(song,
-           {{0, 0.5f, "A4"}, {0.5f, 0.5f, "C5"}, {1, 1, "E5"}, {2, 0.5f, "D5"}, {2.5f, 0.5f, "C5"}, {3, 1, "D5"},
-            {4, 0.5f, "C5"}, {4.5f, 0.5f, "A4"}, {5, 1, "C5"}, {6, 1, "F5"}, {7, 1, "E5"},
-            {8, 0.5f, "E5"}, {8.5f, 0.5f, "G5"}, {9, 1, "E5"}, {10, 0.5f, "D5"}, {10.5f, 0.5f, "C5"}, {11, 1, "E5"},
-            {12, 1.5f, "D5"}, {13.5f, 0.5f, "B4"}, {14, 1, "D5"}, {15, 1, "G5"},
-            {16, 0.5f, "A4"}, {16.5f, 0.5f, "C5"}, {17, 1, "E5"}, {18, 1, "A5"}, {19, 1, "G5"},
-            {20, 0.5f, "F5"}, {20.5f, 0.5f, "E5"}, {21, 1, "C5"}, {22, 1, "A4"}, {23, 1, "C5"},
-            {24, 1, "G5"}, {25, 0.5f, "E5"}, {25.5f, 0.5f, "G5"}, {26, 1, "C6"}, {27, 1, "G5"},
-            {28, 1, "B5"}, {29, 0.5f, "A5"}, {29.5f, 0.5f, "G5"}, {30, 1, "D5"}, {31, 1, "B4"}},
+    melody(song, {{0, 0.5f, "A4"},    {0.5f, 0.5f, "C5"},  {1, 1, "E5"},        {2, 0.5f, "D5"},
+                  {2.5f, 0.5f, "C5"}, {3, 1, "D5"},        {4, 0.5f, "C5"},     {4.5f, 0.5f, "A4"},
+                  {5, 1, "C5"},       {6, 1, "F5"},        {7, 1, "E5"},        {8, 0.5f, "E5"},
+                  {8.5f, 0.5f, "G5"}, {9, 1, "E5"},        {10, 0.5f, "D5"},    {10.5f, 0.5f, "C5"},
+                  {11, 1, "E5"},      {12, 1.5f, "D5"},    {13.5f, 0.5f, "B4"}, {14, 1, "D5"},
+                  {15, 1, "G5"},      {16, 0.5f, "A4"},    {16.5f, 0.5f, "C5"}, {17, 1, "E5"},
+                  {18, 1, "A5"},      {19, 1, "G5"},       {20, 0.5f, "F5"},    {20.5f, 0.5f, "E5"},
+                  {21, 1, "C5"},      {22, 1, "A4"},       {23, 1, "C5"},       {24, 1, "G5"},
+                  {25, 0.5f, "E5"},   {25.5f, 0.5f, "G5"}, {26, 1, "C6"},       {27, 1, "G5"},
+                  {28, 1, "B5"},      {29, 0.5f, "A5"},    {29.5f, 0.5f, "G5"}, {30, 1, "D5"},
+                  {31, 1, "B4"}},
            0.22f, lead);
     return song.finish(0.8f);
 }
@@ -211,16 +220,24 @@ Samples chaseMusic(int rate) {
                                                     hzOf({"C3", "E3", "G3"}), hzOf({"A2", "C#3", "E3"})};
     const char* roots[4] = {"D2", "Bb1", "C2", "A1"};
     Samples kickSound = kick(rate);
-    const char* arp[4][4] = {{"D5", "A4", "F5", "A4"}, {"D5", "Bb4", "F5", "Bb4"}, {"E5", "C5", "G5", "C5"}, {"E5", "C#5", "A5", "C#5"}};
+    const char* arp[4][4] = {{"D5", "A4", "F5", "A4"},
+                             {"D5", "Bb4", "F5", "Bb4"},
+                             {"E5", "C5", "G5", "C5"},
+                             {"E5", "C#5", "A5", "C#5"}};
     for (int b = 0; b < 4; ++b) {
         song.add(pad(chords[static_cast<size_t>(b)], 4 * song.beatSeconds(), rate, 1100.0f), b * 4.0f, 0.2f);
         float root = noteHz(roots[b]);
-        for (int e = 0; e < 8; ++e) song.add(bass(root, 0.35f * song.beatSeconds(), rate), b * 4.0f + e * 0.5f, 0.5f);
+        for (int e = 0; e < 8; ++e)
+            song.add(bass(root, 0.35f * song.beatSeconds(), rate), b * 4.0f + e * 0.5f, 0.5f);
         for (int e = 0; e < 8; ++e)
             song.add(pluck(noteHz(arp[b][e % 4]), 0.25f, 0.5f, rate, 0.08f, 5), b * 4.0f + e * 0.5f, 0.18f);
         for (int k = 0; k < 4; ++k) song.add(kickSound, b * 4.0f + k, 0.5f);
-        for (float s : {1.0f, 3.0f}) song.add(snare(rate, static_cast<uint32_t>(900 + b * 2 + static_cast<int>(s))), b * 4.0f + s, 0.3f);
-        for (int e = 0; e < 16; ++e) song.add(hat(rate, static_cast<uint32_t>(700 + b * 16 + e), 0.04f), b * 4.0f + e * 0.25f, e % 2 ? 0.06f : 0.1f);
+        for (float s : {1.0f, 3.0f})
+            song.add(snare(rate, static_cast<uint32_t>(900 + b * 2 + static_cast<int>(s))), b * 4.0f + s,
+                     0.3f);
+        for (int e = 0; e < 16; ++e)
+            song.add(hat(rate, static_cast<uint32_t>(700 + b * 16 + e), 0.04f), b * 4.0f + e * 0.25f,
+                     e % 2 ? 0.06f : 0.1f);
     }
     return song.finish(0.8f);
 }
@@ -367,7 +384,8 @@ Samples engineLoop(int firingHz, float brightness, float roughness, uint32_t see
     }
     // Uneven cylinders: a wobble at half the firing rate.
     for (int i = 0; i < n; ++i)
-        s[static_cast<size_t>(i)] *= static_cast<float>(1.0 - roughness * (0.5 + 0.5 * std::sin(kTwoPi * (firingHz / 2.0) * i / rate)));
+        s[static_cast<size_t>(i)] *= static_cast<float>(
+            1.0 - roughness * (0.5 + 0.5 * std::sin(kTwoPi * (firingHz / 2.0) * i / rate)));
     Samples hiss = noise(1.0f, seed + 7, 1.0f, rate);
     loopLowPass(hiss, brightness * 0.6f, rate);
     normalize(s, 1.0f);
@@ -385,7 +403,8 @@ Samples screechLoop(int rate) {
     double phase = 0.0;
     for (int i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / rate;
-        s[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(kTwoPi * phase) + 0.15 * std::sin(2 * kTwoPi * phase));
+        s[static_cast<size_t>(i)] =
+            static_cast<float>(0.5 * std::sin(kTwoPi * phase) + 0.15 * std::sin(2 * kTwoPi * phase));
         double hz = 2400.0 + 60.0 * std::sin(kTwoPi * 7.0 * t);
         phase += hz / rate;
     }
@@ -405,7 +424,8 @@ Samples sirenLoop(int rate) {
     for (int i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / rate;
         double hz = 950.0 - 350.0 * std::cos(kTwoPi * t / 2.0);
-        s[static_cast<size_t>(i)] = static_cast<float>(std::sin(kTwoPi * phase) + 0.3 * std::sin(3 * kTwoPi * phase));
+        s[static_cast<size_t>(i)] =
+            static_cast<float>(std::sin(kTwoPi * phase) + 0.3 * std::sin(3 * kTwoPi * phase));
         phase += hz / rate;
     }
     loopLowPass(s, 3500, rate);
@@ -431,7 +451,9 @@ const GameSounds& GameSounds::shared() {
 GameSounds GameSounds::make(int rate) {
     rate = std::max(rate, 8000);
     GameSounds g;
-    auto put = [&](Type t, Samples s) { g.byType_[static_cast<size_t>(t)] = toClip(SoundManager::soundTypeName(t), s, rate); };
+    auto put = [&](Type t, Samples s) {
+        g.byType_[static_cast<size_t>(t)] = toClip(SoundManager::soundTypeName(t), s, rate);
+    };
     put(Type::MenuMusic, menuMusic(rate));
     put(Type::GameplayMusic, gameplayMusic(rate));
     put(Type::ChaseMusic, chaseMusic(rate));
@@ -453,7 +475,8 @@ GameSounds GameSounds::make(int rate) {
     g.siren = toClip("Siren", sirenLoop(rate), rate);
     const float pitches[3] = {1.0f, 0.8f, 1.2f};
     for (int i = 0; i < 3; ++i)
-        g.crashes.push_back(toClip("Crash" + std::to_string(i + 1), crash(rate, 60u + static_cast<uint32_t>(i) * 3u, pitches[i]), rate));
+        g.crashes.push_back(toClip("Crash" + std::to_string(i + 1),
+                                   crash(rate, 60u + static_cast<uint32_t>(i) * 3u, pitches[i]), rate));
     return g;
 }
 
@@ -466,16 +489,23 @@ float GameSounds::entryVolume(Type type) {
     switch (type) {
         case Type::MenuMusic:
         case Type::GameplayMusic:
-        case Type::ChaseMusic: return 0.8f;
-        case Type::UIClick: return 0.5f;
+        case Type::ChaseMusic:
+            return 0.8f;
+        case Type::UIClick:
+            return 0.5f;
         case Type::PanelOpen:
-        case Type::PanelClose: return 0.55f;
-        case Type::CoinCollect: return 0.7f;
-        case Type::PassengerExpire: return 0.7f;
-        case Type::PassengerPickup: return 0.8f;
+        case Type::PanelClose:
+            return 0.55f;
+        case Type::CoinCollect:
+            return 0.7f;
+        case Type::PassengerExpire:
+            return 0.7f;
+        case Type::PassengerPickup:
+            return 0.8f;
         case Type::PassengerDeliver:
         case Type::LevelUp:
-        case Type::CrashImpact: return 0.9f;
+        case Type::CrashImpact:
+            return 0.9f;
     }
     return 1.0f;
 }

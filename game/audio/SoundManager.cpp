@@ -23,18 +23,30 @@ float storedVolume(const char* key, float fallback) {
 
 const char* SoundManager::soundTypeName(SoundType t) {
     switch (t) {
-        case SoundType::MenuMusic: return "MenuMusic";
-        case SoundType::GameplayMusic: return "GameplayMusic";
-        case SoundType::ChaseMusic: return "ChaseMusic";
-        case SoundType::PassengerPickup: return "PassengerPickup";
-        case SoundType::PassengerDeliver: return "PassengerDeliver";
-        case SoundType::PassengerExpire: return "PassengerExpire";
-        case SoundType::UIClick: return "UIClick";
-        case SoundType::CoinCollect: return "CoinCollect";
-        case SoundType::LevelUp: return "LevelUp";
-        case SoundType::CrashImpact: return "CrashImpact";
-        case SoundType::PanelOpen: return "PanelOpen";
-        case SoundType::PanelClose: return "PanelClose";
+        case SoundType::MenuMusic:
+            return "MenuMusic";
+        case SoundType::GameplayMusic:
+            return "GameplayMusic";
+        case SoundType::ChaseMusic:
+            return "ChaseMusic";
+        case SoundType::PassengerPickup:
+            return "PassengerPickup";
+        case SoundType::PassengerDeliver:
+            return "PassengerDeliver";
+        case SoundType::PassengerExpire:
+            return "PassengerExpire";
+        case SoundType::UIClick:
+            return "UIClick";
+        case SoundType::CoinCollect:
+            return "CoinCollect";
+        case SoundType::LevelUp:
+            return "LevelUp";
+        case SoundType::CrashImpact:
+            return "CrashImpact";
+        case SoundType::PanelOpen:
+            return "PanelOpen";
+        case SoundType::PanelClose:
+            return "PanelClose";
     }
     return "?";
 }
@@ -164,7 +176,8 @@ AudioSource* SoundManager::pickSfxSource() {
     return first;  // all busy: the first one is cut off
 }
 
-void SoundManager::playOnPool(const eng::AudioClipPtr& clip, const eng::Vec3& position, float spatialBlend, float volume) {
+void SoundManager::playOnPool(const eng::AudioClipPtr& clip, const eng::Vec3& position, float spatialBlend,
+                              float volume) {
     AudioSource* s = pickSfxSource();
     if (!s) return;
     s->object().setPosition(position);
@@ -188,7 +201,8 @@ void SoundManager::PlaySFXAtPosition(SoundType type, const eng::Vec3& position, 
     playOnPool(e->clip, position, spatialBlend, e->volume * sfxVolume);
 }
 
-void SoundManager::PlayOneShotClip(const eng::AudioClipPtr& clip, const eng::Vec3& position, float volume, float spatialBlend) {
+void SoundManager::PlayOneShotClip(const eng::AudioClipPtr& clip, const eng::Vec3& position, float volume,
+                                   float spatialBlend) {
     if (!clip) return;
     ensureSetUp();
     playOnPool(clip, position, spatialBlend, sfxVolume * volume);

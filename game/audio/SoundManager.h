@@ -46,8 +46,8 @@ public:
     std::vector<SoundEntry> sounds;
     float musicFadeDuration = 1.2f;  // seconds of a music cross-fade
     int sfxPoolSize = 8;
-    float musicVolume = 0.7f;        // 0..1, stored as "MusicVolume"
-    float sfxVolume = 1.0f;          // 0..1, stored as "SFXVolume"
+    float musicVolume = 0.7f;  // 0..1, stored as "MusicVolume"
+    float sfxVolume = 1.0f;    // 0..1, stored as "SFXVolume"
 
     static inline eng::Ref<SoundManager> Instance;
 
@@ -67,7 +67,8 @@ public:
     // An effect at a world position; spatialBlend 0 = flat, 1 = fully positional.
     void PlaySFXAtPosition(SoundType type, const eng::Vec3& position, float spatialBlend);
     // Any clip through the pool, at sfxVolume × volume (voices of pedestrians and passengers).
-    void PlayOneShotClip(const eng::AudioClipPtr& clip, const eng::Vec3& position, float volume, float spatialBlend);
+    void PlayOneShotClip(const eng::AudioClipPtr& clip, const eng::Vec3& position, float volume,
+                         float spatialBlend);
     // Both clamp to 0..1 and are stored in the preference store; may be bound to sliders.
     void SetMusicVolume(float v);
     void SetSFXVolume(float v);
@@ -92,7 +93,8 @@ private:
     void ensureSetUp();
     eng::AudioSource* makeMusicSource();
     eng::AudioSource* pickSfxSource();
-    void playOnPool(const eng::AudioClipPtr& clip, const eng::Vec3& position, float spatialBlend, float volume);
+    void playOnPool(const eng::AudioClipPtr& clip, const eng::Vec3& position, float spatialBlend,
+                    float volume);
     void fadeVolume(eng::AudioSource* s, float to, bool stopAtEnd);
 
     bool _setUp = false;

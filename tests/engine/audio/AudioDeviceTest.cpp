@@ -22,7 +22,8 @@ TEST(AudioDevice, AMissingOutputDeviceFallsBackToSilentWithOneLogLine) {
     EXPECT_EQ(d->backend(), AudioBackend::Silent);
     ASSERT_EQ(log.entries().size(), 1u);
     EXPECT_EQ(log.entries()[0].level, LogLevel::Warning);
-    EXPECT_EQ(log.entries()[0].text, "Audio: No sound output (output device 'no such sound card' not found); the game runs silent");
+    EXPECT_EQ(log.entries()[0].text,
+              "Audio: No sound output (output device 'no such sound card' not found); the game runs silent");
 }
 
 TEST(AudioDevice, TheGameRunsOnWhateverBackendItGets) {
@@ -49,7 +50,8 @@ TEST(AudioDeviceDeathTest, NoSoundDriverAtAllGivesTheSilentBackend) {
             auto d = openAudioDevice(AudioBackend::OpenAL);
             std::exit(d && d->backend() == AudioBackend::Silent ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "Audio: No sound output \\(no default output device\\); the game runs silent");
+        testing::ExitedWithCode(0),
+        "Audio: No sound output \\(no default output device\\); the game runs silent");
 }
 
 TEST(AudioDevice, TheLoopbackAndSilentBackendsOpenEverywhere) {

@@ -65,7 +65,8 @@ TEST_F(HeardWorld, VolumeChangesApplyEachFrameAndMuteSilences) {
     AudioSource* s = speaker("s", {}, sine(440, 2.0f));
     run(2);
     s->volume = 0.25f;
-    EXPECT_NEAR(testaudio::rms(run(3), 300), testaudio::sineRms(0.5f) * 0.25f, 0.003f);  // past the 256-frame ramp
+    EXPECT_NEAR(testaudio::rms(run(3), 300), testaudio::sineRms(0.5f) * 0.25f,
+                0.003f);  // past the 256-frame ramp
     s->mute = true;
     EXPECT_LT(testaudio::rms(run(3), 300), 1e-4f);
     EXPECT_TRUE(s->isPlaying());  // muted, not stopped
@@ -81,7 +82,8 @@ TEST_F(HeardWorld, PositionalSourcesFadeWithDistanceFromTheListener) {
         s->spatialBlend = 1;
         s->minDistance = 4;
         s->maxDistance = 40;
-        EXPECT_NEAR(testaudio::rms(run(4), 500), testaudio::sineRms(0.5f) * c.gain, 0.004f) << "at " << c.distance << " m";
+        EXPECT_NEAR(testaudio::rms(run(4), 500), testaudio::sineRms(0.5f) * c.gain, 0.004f)
+            << "at " << c.distance << " m";
         world.destroy(&s->object());
         world.frame(kDt);
     }

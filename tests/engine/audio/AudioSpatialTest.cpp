@@ -17,14 +17,15 @@ TEST(AudioSpatial, DistanceGainCurves) {
         {AudioRolloff::InverseDistance, 4, 40, 4, 1},
         {AudioRolloff::InverseDistance, 4, 40, 8, 0.5f},
         {AudioRolloff::InverseDistance, 4, 40, 16, 0.25f},
-        {AudioRolloff::InverseDistance, 4, 40, 40, 0},     // maxDistance: out of hearing
+        {AudioRolloff::InverseDistance, 4, 40, 40, 0},  // maxDistance: out of hearing
         {AudioRolloff::InverseDistance, 4, 40, 1000, 0},
-        {AudioRolloff::InverseDistance, 4, 40, 36, 4.0f / 36.0f * (4.0f / 7.2f)},  // inside the far fade (32.8..40)
-        {AudioRolloff::Linear, 0, 10, 5, 0.5f},            // min clamps to 1 cm
+        {AudioRolloff::InverseDistance, 4, 40, 36,
+         4.0f / 36.0f * (4.0f / 7.2f)},          // inside the far fade (32.8..40)
+        {AudioRolloff::Linear, 0, 10, 5, 0.5f},  // min clamps to 1 cm
         {AudioRolloff::Linear, 2, 12, 7, 0.5f},
-        {AudioRolloff::Linear, 5, 5, 6, 0},                // max == min
+        {AudioRolloff::Linear, 5, 5, 6, 0},  // max == min
         {AudioRolloff::None, 1, 2, 100, 1},
-        {AudioRolloff::InverseDistance, 1, 500, NAN, 0},   // garbage distance is silent, not NaN
+        {AudioRolloff::InverseDistance, 1, 500, NAN, 0},  // garbage distance is silent, not NaN
     };
     for (const Case& c : cases)
         EXPECT_NEAR(distanceGain(c.r, c.min, c.max, c.d), c.gain, 1e-3f)

@@ -38,7 +38,8 @@ TEST(LoopbackAudioDevice, AVoiceIsHeardAtItsGain) {
         p.gain = gain;
         start(*d, sine(440, 0.5f), p);
         std::vector<float> out = d->renderSeconds(0.2f);
-        EXPECT_NEAR(testaudio::rms(out, 1000), testaudio::sineRms(0.5f) * gain, 0.01f * gain) << "gain " << gain;
+        EXPECT_NEAR(testaudio::rms(out, 1000), testaudio::sineRms(0.5f) * gain, 0.01f * gain)
+            << "gain " << gain;
     }
 }
 

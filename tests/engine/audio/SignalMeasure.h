@@ -25,7 +25,8 @@ inline float rms(const std::vector<float>& mono, size_t from = 0, size_t to = st
 }
 
 // Frequency from rising zero crossings of a mono signal.
-inline float frequency(const std::vector<float>& mono, int sampleRate, size_t from = 0, size_t to = static_cast<size_t>(-1)) {
+inline float frequency(const std::vector<float>& mono, int sampleRate, size_t from = 0,
+                       size_t to = static_cast<size_t>(-1)) {
     to = std::min(to, mono.size());
     int first = -1, last = -1, count = 0;
     for (size_t i = from + 1; i < to; ++i)

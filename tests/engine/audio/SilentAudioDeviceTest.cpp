@@ -7,7 +7,9 @@
 using namespace eng;
 
 namespace {
-AudioClipPtr secondsClip(float seconds) { return synth::toClip("c", synth::tone(440, seconds, synth::Wave::Sine, 0.5f, 1000), 1000); }
+AudioClipPtr secondsClip(float seconds) {
+    return synth::toClip("c", synth::tone(440, seconds, synth::Wave::Sine, 0.5f, 1000), 1000);
+}
 }  // namespace
 
 TEST(SilentAudioDevice, PlaybackAdvancesByRealTimeTimesPitchAndEndsAtTheClipLength) {

@@ -12,8 +12,9 @@ TEST(Synth, NoteNames) {
         const char* name;
         float hz;
     };
-    const Case cases[] = {{"A4", 440.0f}, {"A3", 220.0f}, {"C4", 261.626f}, {"C#5", 554.365f},
-                          {"Eb3", 155.563f}, {"B0", 30.868f}, {"H4", 0}, {"A", 0}, {"C#", 0}, {"Cx4", 0}, {"", 0}};
+    const Case cases[] = {{"A4", 440.0f},    {"A3", 220.0f},  {"C4", 261.626f}, {"C#5", 554.365f},
+                          {"Eb3", 155.563f}, {"B0", 30.868f}, {"H4", 0},        {"A", 0},
+                          {"C#", 0},         {"Cx4", 0},      {"", 0}};
     for (const Case& c : cases) EXPECT_NEAR(noteHz(c.name), c.hz, 0.01f) << c.name;
     EXPECT_NEAR(noteHz(69), 440.0f, 1e-3f);
 }
@@ -58,10 +59,10 @@ TEST(Synth, EnvelopesAndMixing) {
     constexpr int rate = 1000;
     Samples one(1000, 1.0f);
     envelope(one, Envelope{0.1f, 0.1f, 0.5f, 0.2f}, rate);
-    EXPECT_NEAR(one[50], 0.5f, 1e-3f);   // attack half-way
-    EXPECT_NEAR(one[100], 1.0f, 1e-3f);  // peak
-    EXPECT_NEAR(one[500], 0.5f, 1e-3f);  // sustain
-    EXPECT_NEAR(one[900], 0.25f, 1e-2f); // half-way through the release
+    EXPECT_NEAR(one[50], 0.5f, 1e-3f);    // attack half-way
+    EXPECT_NEAR(one[100], 1.0f, 1e-3f);   // peak
+    EXPECT_NEAR(one[500], 0.5f, 1e-3f);   // sustain
+    EXPECT_NEAR(one[900], 0.25f, 1e-2f);  // half-way through the release
     EXPECT_NEAR(one[999], 0.0f, 0.01f);
 
     Samples d(2000, 1.0f);

@@ -25,7 +25,8 @@ protected:
     void SetUp() override {
         PreferenceStore::instance().open("/data", &disk);
         for (const char* name : {"Menu", "Gameplay", "Game", "Garage", "Empty"})
-            World::registerScene(name, std::string(name) == "Empty" ? SceneBuilder([](Scene&) {}) : SceneBuilder(withAutoPlay));
+            World::registerScene(name, std::string(name) == "Empty" ? SceneBuilder([](Scene&) {})
+                                                                    : SceneBuilder(withAutoPlay));
         AudioClipPtr clip = synth::toClip("m", synth::tone(200, 3.0f, synth::Wave::Sine, 0.5f, 8000), 8000);
         auto* sm = world.createObject("SoundManager")->addComponent<SoundManager>();
         sm->sounds = {{Type::MenuMusic, clip, 1.0f}, {Type::GameplayMusic, clip, 1.0f}};
@@ -43,7 +44,9 @@ TEST_F(SceneMusicTest, EachSceneNamePlaysItsMusic) {
         const char* scene;
         std::optional<Type> music;
     };
-    const Case cases[] = {{"Menu", Type::MenuMusic}, {"Gameplay", Type::GameplayMusic}, {"Game", Type::GameplayMusic},
+    const Case cases[] = {{"Menu", Type::MenuMusic},
+                          {"Gameplay", Type::GameplayMusic},
+                          {"Game", Type::GameplayMusic},
                           {"Garage", std::nullopt}};
     for (const Case& c : cases) {
         SoundManager::Instance->StopMusic();

@@ -33,7 +33,8 @@ protected:
     void TearDown() override { PreferenceStore::instance().close(); }
 
     // A manager with the given entries, set up by its first frame.
-    SoundManager* makeManager(std::vector<SoundManager::SoundEntry> entries, const std::string& name = "SoundManager") {
+    SoundManager* makeManager(std::vector<SoundManager::SoundEntry> entries,
+                              const std::string& name = "SoundManager") {
         SceneObject* o = world.createObject(name);
         auto* sm = o->addComponent<SoundManager>();
         sm->sounds = std::move(entries);
@@ -329,7 +330,8 @@ TEST_F(SoundManagerTest, WhatIsHeardCrossFadesFromOneTrackToTheOther) {
     heard(29);
     // Half-way both tracks sound at half their level: 300 Hz at 0.5 and 500 Hz at 0.5 × 0.8.
     std::vector<float> middle = heard(2);
-    float expected = std::sqrt(std::pow(testaudio::sineRms(0.25f), 2.0f) + std::pow(testaudio::sineRms(0.2f), 2.0f));
+    float expected =
+        std::sqrt(std::pow(testaudio::sineRms(0.25f), 2.0f) + std::pow(testaudio::sineRms(0.2f), 2.0f));
     EXPECT_NEAR(testaudio::rms(middle, 300), expected, 0.01f);
     heard(40);
     std::vector<float> gameplayOnly = heard(5);
