@@ -53,7 +53,8 @@ int main() {
     std::printf("save.json of a typical record: %zu bytes\n", text.size());
 
     measure("GameDataJson::Write", 20000, [&] { return taxi::GameDataJson::Write(d).size(); });
-    measure("GameDataJson::Read", 20000, [&] { return taxi::GameDataJson::Read(text)->purchasedCars.size(); });
+    measure("GameDataJson::Read", 20000,
+            [&] { return taxi::GameDataJson::Read(text)->purchasedCars.size(); });
 
     eng::MemoryFileSystem mem;
     taxi::SaveStore memStore("/data", "save.json", &mem);

@@ -29,8 +29,10 @@ std::string fixedMagnitude(double v, int decimals, int exactPrecision, bool& isZ
     if (up) {
         int i = static_cast<int>(digits.size()) - 1;
         while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-        if (i >= 0) digits[i]++;
-        else digits.insert(digits.begin(), '1');
+        if (i >= 0)
+            digits[i]++;
+        else
+            digits.insert(digits.begin(), '1');
     }
     isZero = digits.find_first_not_of('0') == std::string::npos;
     size_t intLen = digits.size() - decimals;
@@ -70,7 +72,9 @@ std::string fixedOrGrouped(double v, int decimals, int exactPrecision, bool grou
     return (std::signbit(v) && !zero) ? "-" + m : m;
 }
 
-uint64_t magnitude(int64_t v) { return v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
+uint64_t magnitude(int64_t v) {
+    return v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
 
 std::string intDigits(int64_t v, int minDigits, bool grouped) {
     std::string d = std::to_string(magnitude(v));
@@ -151,12 +155,15 @@ std::string FormatArg::toString(std::string_view spec) const {
     int count = -1;
     bool hasSpec = parseSpec(spec, letter, count);
     switch (kind_) {
-        case Kind::String: return s_;
-        case Kind::Bool: return i_ ? "True" : "False";
+        case Kind::String:
+            return s_;
+        case Kind::Bool:
+            return i_ ? "True" : "False";
         case Kind::Int:
             if (hasSpec) {
                 switch (letter) {
-                    case 'D': return intDigits(i_, count, false);
+                    case 'D':
+                        return intDigits(i_, count, false);
                     case 'N': {
                         std::string s = intDigits(i_, 0, true);
                         int dec = count < 0 ? 2 : count;
@@ -181,10 +188,12 @@ std::string FormatArg::toString(std::string_view spec) const {
                         std::string s(buf, r.ptr);
                         if (spec[0] == 'X')
                             for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 32 : c);
-                        if (count > 0 && static_cast<int>(s.size()) < count) s.insert(0, count - s.size(), '0');
+                        if (count > 0 && static_cast<int>(s.size()) < count)
+                            s.insert(0, count - s.size(), '0');
                         return s;
                     }
-                    default: break;
+                    default:
+                        break;
                 }
             }
             return std::to_string(i_);
@@ -194,17 +203,21 @@ std::string FormatArg::toString(std::string_view spec) const {
             if (hasSpec) {
                 int dec = count < 0 ? 2 : count;
                 switch (letter) {
-                    case 'F': return fixedOrGrouped(d_, dec, exact, false);
-                    case 'N': return fixedOrGrouped(d_, dec, exact, true);
+                    case 'F':
+                        return fixedOrGrouped(d_, dec, exact, false);
+                    case 'N':
+                        return fixedOrGrouped(d_, dec, exact, true);
                     case 'D': {
                         // Not an integer type; show it rounded, padded like an integer.
                         if (!std::isfinite(d_)) return nonFinite(d_);
                         bool zero = false;
                         std::string m = fixedMagnitude(d_, 0, exact, zero);
-                        if (count > 0 && static_cast<int>(m.size()) < count) m.insert(0, count - m.size(), '0');
+                        if (count > 0 && static_cast<int>(m.size()) < count)
+                            m.insert(0, count - m.size(), '0');
                         return (std::signbit(d_) && !zero) ? "-" + m : m;
                     }
-                    default: break;
+                    default:
+                        break;
                 }
             }
             return kind_ == Kind::Float ? shortestText(static_cast<float>(d_)) : shortestText(d_);
@@ -275,8 +288,10 @@ std::string formatList(std::string_view fmt, std::span<const FormatArg> args) {
         for (unsigned char ch : text) cps += (ch & 0xC0) != 0x80;
         size_t w = static_cast<size_t>(width < 0 ? -width : width);
         if (cps < w) {
-            if (width > 0) text.insert(0, w - cps, ' ');
-            else text.append(w - cps, ' ');
+            if (width > 0)
+                text.insert(0, w - cps, ' ');
+            else
+                text.append(w - cps, ' ');
         }
         out += text;
         i = close + 1;

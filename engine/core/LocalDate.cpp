@@ -52,7 +52,8 @@ bool digits(std::string_view s, size_t pos, size_t n, int& out) {
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -84,7 +85,8 @@ LocalDateTime systemNow() {
 }  // namespace
 
 bool LocalDate::isValid(int year, int month, int day) {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= daysInMonth(year, month);
 }
 
 int LocalDate::daysInMonth(int year, int month) {
@@ -127,7 +129,8 @@ std::optional<LocalDateTime> LocalDateTime::parse(std::string_view text) {
     t.date = *d;
     if (s.size() == 10) return t;
     if (s[10] != ' ' && s[10] != 'T') return std::nullopt;
-    if (!digits(s, 11, 2, t.hour) || s.size() < 16 || s[13] != ':' || !digits(s, 14, 2, t.minute)) return std::nullopt;
+    if (!digits(s, 11, 2, t.hour) || s.size() < 16 || s[13] != ':' || !digits(s, 14, 2, t.minute))
+        return std::nullopt;
     if (s.size() == 16) {
         // seconds left out
     } else if (s.size() == 19 && s[16] == ':' && digits(s, 17, 2, t.second)) {
@@ -149,7 +152,8 @@ LocalDateTime LocalDateTime::make(int y, int mo, int d, int h, int mi, int s) {
 
 std::string LocalDateTime::toString() const {
     char buf[48];
-    std::snprintf(buf, sizeof(buf), "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day, hour, minute, second);
+    std::snprintf(buf, sizeof(buf), "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day, hour,
+                  minute, second);
     return buf;
 }
 

@@ -55,7 +55,9 @@ struct LocalDateTime {
     static LocalDateTime fromSecondsSinceEpoch(int64_t s);
     LocalDateTime addSeconds(int64_t s) const { return fromSecondsSinceEpoch(secondsSinceEpoch() + s); }
     // this − other, in seconds.
-    int64_t secondsSince(const LocalDateTime& other) const { return secondsSinceEpoch() - other.secondsSinceEpoch(); }
+    int64_t secondsSince(const LocalDateTime& other) const {
+        return secondsSinceEpoch() - other.secondsSinceEpoch();
+    }
     int secondOfDay() const { return hour * 3600 + minute * 60 + second; }
     // Seconds from this moment to the next local midnight (86,400 at midnight itself).
     int secondsUntilMidnight() const { return 86400 - secondOfDay(); }

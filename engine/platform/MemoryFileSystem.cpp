@@ -9,8 +9,9 @@ FileResult MemoryFileSystem::readFile(const std::string& path, std::string& out,
     auto it = entries_.find(path);
     if (it == entries_.end()) return FileResult::failure("open " + path + ": No such file or directory");
     if (it->second->data.size() > maxBytes)
-        return FileResult::failure("read " + path + ": file too large (" + std::to_string(it->second->data.size()) +
-                                   " bytes, limit " + std::to_string(maxBytes) + ")");
+        return FileResult::failure("read " + path + ": file too large (" +
+                                   std::to_string(it->second->data.size()) + " bytes, limit " +
+                                   std::to_string(maxBytes) + ")");
     out = it->second->data;
     return {};
 }
@@ -51,7 +52,8 @@ FileResult MemoryFileSystem::close(Handle h) {
 
 FileResult MemoryFileSystem::rename(const std::string& from, const std::string& to) {
     auto it = entries_.find(from);
-    if (it == entries_.end()) return FileResult::failure("rename " + from + " -> " + to + ": No such file or directory");
+    if (it == entries_.end())
+        return FileResult::failure("rename " + from + " -> " + to + ": No such file or directory");
     NodePtr node = it->second;
     entries_.erase(it);
     entries_[to] = node;
@@ -59,14 +61,17 @@ FileResult MemoryFileSystem::rename(const std::string& from, const std::string& 
 }
 
 FileResult MemoryFileSystem::remove(const std::string& path) {
-    if (entries_.erase(path) == 0) return FileResult::failure("delete " + path + ": No such file or directory");
+    if (entries_.erase(path) == 0)
+        return FileResult::failure("delete " + path + ": No such file or directory");
     return {};
 }
 
 FileResult MemoryFileSystem::syncFolder(const std::string& folder) {
     for (auto it = durableEntries_.begin(); it != durableEntries_.end();) {
-        if (folderOf(it->first) == folder) it = durableEntries_.erase(it);
-        else ++it;
+        if (folderOf(it->first) == folder)
+            it = durableEntries_.erase(it);
+        else
+            ++it;
     }
     for (auto& [path, node] : entries_)
         if (folderOf(path) == folder) durableEntries_[path] = node;

@@ -15,7 +15,6 @@ FileResult fail(const char* op, const std::string& path, int err) {
     return FileResult::failure(std::string(op) + " " + path + ": " + std::strerror(err));
 }
 
-
 FileResult writeAll(int fd, std::string_view data, const std::string& path) {
     const char* p = data.data();
     size_t left = data.size();
@@ -91,7 +90,8 @@ FileResult PosixFileSystem::readFile(const std::string& path, std::string& out, 
         // The file may grow while it is read, or be a device without a size.
         if (content.size() + static_cast<size_t>(n) > maxBytes) {
             ::close(fd);
-            return FileResult::failure("read " + path + ": file too large (limit " + std::to_string(maxBytes) + " bytes)");
+            return FileResult::failure("read " + path + ": file too large (limit " +
+                                       std::to_string(maxBytes) + " bytes)");
         }
         content.append(buf, static_cast<size_t>(n));
     }

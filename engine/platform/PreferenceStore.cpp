@@ -89,7 +89,8 @@ void PreferenceStore::load() {
             values_[key] = v.get<std::string>();
             continue;
         }
-        log::warning("PreferenceStore: Ignoring \"" + key + "\" in " + path_ + ": not an int, float or string.");
+        log::warning("PreferenceStore: Ignoring \"" + key + "\" in " + path_ +
+                     ": not an int, float or string.");
     }
 }
 
@@ -160,9 +161,12 @@ bool PreferenceStore::flush() {
     if (!open_ || !dirty_) return true;
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (auto& [key, v] : values_) {
-        if (auto* i = std::get_if<int>(&v)) doc[key] = *i;
-        else if (auto* f = std::get_if<float>(&v)) doc[key] = shortestAsDouble(*f);
-        else doc[key] = std::get<std::string>(v);
+        if (auto* i = std::get_if<int>(&v))
+            doc[key] = *i;
+        else if (auto* f = std::get_if<float>(&v))
+            doc[key] = shortestAsDouble(*f);
+        else
+            doc[key] = std::get<std::string>(v);
     }
     std::string text = doc.dump(4, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     text += '\n';

@@ -48,12 +48,12 @@ struct DailyMissionData {
 class GameData {
 public:
     struct RankInfo {
-        std::string title;        // Persian
-        std::string colorHex;     // "#RRGGBB"
+        std::string title;     // Persian
+        std::string colorHex;  // "#RRGGBB"
         std::string emoji;
         std::string description;  // Persian
         int32_t minLevel = 0;
-        int32_t maxLevel = 0;     // -1: no upper bound
+        int32_t maxLevel = 0;  // -1: no upper bound
     };
 
     // The stored members, in the order of save.json.
@@ -88,7 +88,7 @@ public:
     std::string lastSaveTime;   // "yyyy-MM-dd HH:mm:ss"
     std::string firstPlayTime;  // "yyyy-MM-dd HH:mm:ss"
     int32_t carsStolen = 0;
-    std::string lastSpinTime;   // "yyyy-MM-dd HH:mm:ss", empty: never spun
+    std::string lastSpinTime;  // "yyyy-MM-dd HH:mm:ss", empty: never spun
     int32_t dailyLoginStreak = 0;
     std::string lastLoginRewardDate;  // "yyyy-MM-dd"
     bool todayLoginClaimed = false;

@@ -72,13 +72,15 @@ public:
         const int point = exp10 + 1;  // digits before the decimal point
         std::string text;
         if (point > 15 || point <= -4) {
-            text = digits.substr(0, 1) + (len > 1 ? "." + digits.substr(1) : "") + "e" + (exp10 < 0 ? "-" : "+");
+            text =
+                digits.substr(0, 1) + (len > 1 ? "." + digits.substr(1) : "") + "e" + (exp10 < 0 ? "-" : "+");
             int a = exp10 < 0 ? -exp10 : exp10;
             text += (a < 10 ? "0" : "") + std::to_string(a);
         } else if (point >= len) {
             text = digits + std::string(static_cast<size_t>(point - len), '0') + ".0";
         } else if (point > 0) {
-            text = digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
+            text = digits.substr(0, static_cast<size_t>(point)) + "." +
+                   digits.substr(static_cast<size_t>(point));
         } else {
             text = "0." + std::string(static_cast<size_t>(-point), '0') + digits;
         }
@@ -111,13 +113,27 @@ private:
         out += '"';
         for (unsigned char c : s) {
             switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\b':
+                    out += "\\b";
+                    break;
+                case '\f':
+                    out += "\\f";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
                 default:
                     if (c < 0x20) {
                         static const char* hex = "0123456789abcdef";
@@ -260,8 +276,10 @@ std::string GameDataJson::ValidUtf8(std::string_view s) {
         bool ok = len > 0 && i + len <= n;
         for (size_t k = 1; ok && k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
         if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
         if (ok) {
@@ -355,7 +373,8 @@ std::optional<GameData> GameDataJson::Read(std::string_view text) {
     json doc;
     try {
         auto depthGuard = [](int depth, json::parse_event_t event, json&) {
-            if (depth > kMaxDepth && (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
+            if (depth > kMaxDepth &&
+                (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
                 throw Error("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
             return true;
         };
@@ -385,7 +404,8 @@ std::optional<GameData> GameDataJson::Read(std::string_view text) {
         d.purchasedCars.clear();
         for (size_t i = 0; i < cars->size(); ++i) {
             const json& c = (*cars)[i];
-            if (!c.is_string()) fail("purchasedCars[" + std::to_string(i) + "]", "expected a string, got " + typeName(c));
+            if (!c.is_string())
+                fail("purchasedCars[" + std::to_string(i) + "]", "expected a string, got " + typeName(c));
             d.purchasedCars.push_back(c.get<std::string>());
         }
     }
@@ -407,7 +427,8 @@ std::optional<GameData> GameDataJson::Read(std::string_view text) {
     if (const json* pos = arrayMember(doc, "lastCheckpointPosition", w)) {
         d.lastCheckpointPosition.clear();
         for (size_t i = 0; i < pos->size(); ++i)
-            d.lastCheckpointPosition.push_back(toFloat((*pos)[i], "lastCheckpointPosition[" + std::to_string(i) + "]"));
+            d.lastCheckpointPosition.push_back(
+                toFloat((*pos)[i], "lastCheckpointPosition[" + std::to_string(i) + "]"));
     }
     readString(doc, "lastSaveTime", d.lastSaveTime, w);
     readString(doc, "firstPlayTime", d.firstPlayTime, w);
@@ -421,7 +442,8 @@ std::optional<GameData> GameDataJson::Read(std::string_view text) {
         if (!dm->is_object()) fail("dailyMissions", "expected an object, got " + typeName(*dm));
         if (const json* ms = arrayMember(*dm, "missions", "dailyMissions.")) {
             for (size_t i = 0; i < ms->size(); ++i)
-                d.dailyMissions.missions.push_back(readMission((*ms)[i], "dailyMissions.missions[" + std::to_string(i) + "]"));
+                d.dailyMissions.missions.push_back(
+                    readMission((*ms)[i], "dailyMissions.missions[" + std::to_string(i) + "]"));
         }
         readString(*dm, "lastResetDate", d.dailyMissions.lastResetDate, "dailyMissions.");
     }

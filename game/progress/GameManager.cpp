@@ -71,8 +71,8 @@ std::string GameManager::TrimWhiteSpace(const std::string& s) {
         if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
         auto is = [&](const char* seq, size_t n) { return s.compare(i, n, seq) == 0; };
         if (is("\xC2\x85", 2) || is("\xC2\xA0", 2)) return 2;
-        if (is("\xE1\x9A\x80", 3) || is("\xE2\x80\xA8", 3) || is("\xE2\x80\xA9", 3) || is("\xE2\x80\xAF", 3) ||
-            is("\xE2\x81\x9F", 3) || is("\xE3\x80\x80", 3))
+        if (is("\xE1\x9A\x80", 3) || is("\xE2\x80\xA8", 3) || is("\xE2\x80\xA9", 3) ||
+            is("\xE2\x80\xAF", 3) || is("\xE2\x81\x9F", 3) || is("\xE3\x80\x80", 3))
             return 3;
         // U+2000..U+200A
         if (i + 2 < s.size() && c == 0xE2 && static_cast<unsigned char>(s[i + 1]) == 0x80) {

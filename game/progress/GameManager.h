@@ -29,11 +29,11 @@ public:
     int32_t xpPerPassenger = 50;
     int32_t xpPerPoliceEscape = 25;
 
-    eng::Event<int32_t> OnCoinsChanged;          // new balance
-    eng::Event<int32_t> OnPassengerDelivered;    // passengersDelivered
-    eng::Event<int32_t> OnPoliceEscape;          // policeEscapes
-    eng::Event<int32_t, int32_t> OnLevelUp;      // new level, levels gained
-    eng::Event<int32_t> OnXPChanged;             // currentXP
+    eng::Event<int32_t> OnCoinsChanged;        // new balance
+    eng::Event<int32_t> OnPassengerDelivered;  // passengersDelivered
+    eng::Event<int32_t> OnPoliceEscape;        // policeEscapes
+    eng::Event<int32_t, int32_t> OnLevelUp;    // new level, levels gained
+    eng::Event<int32_t> OnXPChanged;           // currentXP
     eng::Event<const std::string&> OnPlayerNameChanged;
 
     // Calls into parts of the game that build on this one; whoever owns them sets these when they

@@ -103,7 +103,8 @@ bool SaveStore::Delete() {
         }
     }
     // Leftovers of interrupted writes; they are never read, so failures do not matter.
-    for (const std::string& p : {eng::FileSystem::tempPathFor(savePath_), eng::FileSystem::tempPathFor(backupPath_)})
+    for (const std::string& p :
+         {eng::FileSystem::tempPathFor(savePath_), eng::FileSystem::tempPathFor(backupPath_)})
         if (fs_.exists(p)) fs_.remove(p);
     return true;
 }

@@ -1,10 +1,10 @@
 // Number formats and composite formatting used by interface and debug texts.
-#include "engine/core/Format.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "engine/core/Format.h"
 
 namespace {
 
@@ -12,10 +12,14 @@ TEST(Format, N0GroupsThousandsAndKeepsSign) {
     struct Case {
         int64_t v;
         const char* text;
-    } cases[] = {{0, "0"},           {7, "7"},
-                 {999, "999"},       {1000, "1,000"},
-                 {12345, "12,345"},  {-12345, "-12,345"},
-                 {-999, "-999"},     {1000000, "1,000,000"},
+    } cases[] = {{0, "0"},
+                 {7, "7"},
+                 {999, "999"},
+                 {1000, "1,000"},
+                 {12345, "12,345"},
+                 {-12345, "-12,345"},
+                 {-999, "-999"},
+                 {1000000, "1,000,000"},
                  {2147483647, "2,147,483,647"},
                  {std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"}};
     for (auto& c : cases) EXPECT_EQ(eng::formatN0(c.v), c.text) << c.v;

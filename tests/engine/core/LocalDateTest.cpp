@@ -1,7 +1,7 @@
 // Local dates: parsing, formatting, calendar arithmetic and the overridable clock.
-#include "engine/core/LocalDate.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/core/LocalDate.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Half-to-even rounding, including the values where a plain cast would be undefined.
-#include "engine/core/Rounding.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "engine/core/Rounding.h"
 
 namespace {
 
@@ -12,9 +12,9 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
     struct Case {
         float v;
         int r;
-    } cases[] = {{0.5f, 0},   {1.5f, 2},   {2.5f, 2},     {3.5f, 4},       {-0.5f, 0},
-                 {-1.5f, -2}, {-2.5f, -2}, {2.4999998f, 2}, {2.5000002f, 3}, {75641.5f, 75642},
-                 {75642.5f, 75642}, {0.0f, 0}, {-7.0f, -7}};
+    } cases[] = {{0.5f, 0},         {1.5f, 2},   {2.5f, 2},       {3.5f, 4},       {-0.5f, 0},
+                 {-1.5f, -2},       {-2.5f, -2}, {2.4999998f, 2}, {2.5000002f, 3}, {75641.5f, 75642},
+                 {75642.5f, 75642}, {0.0f, 0},   {-7.0f, -7}};
     for (auto& c : cases) EXPECT_EQ(eng::roundHalfEven(c.v), c.r) << c.v;
 }
 

@@ -1,11 +1,10 @@
 // File operations on the real disk, the power-cut model, and atomic writes under injected faults.
-#include "engine/platform/FileSystem.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "TempFolder.h"
 #include "engine/platform/FaultyFileSystem.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/MemoryFileSystem.h"
 #include "engine/platform/PosixFileSystem.h"
 
@@ -148,8 +147,10 @@ TEST(FaultyFileSystem, AtomicWriteSurvivesAFaultAtEveryStep) {
             eng::MemoryFileSystem mem;
             mem.putDurable(path, "old content");
             eng::FaultyFileSystem fs(mem);
-            if (crash) fs.failFrom(n);
-            else fs.failAt(n);
+            if (crash)
+                fs.failFrom(n);
+            else
+                fs.failAt(n);
             auto r = fs.writeFileAtomic(path, "new");
             EXPECT_FALSE(r) << "step " << n;
             EXPECT_NE(r.error.find("Input/output error"), std::string::npos) << r.error;

@@ -1,6 +1,4 @@
 // The preference store: typed values, the JSON file, broken files and failed writes.
-#include "engine/platform/PreferenceStore.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FaultyFileSystem.h"
 #include "engine/platform/MemoryFileSystem.h"
+#include "engine/platform/PreferenceStore.h"
 
 namespace {
 
@@ -107,8 +106,9 @@ TEST(PreferenceStore, BrokenFilesStartEmptyAndAreKeptAside) {
 
 TEST(PreferenceStore, UnusableEntriesAreSkippedOneByOne) {
     eng::MemoryFileSystem mem;
-    mem.putDurable("/data/prefs.json",
-                   R"({"good": 3, "flag": true, "nested": {"a": 1}, "huge": 99999999999, "big": 1e300, "none": null, "s": "ok"})");
+    mem.putDurable(
+        "/data/prefs.json",
+        R"({"good": 3, "flag": true, "nested": {"a": 1}, "huge": 99999999999, "big": 1e300, "none": null, "s": "ok"})");
     eng::LogCapture log;
     PreferenceStore prefs;
     prefs.open("/data", &mem);

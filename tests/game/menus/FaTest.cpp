@@ -1,7 +1,7 @@
 // Persian shaping for plain text elements: letter forms, mirroring, digits, line breaks.
-#include "game/menus/Fa.h"
-
 #include <gtest/gtest.h>
+
+#include "game/menus/Fa.h"
 
 namespace {
 
@@ -32,7 +32,10 @@ TEST(Fa, ShapesAndMirrorsLines) {
         {"arabic yeh medial", "بيب", U"\uFE90\uFEF4\uFE91"},
         {"persian punctuation is mirrored but not shaped", "ب؟", U"\u061F\u0628"},
         {"persian digits are left alone", "۱۲", U"\u06F2\u06F1"},
-        {"broken utf-8", "a\xFF" "b", U"a\uFFFDb"},
+        {"broken utf-8",
+         "a\xFF"
+         "b",
+         U"a\uFFFDb"},
         {"a run at the start keeps its order as a block", "🚕 ب", U"\u0628🚕 "},
     };
     for (auto& c : cases) EXPECT_EQ(Fa::faConvert(c.in), u8(c.out)) << c.name;

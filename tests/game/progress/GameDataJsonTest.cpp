@@ -1,12 +1,11 @@
 // The byte layout of save.json and reading it back by key.
-#include "game/progress/GameDataJson.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "game/progress/GameDataJson.h"
 
 namespace {
 
@@ -113,9 +112,7 @@ GameData populated() {
     return d;
 }
 
-TEST(GameDataJson, FreshRecordIsWrittenExactly) {
-    EXPECT_EQ(GameDataJson::Write(GameData{}), kFreshRecord);
-}
+TEST(GameDataJson, FreshRecordIsWrittenExactly) { EXPECT_EQ(GameDataJson::Write(GameData{}), kFreshRecord); }
 
 TEST(GameDataJson, LayoutIsTheStandardPrettyPrintWithKeysInRecordOrder) {
     const std::string text = GameDataJson::Write(populated());
@@ -124,14 +121,42 @@ TEST(GameDataJson, LayoutIsTheStandardPrettyPrintWithKeysInRecordOrder) {
     EXPECT_EQ(doc.dump(4, ' ', false), text);
     std::vector<std::string> keys;
     for (auto& [k, v] : doc.items()) keys.push_back(k);
-    const std::vector<std::string> expected = {
-        "playerName", "hasSetPlayerName", "coins", "totalCoinsEarned", "passengersDelivered",
-        "totalPassengersEver", "policeEscapes", "totalPoliceEscapes", "currentXP", "playerLevel",
-        "totalXPEarned", "purchasedCars", "selectedCar", "currentMission", "completedMissions",
-        "highestMission", "bestTime", "highestPassengerStreak", "totalDistanceDriven", "totalPlayTime",
-        "musicVolume", "sfxVolume", "musicEnabled", "sfxEnabled", "qualityLevel", "isMobile",
-        "lastCheckpointScene", "lastCheckpointPosition", "lastSaveTime", "firstPlayTime", "carsStolen",
-        "lastSpinTime", "dailyLoginStreak", "lastLoginRewardDate", "todayLoginClaimed", "dailyMissions"};
+    const std::vector<std::string> expected = {"playerName",
+                                               "hasSetPlayerName",
+                                               "coins",
+                                               "totalCoinsEarned",
+                                               "passengersDelivered",
+                                               "totalPassengersEver",
+                                               "policeEscapes",
+                                               "totalPoliceEscapes",
+                                               "currentXP",
+                                               "playerLevel",
+                                               "totalXPEarned",
+                                               "purchasedCars",
+                                               "selectedCar",
+                                               "currentMission",
+                                               "completedMissions",
+                                               "highestMission",
+                                               "bestTime",
+                                               "highestPassengerStreak",
+                                               "totalDistanceDriven",
+                                               "totalPlayTime",
+                                               "musicVolume",
+                                               "sfxVolume",
+                                               "musicEnabled",
+                                               "sfxEnabled",
+                                               "qualityLevel",
+                                               "isMobile",
+                                               "lastCheckpointScene",
+                                               "lastCheckpointPosition",
+                                               "lastSaveTime",
+                                               "firstPlayTime",
+                                               "carsStolen",
+                                               "lastSpinTime",
+                                               "dailyLoginStreak",
+                                               "lastLoginRewardDate",
+                                               "todayLoginClaimed",
+                                               "dailyMissions"};
     EXPECT_EQ(keys, expected);
     // Types as stored: ints are integers, floats are numbers with a fraction part, type is 0..3.
     EXPECT_TRUE(doc["coins"].is_number_integer());
@@ -141,8 +166,9 @@ TEST(GameDataJson, LayoutIsTheStandardPrettyPrintWithKeysInRecordOrder) {
     EXPECT_EQ(doc["dailyMissions"]["missions"][0]["type"], 3);
     std::vector<std::string> missionKeys;
     for (auto& [k, v] : doc["dailyMissions"]["missions"][0].items()) missionKeys.push_back(k);
-    EXPECT_EQ(missionKeys, (std::vector<std::string>{"type", "title", "description", "targetValue", "currentValue",
-                                                     "isCompleted", "rewardClaimed", "rewardCoins", "rewardXP"}));
+    EXPECT_EQ(missionKeys,
+              (std::vector<std::string>{"type", "title", "description", "targetValue", "currentValue",
+                                        "isCompleted", "rewardClaimed", "rewardCoins", "rewardXP"}));
     // Floats appear in their shortest form.
     EXPECT_NE(text.find("\"totalDistanceDriven\": 0.1,"), std::string::npos);
     EXPECT_NE(text.find("\"musicVolume\": 0.7,"), std::string::npos);
@@ -156,11 +182,20 @@ TEST(GameDataJson, FloatsAreShortestAndReadBackExactly) {
     struct Case {
         float v;
         const char* text;
-    } cases[] = {{0.0f, "0.0"},          {-0.0f, "-0.0"},       {1.0f, "1.0"},
-                 {0.1f, "0.1"},          {-2.5f, "-2.5"},       {0.0001f, "0.0001"},
-                 {0.00001f, "1e-05"},    {1e-7f, "1e-07"},      {123456.7f, "123456.7"},
-                 {16777216.0f, "16777216.0"}, {1e14f, "100000000000000.0"}, {1.5e15f, "1.5e+15"},
-                 {3.4028235e38f, "3.4028235e+38"}, {1.4e-45f, "1e-45"}};
+    } cases[] = {{0.0f, "0.0"},
+                 {-0.0f, "-0.0"},
+                 {1.0f, "1.0"},
+                 {0.1f, "0.1"},
+                 {-2.5f, "-2.5"},
+                 {0.0001f, "0.0001"},
+                 {0.00001f, "1e-05"},
+                 {1e-7f, "1e-07"},
+                 {123456.7f, "123456.7"},
+                 {16777216.0f, "16777216.0"},
+                 {1e14f, "100000000000000.0"},
+                 {1.5e15f, "1.5e+15"},
+                 {3.4028235e38f, "3.4028235e+38"},
+                 {1.4e-45f, "1e-45"}};
     for (auto& c : cases) {
         GameData d;
         d.bestTime = c.v;
@@ -286,10 +321,10 @@ TEST(GameDataJson, ValidUtf8ReplacesEveryBadSequence) {
     } cases[] = {
         {"plain", "plain"},
         {"سلام 🔰", "سلام 🔰"},
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},          // overlong
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // surrogate
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
-        {"a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},        // cut short
+        {"a\xE2\x82", "a\xEF\xBF\xBD\xEF\xBF\xBD"},                                // cut short
     };
     for (auto& c : cases) EXPECT_EQ(GameDataJson::ValidUtf8(c.in), c.out);
 }

@@ -1,11 +1,10 @@
 // The progress record's rules: experience curve, level-ups, rank table, progress fractions.
-#include "game/progress/GameData.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "engine/core/LocalDate.h"
+#include "game/progress/GameData.h"
 
 namespace {
 
@@ -15,9 +14,12 @@ using taxi::MissionEntry;
 TEST(GameData, ExperienceCurveMatchesTheListedValues) {
     struct Case {
         int level, xp;
-    } cases[] = {{0, 0},       {-3, 0},      {1, 120},     {2, 351},     {3, 659},     {4, 1029},
-                 {5, 1454},    {10, 4258},   {20, 12467},  {30, 23373},  {50, 51592},  {60, 68441},
-                 {64, 75642}};  // 64: the float product is exactly 75641.5, the tie goes to even
+    } cases[] = {
+        {0, 0},     {-3, 0},     {1, 120},    {2, 351},    {3, 659},    {4, 1029},  {5, 1454},
+        {10, 4258}, {20, 12467}, {30, 23373}, {50, 51592}, {60, 68441}, {64, 75642}};  // 64: the float
+                                                                                       // product is exactly
+                                                                                       // 75641.5, the tie
+                                                                                       // goes to even
     for (auto& c : cases) EXPECT_EQ(GameData::GetXPForLevel(c.level), c.xp) << "level " << c.level;
     // Huge levels saturate instead of overflowing.
     EXPECT_EQ(GameData::GetXPForLevel(INT32_MAX), INT32_MAX);
@@ -28,12 +30,8 @@ TEST(GameData, AddXPLevelsUpAndCarriesTheRest) {
         int level, xp, add;
         int gained, newLevel, newXP;
     } cases[] = {
-        {1, 0, 120, 1, 2, 0},
-        {1, 0, 119, 0, 1, 119},
-        {1, 0, 500, 2, 3, 29},  // 120 + 351 consumed
-        {1, 100, 20, 1, 2, 0},
-        {1, 0, 0, 0, 1, 0},
-        {2, 10, -50, 0, 2, -40},
+        {1, 0, 120, 1, 2, 0},  {1, 0, 119, 0, 1, 119}, {1, 0, 500, 2, 3, 29},  // 120 + 351 consumed
+        {1, 100, 20, 1, 2, 0}, {1, 0, 0, 0, 1, 0},     {2, 10, -50, 0, 2, -40},
     };
     for (auto& c : cases) {
         GameData d;

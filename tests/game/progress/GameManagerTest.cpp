@@ -1,17 +1,16 @@
 // The game manager: progress operations and their events (no scene needed), and in a world: loading
 // at creation, one live instance, surviving scene loads, saving on pause and quit.
-#include "game/progress/GameManager.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/LocalDate.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/scene/SceneObject.h"
-#include "engine/scene/World.h"
 #include "engine/platform/FaultyFileSystem.h"
 #include "engine/platform/MemoryFileSystem.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 #include "game/progress/GameDataJson.h"
+#include "game/progress/GameManager.h"
 #include "game/progress/SaveManager.h"
 #include "game/progress/TimeSkip.h"
 #include "tests/engine/platform/TempFolder.h"
@@ -33,7 +32,9 @@ struct EventLog {
     void attach(GameManager& gm) {
         gm.OnCoinsChanged.add([this](int c) { events.push_back("coins " + std::to_string(c)); });
         gm.OnXPChanged.add([this](int x) { events.push_back("xp " + std::to_string(x)); });
-        gm.OnLevelUp.add([this](int l, int g) { events.push_back("level " + std::to_string(l) + " +" + std::to_string(g)); });
+        gm.OnLevelUp.add([this](int l, int g) {
+            events.push_back("level " + std::to_string(l) + " +" + std::to_string(g));
+        });
         gm.OnPassengerDelivered.add([this](int n) { events.push_back("delivered " + std::to_string(n)); });
         gm.OnPoliceEscape.add([this](int n) { events.push_back("escape " + std::to_string(n)); });
         gm.OnPlayerNameChanged.add([this](const std::string& s) { events.push_back("name " + s); });
@@ -95,7 +96,8 @@ TEST_F(GameManagerOps, DeliverPassengerPaysCoinsThenXPThenCounts) {
     EXPECT_EQ(gm.Data->currentXP, 30);
     EXPECT_EQ(gm.Data->passengersDelivered, 1);
     EXPECT_EQ(gm.Data->totalPassengersEver, 1);
-    EXPECT_EQ(ev.events, (std::vector<std::string>{"coins 30", "sound", "xp 30", "level 2 +1", "delivered 1"}));
+    EXPECT_EQ(ev.events,
+              (std::vector<std::string>{"coins 30", "sound", "xp 30", "level 2 +1", "delivered 1"}));
 }
 
 TEST_F(GameManagerOps, EscapePoliceAndAddXP) {
@@ -147,7 +149,10 @@ TEST_F(GameManagerOps, PlayerNameIsTrimmedAndBlankNamesIgnored) {
         {"  Sara  ", "Sara"},
         {"\t\nعلی رضا\r\n", "علی رضا"},
         {"\xC2\xA0\xE3\x80\x80Mina\xE2\x80\x83", "Mina"},  // no-break, ideographic and em spaces
-        {"a\xE2\x80\x8C" "b", "a\xE2\x80\x8C" "b"},        // a zero-width non-joiner is part of a name
+        {"a\xE2\x80\x8C"
+         "b",
+         "a\xE2\x80\x8C"
+         "b"},  // a zero-width non-joiner is part of a name
         {"", nullptr},
         {"    ", nullptr},
         {"\xC2\xA0\t", nullptr},

@@ -1,7 +1,5 @@
 // The save file rules: backup one save behind, recovery from bad files, and no lost progress when
 // the disk fails or the power goes at any step of a save.
-#include "game/progress/SaveStore.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include "engine/platform/FaultyFileSystem.h"
 #include "engine/platform/MemoryFileSystem.h"
 #include "game/progress/GameDataJson.h"
+#include "game/progress/SaveStore.h"
 #include "tests/engine/platform/TempFolder.h"
 
 namespace {
@@ -168,8 +167,10 @@ TEST_F(SaveStoreTest, EveryFailingStepOfASaveKeepsTheOldOrTheNewRecord) {
             m.putDurable(kSave, textOf(1));
             m.putDurable(kBackup, textOf(0));
             eng::FaultyFileSystem f(m);
-            if (powerCut) f.failFrom(n);
-            else f.failAt(n);
+            if (powerCut)
+                f.failFrom(n);
+            else
+                f.failAt(n);
             GameData d = withCoins(2);
             EXPECT_FALSE(SaveStore("/data", "save.json", &f).Save(&d)) << "step " << n;
             EXPECT_TRUE(log.containsPrefix("SaveManager: Save failed! ")) << "step " << n;
@@ -257,7 +258,8 @@ TEST(SaveStoreDisk, BadSaveFilesFollowTheRecoveryRules) {
         {"malformed json", "{\"coins\": 10", LoadFailed, "parse error"},
         {"wrong type", R"({"coins": "ten"})", LoadFailed, "coins: expected an integer, got string"},
         {"wrong type nested", R"({"dailyMissions": {"missions": {}}})", LoadFailed, "dailyMissions.missions"},
-        {"number out of range", R"({"playerLevel": 99999999999})", LoadFailed, "playerLevel: number out of range"},
+        {"number out of range", R"({"playerLevel": 99999999999})", LoadFailed,
+         "playerLevel: number out of range"},
         {"non-utf-8 bytes", "{\"playerName\": \"\xFF\xFE\xFD\"}", LoadFailed, "UTF-8"},
         {"binary garbage", std::string("\0\x01\x02\x03", 4), LoadFailed, "parse error"},
         {"not an object", "42", LoadFailed, "expected a JSON object"},
