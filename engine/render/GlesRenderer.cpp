@@ -17,8 +17,9 @@ namespace eng {
 
 namespace {
 
-// Sun, sky/ground ambient and fog are per vertex (exact for the flat faces of a low-poly city and
-// far cheaper on software GL); point lights are per pixel, only on surfaces that have some.
+// Sun and sky/ground ambient are per vertex (exact for the flat faces of a low-poly city and far
+// cheaper on software GL); fog is per pixel (long road faces span hundreds of metres); point
+// lights are per pixel, only on surfaces that have some.
 const char* kMeshVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -31,8 +32,6 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
-uniform vec3 uCamPos;
-uniform vec2 uFogRange;
 uniform int uUnlit;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -40,7 +39,6 @@ out vec4 vColor;
 out vec2 vUv;
 out vec3 vLightFront;
 out vec3 vLightBack;
-out float vFog;
 vec3 lightFor(vec3 n) {
     return mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
 }
@@ -58,7 +56,6 @@ void main() {
         vLightFront = lightFor(n);
         vLightBack = lightFor(-n);
     }
-    vFog = clamp((length(w.xyz - uCamPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
     gl_Position = uViewProj * w;
 }
 )";
@@ -71,8 +68,9 @@ in vec4 vColor;
 in vec2 vUv;
 in vec3 vLightFront;
 in vec3 vLightBack;
-in float vFog;
 uniform sampler2D uTex;
+uniform vec3 uCamPos;
+uniform vec2 uFogRange;
 uniform int uHasTex;
 uniform vec4 uColor;
 uniform vec3 uEmission;
@@ -102,7 +100,10 @@ void main() {
         }
     }
     vec3 c = base.rgb * light + uEmission;
-    if (uFogColor.a > 0.5) c = mix(c, uFogColor.rgb, vFog);
+    if (uFogColor.a > 0.5) {
+        float f = clamp((length(vWorld - uCamPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        c = mix(c, uFogColor.rgb, f);
+    }
     fragColor = vec4(c, base.a);
 }
 )";
