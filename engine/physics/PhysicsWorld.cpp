@@ -125,9 +125,9 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
     Vec3 d = direction / dl;
     radius = std::max(radius, 0.0f);
     QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
-    if (backend_ == QueryBackend::Bullet) {
+    if (backend_ != QueryBackend::Fast) {
         RaycastHit h;
-        if (!impl_->bulletCastClosest(origin, d, maxDistance, radius, f, h)) return false;
+        if (!impl_->bulletCastClosest(origin, d, maxDistance, radius, f, h, backend_ == QueryBackend::BulletGjk)) return false;
         if (hit) *hit = h;
         return true;
     }
@@ -146,8 +146,8 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
     Vec3 d = direction / dl;
     radius = std::max(radius, 0.0f);
     QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
-    if (backend_ == QueryBackend::Bullet) {
-        impl_->bulletCastAll(origin, d, maxDistance, radius, f, out);
+    if (backend_ != QueryBackend::Fast) {
+        impl_->bulletCastAll(origin, d, maxDistance, radius, f, out, backend_ == QueryBackend::BulletGjk);
         return out;
     }
     std::vector<CastHit> hits;
@@ -185,7 +185,7 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
     if (badInput("sphere overlap", {center}, {radius})) return out;
     if (radius < 0.0f) return out;
     QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
-    if (backend_ == QueryBackend::Bullet) {
+    if (backend_ != QueryBackend::Fast) {
         btSphereShape s(std::max(radius, 1e-4f));
         impl_->bulletOverlap(s, detail::bt(center, Quat::identity()), f, out);
         return out;

@@ -22,8 +22,10 @@ struct BodyRec;
 struct WheelRec;
 }  // namespace detail
 
-// Which code answers queries; Bullet is kept for comparison and measurement.
-enum class QueryBackend { Fast, Bullet };
+// Which code answers queries; Bullet is kept for comparison and measurement. Bullet's ray test
+// runs its default sub-simplex cast, or its GJK cast (BulletGjk); both can be a few millimetres
+// off and graze edges wrongly, which is why the fast path is exact instead.
+enum class QueryBackend { Fast, Bullet, BulletGjk };
 
 class PhysicsWorld : public WorldSystem {
 public:

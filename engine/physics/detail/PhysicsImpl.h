@@ -206,9 +206,9 @@ struct PhysicsImpl {
     void overlapSphere(const Vec3& c, float r, const QueryFilter& f, std::vector<const QShape*>& out);
     // --- Bullet's own queries ---
     bool bulletCastClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
-                           RaycastHit& out);
+                           RaycastHit& out, bool gjk = false);
     void bulletCastAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
-                       std::vector<RaycastHit>& out);
+                       std::vector<RaycastHit>& out, bool gjk = false);
     bool bulletConvexCast(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                           const QueryFilter& f, RaycastHit& out, float length);
     void bulletOverlap(btCollisionShape& shape, const btTransform& at, const QueryFilter& f,

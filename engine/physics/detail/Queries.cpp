@@ -1,4 +1,6 @@
 // Scene queries: our hierarchies (static city + moving bodies) and, for comparison, Bullet's own.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -106,7 +108,9 @@ struct RayCb : btCollisionWorld::RayResultCallback {
         int tri;
     };
     std::vector<Hit> hits;
-    RayCb(const PhysicsImpl& i, const QueryFilter& fl, bool a) : impl(i), f(fl), all(a) {}
+    RayCb(const PhysicsImpl& i, const QueryFilter& fl, bool a, bool gjk) : impl(i), f(fl), all(a) {
+        if (gjk) m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* p) const override {
         return objectPasses(static_cast<btCollisionObject*>(p->m_clientObject), f);
     }
@@ -183,12 +187,12 @@ void keepNearestPerCollider(std::vector<RaycastHit>& v) {
 }  // namespace
 
 bool PhysicsImpl::bulletCastClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
-                                    RaycastHit& out) {
+                                    RaycastHit& out, bool gjk) {
     ensureQueryStructures();
     float len = std::min(maxT, kBulletFar);
     Vec3 e = o + d * len;
     if (radius <= 0.0f) {
-        RayCb cb(*this, f, false);
+        RayCb cb(*this, f, false, gjk);
         dyn->rayTest(bt(o), bt(e), cb);
         if (cb.hits.empty()) return false;
         auto& h = cb.hits[0];
@@ -200,12 +204,12 @@ bool PhysicsImpl::bulletCastClosest(const Vec3& o, const Vec3& d, float maxT, fl
 }
 
 void PhysicsImpl::bulletCastAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
-                                std::vector<RaycastHit>& out) {
+                                std::vector<RaycastHit>& out, bool gjk) {
     ensureQueryStructures();
     float len = std::min(maxT, kBulletFar);
     Vec3 e = o + d * len;
     if (radius <= 0.0f) {
-        RayCb cb(*this, f, true);
+        RayCb cb(*this, f, true, gjk);
         dyn->rayTest(bt(o), bt(e), cb);
         for (auto& h : cb.hits) out.push_back(makeHit(h.rec, o + d * (len * h.fraction), h.normal, len * h.fraction, h.tri));
     } else {

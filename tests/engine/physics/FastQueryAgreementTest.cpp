@@ -1,0 +1,206 @@
+// The query hierarchies must give Bullet's answers: random rays, sphere sweeps and overlaps over a
+// random block of rotated, scaled boxes, spheres, capsules, a mesh and some moving bodies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "PhysicsFixture.h"
+
+namespace eng::test {
+
+class FastQueryAgreement : public PhysicsScene {
+protected:
+    std::mt19937 rng{1234};
+    float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+    Vec3 point() { return {uni(-40, 40), uni(-2, 12), uni(-40, 40)}; }
+
+    void SetUp() override {
+        for (int i = 0; i < 150; ++i) {
+            Quat q = Quat::euler(uni(-30, 30), uni(0, 360), uni(-30, 30));
+            SceneObject* o = box("Box" + std::to_string(i), point(), {uni(0.3f, 6), uni(0.3f, 6), uni(0.3f, 6)},
+                                 i % 3 == 0 ? Layers::Ground : 0, q);
+            if (i % 4 == 0) o->setLocalScale({uni(0.5f, 2), uni(0.5f, 2), uni(0.5f, 2)});
+        }
+        for (int i = 0; i < 40; ++i) sphere("Sphere" + std::to_string(i), point(), uni(0.2f, 2.0f), Layers::Npc);
+        for (int i = 0; i < 40; ++i) {
+            SceneObject* o = world.createObject("Capsule" + std::to_string(i));
+            o->setPositionAndRotation(point(), Quat::euler(uni(0, 360), uni(0, 360), 0));
+            auto* c = o->addComponent<CapsuleCollider>();
+            c->setRadius(uni(0.2f, 1.0f));
+            c->setHeight(uni(0.5f, 4.0f));
+            c->setDirection(i % 3);
+        }
+        // A bumpy mesh patch.
+        std::vector<Vec3> v;
+        std::vector<uint32_t> idx;
+        const int n = 12;
+        for (int z = 0; z <= n; ++z)
+            for (int x = 0; x <= n; ++x) v.push_back({x * 2.0f, uni(-0.5f, 0.5f), z * 2.0f});
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x) {
+                uint32_t a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+                idx.insert(idx.end(), {a, c, b, b, c, d});
+            }
+        SceneObject* m = world.createObject("Mesh");
+        m->setPositionAndRotation({-10, 1, -10}, Quat::euler(5, 20, 0));
+        m->addComponent<MeshCollider>()->setMesh(v, idx);
+        // Moving bodies, stepped a little so that they are somewhere in flight.
+        for (int i = 0; i < 20; ++i) {
+            SceneObject* o = box("Body" + std::to_string(i), point() + Vec3(0, 20, 0), {1, 0.8f, 2}, Layers::Car,
+                                 Quat::euler(0, uni(0, 360), 0));
+            body(o, 100.0f)->setAngularVelocity({uni(-1, 1), uni(-1, 1), uni(-1, 1)});
+        }
+        run(0.3f);
+    }
+
+    Vec3 freeOrigin(float radius) {
+        for (;;) {
+            Vec3 o = point();
+            if (!physics().checkSphere(o, radius + 0.05f, kAllLayers)) return o;
+        }
+    }
+    Vec3 direction() {
+        Vec3 d{uni(-1, 1), uni(-1, 1), uni(-1, 1)};
+        return d.sqrLength() < 1e-4f ? Vec3(0, 0, 1) : d.normalized();
+    }
+};
+
+// Bullet's convex-cast ray tests (its default sub-simplex cast and its GJK cast) stop within a few
+// millimetres of a surface and can wrongly graze or miss an edge, each in its own cases; ours are
+// exact. So every hit of ours is checked to lie on the surface with free space just before it, and
+// must equal one of Bullet's two answers in all but a few edge grazes.
+struct Answer {
+    bool hit = false;
+    RaycastHit h;
+};
+
+static bool same(const Answer& a, const Answer& b, float tol) {
+    if (a.hit != b.hit) return false;
+    return !a.hit || (a.h.collider == b.h.collider && std::fabs(a.h.distance - b.h.distance) <= tol);
+}
+
+TEST_F(FastQueryAgreement, RaysAgreeWithBullet) {
+    int hits = 0, disagreements = 0, edgeNormals = 0;
+    for (int i = 0; i < 3000; ++i) {
+        Vec3 o = freeOrigin(0.0f);
+        Vec3 d = direction();
+        float len = uni(1, 80);
+        LayerMask mask = i % 5 == 0 ? ~layerBit(Layers::Ground) : kAllLayers;
+        Answer fast, sub, gjk;
+        physics().setQueryBackend(QueryBackend::Bullet);
+        sub.hit = physics().raycast(o, d, &sub.h, len, mask);
+        physics().setQueryBackend(QueryBackend::BulletGjk);
+        gjk.hit = physics().raycast(o, d, &gjk.h, len, mask);
+        physics().setQueryBackend(QueryBackend::Fast);
+        fast.hit = physics().raycast(o, d, &fast.h, len, mask);
+        hits += fast.hit;
+        if (fast.hit) {
+            EXPECT_LT(Vec3::distance(fast.h.collider->closestPoint(fast.h.point), fast.h.point), 1e-3f) << "ray " << i;
+            EXPECT_FALSE(physics().checkSphere(o + d * std::max(0.0f, fast.h.distance - 2e-3f), 0.0f, mask))
+                << "ray " << i;
+        }
+        const Answer* match = same(fast, sub, 2e-3f) ? &sub : (same(fast, gjk, 2e-3f) ? &gjk : nullptr);
+        if (match) {
+            if (fast.hit) {
+                EXPECT_NEAR(Vec3::distance(fast.h.point, match->h.point), 0.0f, 3e-3f) << "ray " << i;
+                // Right on an edge either face's normal is fair.
+                edgeNormals += Vec3::dot(fast.h.normal, match->h.normal) < 0.98f;
+            }
+            continue;
+        }
+        ++disagreements;
+        // What remains must be an edge graze: a 5 cm sweep of ours meets what Bullet hit.
+        const Answer& b = sub.hit ? sub : gjk;
+        if (b.hit) {
+            RaycastHit g;
+            EXPECT_TRUE(physics().sphereCast(o, 0.05f, d, &g, len, mask) &&
+                        (g.collider == b.h.collider || std::fabs(g.distance - b.h.distance) < 0.05f))
+                << "ray " << i;
+        }
+    }
+    std::printf("rays: %d hits, %d answers different from both of Bullet's (edge grazes), %d edge normals\n", hits,
+                disagreements, edgeNormals);
+    EXPECT_GT(hits, 500);
+    EXPECT_LE(disagreements, hits / 40);
+    EXPECT_LE(edgeNormals, hits / 100);
+}
+
+TEST_F(FastQueryAgreement, SphereSweepsAgreeWithBullet) {
+    int hits = 0, grazes = 0, loose = 0;
+    for (int i = 0; i < 1000; ++i) {
+        float r = uni(0.1f, 1.2f);
+        Vec3 o = freeOrigin(r);
+        Vec3 d = direction();
+        float len = uni(1, 60);
+        RaycastHit fast, bullet;
+        physics().setQueryBackend(QueryBackend::Bullet);
+        bool hb = physics().sphereCast(o, r, d, &bullet, len);
+        physics().setQueryBackend(QueryBackend::Fast);
+        bool hf = physics().sphereCast(o, r, d, &fast, len);
+        if (hf) {
+            // The sphere touches the collider at the reported point and is free just before.
+            Vec3 c = o + d * fast.distance;
+            EXPECT_NEAR(Vec3::distance(c, fast.collider->closestPoint(c)), r, 2e-3f) << "sweep " << i;
+            EXPECT_FALSE(physics().checkSphere(o + d * std::max(0.0f, fast.distance - 2e-3f), r - 1e-3f, kAllLayers))
+                << "sweep " << i;
+        }
+        if (hf != hb) {
+            // A graze: a slightly thinner or fatter sweep changes the answer.
+            RaycastHit g;
+            bool graze = hf ? !physics().sphereCast(o, std::max(r - 0.05f, 0.0f), d, &g, len) ||
+                                  g.collider != fast.collider
+                            : physics().sphereCast(o, r + 0.05f, d, &g, len);
+            EXPECT_TRUE(graze || std::max(fast.distance, bullet.distance) > len - 0.1f) << "sweep " << i;
+            ++grazes;
+            continue;
+        }
+        if (!hf) continue;
+        ++hits;
+        // Bullet rounds box edges by its collision margin (4 cm), which at grazing angles moves its
+        // answer by decimetres along the sweep; its sphere still stands no deeper than the margin.
+        if (fast.collider == bullet.collider) {
+            Vec3 cb = o + d * bullet.distance;
+            EXPECT_GT(Vec3::distance(cb, bullet.collider->closestPoint(cb)), r - 0.045f) << "sweep " << i;
+        }
+        EXPECT_LE(fast.distance, bullet.distance + 1e-2f) << "sweep " << i;
+        if (std::fabs(fast.distance - bullet.distance) > 5e-3f) ++loose;
+    }
+    std::printf("sphere sweeps: %d hits, %d grazes, %d off by more than 5 mm\n", hits, grazes, loose);
+    EXPECT_GT(hits, 200);
+    EXPECT_LT(grazes, hits / 20);
+    EXPECT_LT(loose, hits / 3);
+}
+
+TEST_F(FastQueryAgreement, AllHitsAndOverlapsAgreeWithBullet) {
+    auto sorted = [](std::vector<Collider*> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    for (int i = 0; i < 300; ++i) {
+        Vec3 c = point();
+        float r = uni(0.2f, 4.0f);
+        physics().setQueryBackend(QueryBackend::Fast);
+        auto a = sorted(physics().overlapSphere(c, r));
+        physics().setQueryBackend(QueryBackend::Bullet);
+        auto b = sorted(physics().overlapSphere(c, r));
+        EXPECT_EQ(a, b) << "overlap " << i;
+    }
+    int differing = 0;
+    for (int i = 0; i < 300; ++i) {
+        Vec3 o = freeOrigin(0.0f);
+        Vec3 d = direction();
+        physics().setQueryBackend(QueryBackend::Fast);
+        auto a = physics().raycastAll(o, d, 60.0f);
+        physics().setQueryBackend(QueryBackend::BulletGjk);
+        auto b = physics().raycastAll(o, d, 60.0f);
+        for (size_t k = 1; k < a.size(); ++k) EXPECT_LE(a[k - 1].distance, a[k].distance);
+        bool same = a.size() == b.size();
+        for (size_t k = 0; same && k < a.size(); ++k)
+            same = a[k].collider == b[k].collider && std::fabs(a[k].distance - b[k].distance) < 0.05f;
+        differing += !same;  // edge grazes, as above
+    }
+    EXPECT_LE(differing, 9);
+}
+
+}  // namespace eng::test
