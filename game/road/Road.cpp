@@ -33,8 +33,10 @@ RoadMeshData Road::BuildMesh(const std::vector<RoadPoint>& pts) {
     m.indices.reserve(24 * (n - 1));
     for (int k = 0; k < n - 1; ++k) {
         uint32_t b = 4u * static_cast<uint32_t>(k);
-        m.indices.insert(m.indices.end(), {b, b + 4, b + 1, b + 1, b + 4, b + 5,  // road surface
-                                           b + 2, b + 6, b + 3, b + 3, b + 6, b + 7});  // with shoulders
+        // The triangles (b, b+4, b+1), (b+1, b+4, b+5) and, with the shoulders, (b+2, b+6, b+3),
+        // (b+3, b+6, b+7), wound so that they face up.
+        m.indices.insert(m.indices.end(), {b, b + 1, b + 4, b + 1, b + 5, b + 4,  // road surface
+                                           b + 2, b + 3, b + 6, b + 3, b + 7, b + 6});  // with shoulders
     }
     m.recalculateNormals();
     m.recalculateBounds();

@@ -17,7 +17,7 @@ void RoadMeshData::recalculateNormals() {
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
         if (a >= n || b >= n || c >= n) continue;
-        eng::Vec3 face = eng::Vec3::cross(positions[c] - positions[a], positions[b] - positions[a]);
+        eng::Vec3 face = eng::Vec3::cross(positions[b] - positions[a], positions[c] - positions[a]);
         normals[a] += face;
         normals[b] += face;
         normals[c] += face;

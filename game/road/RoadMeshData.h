@@ -1,6 +1,7 @@
 // Plain mesh arrays made by the road builders: positions, normals, texture coordinates and a
-// triangle list, ready to hand to a renderer mesh. Front faces wind counterclockwise seen from
-// the front in the engine's frame (+X right, +Y up, +Z forward), so a road ribbon faces up.
+// triangle list, ready to copy into an eng::Mesh. Winding as the renderer's: a triangle is seen
+// from the front when its corners run clockwise, outward normal (b - a) x (c - a); road ribbons
+// face up.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct RoadMeshData {
 
     bool empty() const { return positions.empty(); }
     void clear();
-    // Area-weighted vertex normals from the triangles: (c - a) x (b - a) for triangle (a, b, c).
+    // Area-weighted vertex normals from the triangles: (b - a) x (c - a) for triangle (a, b, c).
     void recalculateNormals();
     void recalculateBounds();
 };

@@ -20,7 +20,8 @@ RoadMeshData SimpleRoadDrawer::BuildMesh(const std::vector<eng::Vec3>& pts, floa
     }
     for (int k = 0; k < n - 1; ++k) {
         uint32_t b = 2u * static_cast<uint32_t>(k);
-        m.indices.insert(m.indices.end(), {b, b + 2, b + 1, b + 1, b + 2, b + 3});
+        // The triangles (2k, 2k+2, 2k+1) and (2k+1, 2k+2, 2k+3), wound so that they face up.
+        m.indices.insert(m.indices.end(), {b, b + 1, b + 2, b + 1, b + 3, b + 2});
     }
     m.recalculateNormals();
     m.recalculateBounds();

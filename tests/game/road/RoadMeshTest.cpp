@@ -36,12 +36,19 @@ TEST(RoadMesh, ThreePointsWithLiftAndShoulders) {
     for (int i = 0; i < 12; ++i) expectNear(m.positions[i], expected[i], "vertex", i);
     EXPECT_THAT(m.uvs, ElementsAre(Vec2(0, 0), Vec2(1, 0), Vec2(0, 0), Vec2(1, 0), Vec2(0, 2.5f), Vec2(1, 2.5f),
                                    Vec2(0, 2.5f), Vec2(1, 2.5f), Vec2(0, 5), Vec2(1, 5), Vec2(0, 5), Vec2(1, 5)));
-    EXPECT_THAT(m.indices, ElementsAreArray<uint32_t>({0, 4, 1, 1, 4, 5, 2, 6, 3, 3, 6, 7,  //
-                                                       4, 8, 5, 5, 8, 9, 6, 10, 7, 7, 10, 11}));
+    // Triangles (b, b+4, b+1), (b+1, b+4, b+5), (b+2, b+6, b+3), (b+3, b+6, b+7) per segment, each
+    // wound to face up under the renderer's clockwise-front rule.
+    EXPECT_THAT(m.indices, ElementsAreArray<uint32_t>({0, 1, 4, 1, 5, 4, 2, 3, 6, 3, 7, 6,  //
+                                                       4, 5, 8, 5, 9, 8, 6, 7, 10, 7, 11, 10}));
     ASSERT_EQ(m.normals.size(), 12u);
     for (const Vec3& n : m.normals) {
         EXPECT_NEAR(n.length(), 1.0f, 1e-4f);
         EXPECT_GT(n.y, 0.99f);  // facing up, the side a driver sees
+    }
+    // Every triangle faces up by the renderer's rule, (b - a) x (c - a).
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]], &c = m.positions[m.indices[t + 2]];
+        EXPECT_GT(Vec3::cross(b - a, c - a).y, 0.0f) << "triangle " << t / 3;
     }
     expectNear(m.boundsMin, {-6, 0, 0}, "min", 0);
     expectNear(m.boundsMax, {6, 0.5f, 20}, "max", 0);
@@ -80,7 +87,7 @@ TEST(SimpleRoadMesh, TwoPointsAlongX) {
     expectNear(m.positions[2], {10, 0, -4}, "v", 2);
     expectNear(m.positions[3], {10, 0, 4}, "v", 3);
     EXPECT_THAT(m.uvs, ElementsAre(Vec2(0, 0), Vec2(1, 0), Vec2(0, 5), Vec2(1, 5)));
-    EXPECT_THAT(m.indices, ElementsAre(0u, 2u, 1u, 1u, 2u, 3u));
+    EXPECT_THAT(m.indices, ElementsAre(0u, 1u, 2u, 1u, 3u, 2u));
     for (const Vec3& n : m.normals) expectNear(n, {0, 1, 0}, "normal", 0);
 
     std::vector<Vec3> four{{0, 0, 0}, {0, 0, 5}, {0, 0, 10}, {0, 0, 15}};
