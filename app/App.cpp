@@ -54,7 +54,12 @@ int runGame(const Options& o) {
     render.onBuildOverlay.add([&ui](eng::DrawList2D& dl) { ui.buildDrawList(dl); });
 
     window->onQuitRequested.add([&world] { world.requestQuit(); });
-    window->onPauseChanged.add([&world](bool paused) { world.appPause(paused); });
+    window->onPauseChanged.add([&world](bool paused) {
+        world.appPause(paused);
+        // A phone may kill a backgrounded app without warning: keep the preferences on disk.
+        if (paused) eng::PreferenceStore::instance().flush();
+    });
+    input.mouseEmulatesTouch = !o.headless;
 
     registerGameScenes();
     std::string first = o.scene.empty() ? "Menu" : o.scene;

@@ -28,16 +28,21 @@ endfunction()
 # A GoogleTest executable; every test case becomes a CTest test with a time-out.
 include(GoogleTest)
 find_package(GTest REQUIRED)
+# NO_LEAK_CHECK: for binaries that open a GL context (Mesa keeps memory until exit).
 function(taxi_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "NO_LEAK_CHECK" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
+  set(_support ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+  if(T_NO_LEAK_CHECK)
+    list(APPEND _support ${PROJECT_SOURCE_DIR}/tests/support/NoLeakCheck.cpp)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES} ${_support})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0")
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # Add each listed subfolder that has a CMakeLists.txt of its own.
@@ -74,12 +79,16 @@ endfunction()
 
 # taxi_glob_test(NAME n DEPS ...): one test executable of every .cpp in the current folder.
 function(taxi_glob_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "NO_LEAK_CHECK" "NAME;TIMEOUT" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_src)
     if(NOT T_TIMEOUT)
       set(T_TIMEOUT 300)
     endif()
-    taxi_test(NAME ${T_NAME} SOURCES ${_src} DEPS ${T_DEPS} TIMEOUT ${T_TIMEOUT})
+    if(T_NO_LEAK_CHECK)
+      taxi_test(NAME ${T_NAME} SOURCES ${_src} DEPS ${T_DEPS} TIMEOUT ${T_TIMEOUT} NO_LEAK_CHECK)
+    else()
+      taxi_test(NAME ${T_NAME} SOURCES ${_src} DEPS ${T_DEPS} TIMEOUT ${T_TIMEOUT})
+    endif()
   endif()
 endfunction()

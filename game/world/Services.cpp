@@ -2,6 +2,8 @@
 #include "game/world/Services.h"
 
 #include "engine/scene/World.h"
+#include "game/audio/GameSounds.h"
+#include "game/audio/SceneMusicAutoPlay.h"
 #include "game/audio/SoundManager.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/SaveManager.h"
@@ -12,7 +14,18 @@ void ensurePersistentServices(eng::Scene& scene) {
     // The save store must exist before the game manager, which loads the record when created.
     if (!SaveManager::Instance) scene.createObject("SaveManager")->addComponent<SaveManager>();
     if (!GameManager::Instance) scene.createObject("GameManager")->addComponent<GameManager>();
-    if (!SoundManager::Instance) scene.createObject("SoundManager")->addComponent<SoundManager>();
+    if (!SoundManager::Instance) {
+        eng::SceneObject* o = scene.createObject("SoundManager");
+        auto* sm = o->addComponent<SoundManager>();
+        sm->sounds = GameSounds::shared().soundEntries();
+        // Beside the manager so that it hears every scene load.
+        o->addComponent<SceneMusicAutoPlay>();
+    }
+    // Progress cannot see audio (audio builds on progress); the coin sound is plugged in here.
+    if (!GameManager::coinCollectSound)
+        GameManager::coinCollectSound = [] {
+            if (auto* sm = SoundManager::Instance.get()) sm->PlaySFX(SoundManager::SoundType::CoinCollect);
+        };
 }
 
 }  // namespace taxi

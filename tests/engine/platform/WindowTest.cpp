@@ -9,11 +9,6 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 
-// Mesa's GL driver keeps allocations until the process ends and is unloaded before the leak check
-// runs, so its blocks cannot be suppressed by name: leak checks are off for this binary (as the test
-// environment intends with ASAN_OPTIONS=detect_leaks=0).
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace eng {
 namespace {
 
