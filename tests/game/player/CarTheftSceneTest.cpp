@@ -1,0 +1,206 @@
+// Stealing a traffic car: the driver is thrown out at its anchor and runs, the theft is reported
+// once with each report guarded; the own garage car is no theft. Also the brake lights, the crash
+// counter and the teleport button that follow the car.
+#include <stdexcept>
+
+#include "PlayerSceneFixture.h"
+#include "engine/anim/Animator.h"
+#include "engine/render/Light.h"
+#include "engine/ui/Button.h"
+#include "game/player/BrakeLightController.h"
+#include "game/player/CarCrashDetector.h"
+#include "game/player/CarStuckUI.h"
+#include "game/player/ReactivePedestrianLink.h"
+#include "game/player/TrafficDriverLink.h"
+
+namespace taxi::test {
+
+using eng::Vec3;
+
+namespace {
+
+struct FakeTrafficDriver : TrafficDriverLink {
+    eng::Ref<eng::SceneObject> figure;
+    bool braking = false;
+    eng::SceneObject* TrafficDriverFigure() const override { return figure.get(); }
+    bool TrafficWheelsBraking(float) const override { return braking; }
+};
+
+struct FakePedestrian : ReactivePedestrianLink {
+    int boosts = 0, damage = 0, heard = 0;
+    bool dead = false;
+    void TakeDamage(int d) override { damage += d; }
+    void OnHeardShooting(const Vec3&) override { ++heard; }
+    void BoostSpeed() override { ++boosts; }
+    bool IsDead() const override { return dead; }
+};
+
+}  // namespace
+
+class TheftScene : public PlayerScene {
+protected:
+    eng::SceneObject* stealable(FakeTrafficDriver*& link, FakePedestrian*& ped) {
+        eng::SceneObject* car = makeCar("TrafficCar", {0, 0.9f, 0}, false);
+        anchorAt(car, "EnterPositionNPC", {-2.0f, -0.3f, 0.0f});
+        link = car->addComponent<FakeTrafficDriver>();
+        eng::SceneObject* driver = world.createObject("Driver", car->find("DrivingPosition"));
+        ped = driver->addComponent<FakePedestrian>();
+        ped->setEnabled(false);
+        eng::SceneObject* body = world.createObject("Body", driver);
+        auto* anim = body->addComponent<eng::Animator>();
+        anim->addBool("driving", true);
+        anim->addState(eng::AnimState("Sitting"));
+        anim->addState(eng::AnimState("Walking"));
+        anim->addTransition(eng::AnimTransition("Sitting", "Walking", {eng::AnimCondition("driving", eng::AnimConditionMode::IfNot)}, 0.1f));
+        link->figure = driver;
+        return car;
+    }
+};
+
+TEST_F(TheftScene, StealingThrowsTheDriverOutAndReportsOnce) {
+    int stolenReports = 0, missionSteps = 0;
+    PlayerHooks::carStolen = [&] { ++stolenReports; };
+    PlayerHooks::stealCarMissionProgress = [&](int n) { missionSteps += n; };
+    FakeTrafficDriver* link;
+    FakePedestrian* ped;
+    eng::SceneObject* car = stealable(link, ped);
+    settle();
+    enter(car);
+    EXPECT_FALSE(link->enabled());
+    EXPECT_EQ(stolenReports, 1);
+    EXPECT_EQ(missionSteps, 1);
+    EXPECT_EQ(gm->Data->carsStolen, 1);
+    eng::SceneObject* driver = entry->thrownDriver();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->parent(), nullptr);  // detached at once
+    Vec3 npcAnchor = car->find("EnterPositionNPC")->position();
+    EXPECT_LT(Vec3::distance(driver->position(), npcAnchor), 1e-3f);
+    run(1.0f);
+    EXPECT_TRUE(ped->enabled());
+    EXPECT_EQ(ped->boosts, 1);  // the driver runs
+    EXPECT_NEAR(driver->position().y, npcAnchor.y + 0.1f, 1e-3f);
+}
+
+TEST_F(TheftScene, AFailingReportDoesNotStopTheOthers) {
+    int stolenReports = 0;
+    PlayerHooks::stealCarMissionProgress = [](int) { throw std::runtime_error("missions broken"); };
+    PlayerHooks::carStolen = [&] { ++stolenReports; };
+    FakeTrafficDriver* link;
+    FakePedestrian* ped;
+    eng::SceneObject* car = stealable(link, ped);
+    settle();
+    eng::LogCapture log;
+    enter(car);
+    EXPECT_TRUE(log.containsSubstring("missions broken"));
+    EXPECT_EQ(gm->Data->carsStolen, 1);
+    EXPECT_EQ(stolenReports, 1);
+    EXPECT_TRUE(entry->driving);
+    EXPECT_FALSE(entry->opening);
+}
+
+TEST_F(TheftScene, OwnCarIsNoTheft) {
+    int stolenReports = 0;
+    PlayerHooks::carStolen = [&] { ++stolenReports; };
+    eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0}, true);
+    settle();
+    enter(car);
+    EXPECT_EQ(stolenReports, 0);
+    EXPECT_EQ(gm->Data->carsStolen, 0);
+}
+
+TEST_F(TheftScene, MissingAnchorsKeepThePlayerOnFoot) {
+    eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0});
+    world.destroyImmediate(car->find("DrivingPosition"));
+    settle();
+    player->setPosition(car->position() + Vec3{-2, 0, 0});
+    eng::LogCapture log;
+    entry->TryEnterNearestCar();
+    EXPECT_TRUE(log.contains("EnterPosition or DrivingPosition not found!"));
+    EXPECT_FALSE(entry->driving);
+    EXPECT_FALSE(entry->opening);
+    EXPECT_TRUE(player->getComponent<PlayerMovement>()->enabled());
+}
+
+TEST_F(TheftScene, BrakeLightsFollowTheWheelsAndTheTrafficDriver) {
+    FakeTrafficDriver* link;
+    FakePedestrian* ped;
+    eng::SceneObject* car = stealable(link, ped);
+    auto* lights = car->addComponent<BrakeLightController>();
+    run(0.1f);
+    eng::SceneObject* left = car->find("BrakeLightLeft");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(car->find("BrakeLightRight"), nullptr);
+    auto* l = left->getComponent<eng::Light>();
+    EXPECT_FALSE(l->enabled());
+    EXPECT_EQ(left->localPosition(), (Vec3{-0.4f, 0.3f, -1.9f}));
+    EXPECT_FLOAT_EQ(l->range, 8.0f);
+    link->braking = true;  // the traffic driver brakes
+    run(0.05f);
+    EXPECT_TRUE(l->enabled());
+    link->braking = false;
+    run(0.05f);
+    EXPECT_FALSE(lights->lit());
+    enter(car);
+    entry->Brake();
+    run(0.05f);
+    EXPECT_TRUE(l->enabled());
+    entry->IdleCar();
+    run(0.05f);
+    EXPECT_FALSE(l->enabled());
+}
+
+TEST(CarCrashDetector, CooldownAndPoliceHits) {
+    CarCrashDetector d;
+    int stars = 0;
+    PlayerHooks::addWanted = [&](int s) { stars += s; };
+    int police = eng::Layers::nameToLayer("Police");
+    d.HandleCollision(6.0f, "Car", 0, 1.0f);
+    d.HandleCollision(6.0f, "Car", 0, 1.3f);  // 0.3 s later: the same crash
+    EXPECT_EQ(d.crashCount, 1);
+    d.HandleCollision(4.0f, "Car", police, 5.0f);  // too soft for a crash, so no police hit either
+    EXPECT_EQ(d.crashCount, 1);
+    EXPECT_EQ(stars, 0);
+    d.HandleCollision(5.0f, "Car", police, 6.0f);
+    EXPECT_EQ(d.crashCount, 2);
+    EXPECT_EQ(stars, 1);
+    d.HandleCollision(9.0f, "Car", police, 8.0f);  // within the 3 s police cooldown
+    EXPECT_EQ(d.crashCount, 3);
+    EXPECT_EQ(stars, 1);
+    d.HandleCollision(9.0f, "Car", police, 9.1f);
+    EXPECT_EQ(stars, 2);
+    PlayerHooks::addWanted = nullptr;  // no wanted system: crashes still count
+    d.HandleCollision(9.0f, "Car", police, 20.0f);
+    EXPECT_EQ(d.crashCount, 5);
+    d.ResetCrashes();
+    EXPECT_EQ(d.crashCount, 0);
+}
+
+TEST_F(TheftScene, TeleportButtonShownOnlyWhileTheDrivenCarIsStuck) {
+    eng::SceneObject* canvas = world.createObject("Canvas");
+    eng::SceneObject* btnObj = world.createObject("TeleportButton", canvas);
+    auto* button = btnObj->addComponent<eng::Button>();
+    auto* ui = world.createObject("StuckUI")->addComponent<CarStuckUI>();
+    ui->teleportButton = button;
+    int bounces = 0;
+    PlayerHooks::popupBounce = [&](eng::SceneObject&) { ++bounces; };
+    eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0});
+    auto* ctl = car->getComponent<CarController>();
+    ctl->teleportGroundLayer = eng::layerBit(eng::Layers::Water);  // nowhere to go
+    settle();
+    EXPECT_FALSE(ui->buttonVisible());
+    enter(car);
+    run(0.1f);
+    EXPECT_EQ(ui->watchedCar(), ctl);
+    auto* rb = car->getComponent<eng::RigidBody>();
+    rb->teleport({0, 1.5f, 0}, eng::Quat::angleAxis(180.0f, Vec3::forward()));
+    run(2.0f);
+    EXPECT_TRUE(ctl->IsStuck());
+    EXPECT_TRUE(ui->buttonVisible());
+    EXPECT_EQ(bounces, 1);
+    ctl->teleportGroundLayer = eng::kAllLayers;
+    button->click();
+    EXPECT_FALSE(ctl->IsStuck());
+    EXPECT_FALSE(ui->buttonVisible());
+}
+
+}  // namespace taxi::test
