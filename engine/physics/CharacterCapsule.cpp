@@ -189,18 +189,35 @@ uint32_t CharacterCapsule::move(const Vec3& disp) {
     float probe = fall + snap + 2.0f * skin;
     bool ground = false;
     RaycastHit h;
-    if (sweep(c, Vec3(0, -probe, 0), h)) {
+    // Standing on a kerb or step edge counts as ground: the contact is no higher than a step
+    // above where the feet were.
+    const float footY = start.y - std::max(height_ * 0.5f, radius_);
+    // Steep surfaces are not ground: the capsule slides down along them.
+    Vec3 want(0.0f, -fall, 0.0f);
+    float extra = probe - fall;  // looked at for ground, not travelled unless ground is there
+    for (int i = 0; i < 3; ++i) {
+        float wl = want.length();
+        float len = wl + extra;
+        if (len < 1e-6f) break;
+        Vec3 dir = i == 0 || wl < 1e-6f ? Vec3(0, -1, 0) : want / wl;
+        if (!sweep(c, dir * len, h)) {
+            c += want;
+            break;
+        }
         float dist = std::max(0.0f, h.distance - skin);
-        if (h.normal.y >= cosLimit) {
-            c.y -= std::min(dist, probe);
+        bool edge = h.point.y <= footY + stepOffset + skin;
+        if (h.normal.y >= cosLimit || edge) {
+            c += dir * std::min(dist, len);
             ground = true;
             flags |= CollidedBelow;
-        } else {
-            c.y -= std::min(dist, fall);
-            flags |= CollidedSides;
+            break;
         }
-    } else {
-        c.y -= fall;
+        float moved = std::min(dist, wl);
+        c += dir * moved;
+        flags |= CollidedSides;
+        Vec3 rest = dir * (wl - moved);
+        want = rest - h.normal * Vec3::dot(rest, h.normal);
+        extra = 0.0f;
     }
 
     grounded_ = ground;
