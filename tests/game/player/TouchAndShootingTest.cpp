@@ -6,7 +6,9 @@
 
 #include "PlayerSceneFixture.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/player/CameraCollision.h"
 #include "game/player/CameraRigManager.h"
+#include "game/player/CarCameraController.h"
 #include "game/player/CameraRigMobileInput.h"
 #include "game/player/PlayerShooting.h"
 #include "game/player/ReactivePedestrianLink.h"
@@ -224,6 +226,44 @@ TEST_F(FootScene, RigMobileInputOrbitsWithTheLookDelta) {
     Vec3 off = foot->getComponent<RigCamera>()->followOffset;
     EXPECT_NEAR(off.y, 2.0f + 5.0f * std::sin(10.0f * eng::kDeg2Rad), 0.1f);
     (void)tm;
+}
+
+}  // namespace taxi::test
+
+namespace taxi::test {
+
+TEST_F(PlayerScene, CollisionCameraKeepsMinimumDistanceBeforeAWall) {
+    // The player faces +Z; a wall 1 m behind it.
+    box("Wall", {-3, 2, -1.5f}, {10, 4, 1});
+    eng::SceneObject* camObj = world.createObject("Camera");
+    auto* cam = camObj->addComponent<CameraCollision>();
+    cam->target = player;
+    run(2.0f);
+    EXPECT_FLOAT_EQ(cam->wantedDistance(), 2.0f);
+    EXPECT_NEAR(Vec3::distance(camObj->position(), player->position()), 2.0f, 0.05f);
+    EXPECT_FLOAT_EQ(CameraCollision::ClampedDistance(false, 0, 5.385f, 0.5f, 2, 5), 5.0f);
+    EXPECT_FLOAT_EQ(CameraCollision::ClampedDistance(true, 3.5f, 5.385f, 0.5f, 2, 5), 3.0f);
+}
+
+TEST_F(PlayerScene, ChaseCameraSwingsToTheFrontWhileReversing) {
+    eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0});
+    settle();
+    auto* chase = world.createObject("ChaseCam")->addComponent<CarCameraController>();
+    chase->SetCar(car);
+    enter(car);
+    entry->ReverseCar();
+    run(1.9f);
+    EXPECT_FALSE(chase->reversing());
+    run(1.0f);
+    EXPECT_TRUE(chase->reversing());
+    run(3.0f);
+    EXPECT_GT(chase->currentOffset().z, 3.0f);  // heading for +5, in front of the car
+    entry->AccelerateCar();
+    auto* rb = car->getComponent<eng::RigidBody>();
+    ASSERT_GE(runUntil(10.0f, [&] { return Vec3::dot(rb->velocity(), car->forward()) > 0.5f; }), 0.0f);
+    run(0.1f);  // moving forward again
+    EXPECT_FALSE(chase->reversing());
+    EXPECT_LT(chase->currentOffset().z, 5.0f);  // gradually back behind
 }
 
 }  // namespace taxi::test
