@@ -267,3 +267,29 @@ TEST_F(PlayerScene, ChaseCameraSwingsToTheFrontWhileReversing) {
 }
 
 }  // namespace taxi::test
+
+namespace taxi::test {
+
+TEST_F(PlayerScene, WalkingSprintingAndAimingSpeeds) {
+    auto* pm = player->getComponent<PlayerMovement>();
+    run(0.5f);  // land on the ground
+    input().setAxis("Vertical", 1.0f);
+    Vec3 a = player->position();
+    run(1.0f);
+    EXPECT_NEAR(player->position().z - a.z, 3.0f, 0.15f);  // walkSpeed, along the camera's forward (+Z)
+    pm->ToggleSprint();
+    a = player->position();
+    run(1.0f);
+    EXPECT_NEAR(player->position().z - a.z, 6.0f, 0.2f);
+    pm->SetAim(true);  // sprinting is ignored while aiming
+    a = player->position();
+    run(1.0f);
+    EXPECT_NEAR(player->position().z - a.z, 3.0f, 0.15f);
+    EXPECT_FLOAT_EQ(PlayerMovement::SpeedParameter(1.0f, pm->currentSpeed(), pm->sprintSpeed), 0.5f);
+    // Keyboard and joystick add up: both forward is twice the distance.
+    Vec3 d = PlayerMovement::MoveDirection({0, -0.5f, 2}, {3, 0, 0}, 0.0f, 2.0f);
+    EXPECT_NEAR(d.z, 2.0f, 1e-5f);
+    EXPECT_NEAR(d.y, 0.0f, 1e-6f);
+}
+
+}  // namespace taxi::test
