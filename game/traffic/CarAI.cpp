@@ -1,0 +1,453 @@
+// The traffic car driver: waypoint following, sensing, driving modes and unsticking.
+#include "game/traffic/CarAI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/Wheel.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "game/player/PlayerMovement.h"
+#include "game/player/PlayerOwnedCar.h"
+#include "game/road/WaypointNetwork.h"
+
+namespace taxi {
+
+using eng::Quat;
+using eng::Vec3;
+
+CarAI::NetworkSlot::NetworkSlot() = default;
+CarAI::NetworkSlot::NetworkSlot(const NetworkSlot&) {}
+CarAI::NetworkSlot& CarAI::NetworkSlot::operator=(const NetworkSlot&) { return *this; }
+CarAI::NetworkSlot::~NetworkSlot() = default;
+
+namespace {
+
+// Sensor rays skip trigger volumes: an invisible pickup or safe zone is no reason to brake.
+constexpr eng::QueryTriggers kRayTriggers = eng::QueryTriggers::Ignore;
+constexpr int kStatusFixed = 0, kStatusCorner = 1, kStatusDriving = 2;
+
+}  // namespace
+
+float CarAI::speedKmh() const {
+    eng::RigidBody* body = rb.get();
+    return body ? body->velocity().length() * 3.6f : 0.0f;
+}
+
+bool CarAI::belongsToThisCar(const eng::SceneObject* o) const { return o && o->isChildOf(&object()); }
+
+bool CarAI::TrafficWheelsBraking(float threshold) const {
+    for (const eng::Ref<eng::Wheel>* w : {&frontLeftWheel, &frontRightWheel, &rearLeftWheel, &rearRightWheel})
+        if (eng::Wheel* p = w->get(); p && p->brakeTorque > threshold) return true;
+    return false;
+}
+
+void CarAI::findMissingWheels() {
+    if (frontLeftWheel && frontRightWheel && rearLeftWheel && rearRightWheel) return;
+    // Cars built without explicit wheel links: sort the wheels below the body by where they sit.
+    for (eng::Wheel* w : object().getComponentsInChildren<eng::Wheel>(true)) {
+        Vec3 local = object().inverseTransformPoint(w->object().position());
+        bool front = local.z >= 0.0f;
+        bool left = local.x < 0.0f;
+        eng::Ref<eng::Wheel>& slot =
+            front ? (left ? frontLeftWheel : frontRightWheel) : (left ? rearLeftWheel : rearRightWheel);
+        if (!slot) slot = w;
+    }
+}
+
+// ------------------------------------------------------------------ start
+
+void CarAI::onFirstFrame() {
+    rb = object().getComponent<eng::RigidBody>();
+    if (eng::RigidBody* body = rb.get()) {
+        body->setCenterOfMass({0.0f, -0.3f, 0.0f});
+        body->setInterpolation(true);
+    }
+    if (PlayerMovement* pm = world().findObjectOfType<PlayerMovement>()) {
+        player = &pm->object();
+        distanceToPlayer = Vec3::distance(object().position(), pm->object().position());
+    }
+    findMissingWheels();
+
+    nodes_.p = std::make_unique<WaypointNetwork>(&object(), WaypointNetwork::DriverKind::Traffic);
+    if (!nodes_.p->FindPath(path.get()) || !nodes_.p->CollectNodes()) {
+        nodes_.p.reset();
+        setEnabled(false);
+        return;
+    }
+    currentNode = nodes_.p->FindClosestNodeAhead(object().position(), object().forward());
+
+    prepareDriver();
+    lastPosition = object().position();
+}
+
+void CarAI::prepareDriver() {
+    eng::SceneObject* seat = object().find("DrivingPosition");
+    if (!seat) seat = object().findDeep("DrivingPosition");
+    drivingPos = seat;
+    if (!seat || ped.empty()) return;
+    const eng::Ref<eng::SceneObject>& pick = ped[world().random().range(0, static_cast<int>(ped.size()))];
+    if (eng::SceneObject* t = pick.get())
+        driver = world().instantiate(*t, seat->position(), seat->rotation(), seat);
+}
+
+// ------------------------------------------------------------------ every step
+
+void CarAI::onPhysicsStep() {
+    WaypointNetwork* net = nodes_.get();
+    eng::RigidBody* body = rb.get();
+    if (!net || net->count() == 0 || !body) return;
+    const float dt = time().deltaTime;
+
+    CheckStuck(dt);
+    // The stuck check may have teleported the car; read the speed after it.
+    float v = speedKmh();
+    if (_overtaking) {
+        HandleOvertake(v);
+        applyControls(dt);
+        return;
+    }
+
+    advanceWaypoint();
+    senseObstacles(v);
+    analysePath();
+
+    carai::DriveTargets t{targetMotorTorque, targetBrakeTorque, isBraking};
+    bool hardStop = false;
+    if (PlayerAhead()) {
+        setStatus("PLAYER AVOID");
+        carai::EmergencyBrake(*this, t);
+        hardStop = true;
+    } else if (obstacleDetected && obstacleDistance < emergencyBrakeDistance) {
+        setStatus("EMERGENCY BRAKE");
+        carai::EmergencyBrake(*this, t);
+        hardStop = true;
+    } else if (obstacleDetected && obstacleDistance < safeFollowDistance) {
+        setStatus("FOLLOWING");
+        float L = carai::CornerSpeedLimit(*this, maxCornerAngle, totalPathCurvature, distanceToMaxCorner);
+        carai::Follow(*this, v, L, obstacleDistance, isObstacleMoving && obstacleBody, obstacleRelativeSpeed, t);
+    } else {
+        setStatus("DRIVING");
+        float L = carai::CornerSpeedLimit(*this, maxCornerAngle, totalPathCurvature, distanceToMaxCorner);
+        if (carai::HasCornerLimit(*this, maxCornerAngle)) currentSpeedLimit = L;
+        bool cornerBrake = carai::ShouldBrakeForCorner(*this, maxCornerAngle, distanceToMaxCorner, v, L);
+        carai::NormalDrive(*this, v, L, cornerBrake, distanceToMaxCorner, t);
+        if (cornerBrake)
+            setStatusFormatted(kStatusCorner, maxCornerAngle, L);
+        else
+            setStatusFormatted(kStatusDriving, L, 0.0f);
+    }
+    targetMotorTorque = t.targetMotorTorque;
+    targetBrakeTorque = t.targetBrakeTorque;
+    isBraking = t.isBraking;
+    if (hardStop && v > 2.0f) {
+        // On top of the brakes the body sheds part of its speed directly.
+        Vec3 vel = body->velocity();
+        body->setVelocity(Vec3::lerp(vel, vel * 0.8f, eng::clamp01(6.0f * dt)));
+    }
+    steer(v, dt);
+    applyControls(dt);
+}
+
+bool CarAI::PlayerAhead() const {
+    eng::SceneObject* p = player.get();
+    Vec3 to = p ? p->position() - object().position() : Vec3{};
+    return carai::PlayerAvoid(*this, p != nullptr, distanceToPlayer, object().forward(), to);
+}
+
+void CarAI::advanceWaypoint() {
+    WaypointNetwork& net = *nodes_.get();
+    Vec3 p = object().position();
+    Vec3 fwd = object().forward();
+    Vec3 n = net.GetNodePos(currentNode);
+    Vec3 prev = net.GetNodePos(currentNode - 1);
+    if (carai::WaypointPassed(*this, n, prev, p, fwd)) currentNode = net.WrapIndex(currentNode + 1);
+    Vec3 a = net.GetNodePos(currentNode - 1);
+    Vec3 b = net.GetNodePos(currentNode);
+    if (carai::DistanceToSegment(p, a, b) > carai::kOffRouteDistance) currentNode = net.FindClosestNodeAhead(p, fwd);
+}
+
+void CarAI::senseObstacles(float v) {
+    obstacleDetected = false;
+    obstacleDistance = std::numeric_limits<float>::infinity();
+    isObstacleMoving = false;
+    obstacleRelativeSpeed = 0.0f;
+    obstacleBody.reset();
+
+    eng::SceneObject& self = object();
+    const Vec3 origin = self.position() + Vec3::up() * rayHeight;
+    const Vec3 fwd = self.forward();
+    eng::RaycastHit nearest;
+    bool haveNearest = false;
+    for (int k = 0; k < 7; ++k) {
+        Vec3 dir = Quat::angleAxis(carai::kRayOffsets[k], Vec3::up()) * fwd;
+        float len = carai::RayLength(*this, carai::kRayOffsets[k], v);
+        // The first hit that is neither this car nor ground; past an ignored one the ray goes on
+        // from just behind it (a ray does not report the shape it starts in).
+        Vec3 o = origin;
+        float travelled = 0.0f;
+        bool hitSomething = false;
+        eng::RaycastHit h;
+        for (int tries = 0; tries < 4 && travelled < len; ++tries) {
+            if (!eng::Physics::raycast(o, dir, &h, len - travelled, eng::kDefaultRaycastLayers, kRayTriggers)) break;
+            if (!belongsToThisCar(h.object()) && h.normal.y <= 0.7f) {
+                h.distance += travelled;
+                hitSomething = true;
+                break;
+            }
+            float step = h.distance + 0.01f;
+            travelled += step;
+            o += dir * step;
+        }
+        if (recordDebug) {
+            debug_.rays[k].from = origin;
+            debug_.rays[k].to = origin + dir * (hitSomething ? h.distance : len);
+            debug_.rays[k].hit = hitSomething;
+        }
+        if (!hitSomething) continue;
+        obstacleDetected = true;
+        if (h.distance < obstacleDistance) {
+            obstacleDistance = h.distance;
+            nearest = h;
+            haveNearest = true;
+        }
+    }
+    if (!haveNearest) return;
+    eng::SceneObject* ho = nearest.object();
+    eng::RigidBody* body = nearest.rigidBody;
+    if (!body && ho) body = ho->getComponentInParent<eng::RigidBody>();
+    bool carAhead = ho && ho->getComponentInParent<CarAI>() != nullptr;
+    isObstacleMoving = carAhead || (body && !body->isKinematic());
+    if (isObstacleMoving && body) {
+        obstacleBody = body;
+        Vec3 own = rb ? rb->velocity() : Vec3{};
+        obstacleRelativeSpeed = Vec3::dot(own - body->velocity(), fwd) * 3.6f;
+    }
+}
+
+int CarAI::gatherAhead(int count, Vec3* out) const {
+    WaypointNetwork& net = *nodes_.get();
+    out[0] = object().position();
+    for (int i = 0; i <= count; ++i) out[i + 1] = net.GetNodePos(currentNode + i);
+    return count + 2;
+}
+
+void CarAI::analysePath() {
+    WaypointNetwork& net = *nodes_.get();
+    maxCornerAngle = 0.0f;
+    totalPathCurvature = 0.0f;
+    const int n = net.count();
+    if (n < 3) return;
+    int iterations = std::max(0, std::min(lookAheadNodes, n - 1));
+    Vec3 pts[66];
+    iterations = std::min(iterations, 64);
+    int m = gatherAhead(iterations, pts);
+    carai::PathAnalysis a = carai::AnalysePath(std::span<const Vec3>(pts, m), iterations);
+    maxCornerAngle = a.maxCornerAngle;
+    totalPathCurvature = a.totalPathCurvature;
+    distanceToMaxCorner = a.distanceToMaxCorner;
+}
+
+void CarAI::steer(float v, float dt) {
+    WaypointNetwork& net = *nodes_.get();
+    if (net.count() == 0) return;
+    int ahead = std::clamp(lookAheadNodes, 0, 64);
+    Vec3 pts[66];
+    int m = gatherAhead(ahead, pts);
+    float la = carai::SteerLookAhead(*this, v, maxCornerAngle);
+    Vec3 target = carai::SteerTarget(std::span<const Vec3>(pts, m), la);
+    if (recordDebug) {
+        debug_.steerTarget = target;
+        debug_.lookAhead.assign(pts + 1, pts + m);
+    }
+    Vec3 local = object().inverseTransformDirection(target - object().position());
+    float limit = carai::SteerLimit(*this, v);
+    float wanted = eng::clamp(carai::WantedSteerAngle(local), -limit, limit);
+    setSteer(carai::SmoothSteer(*this, currentSteerAngle, wanted, v, dt));
+}
+
+void CarAI::setSteer(float angle) {
+    currentSteerAngle = angle;
+    if (eng::Wheel* w = frontLeftWheel.get()) w->steerAngle = angle;
+    if (eng::Wheel* w = frontRightWheel.get()) w->steerAngle = angle;
+}
+
+void CarAI::applyControls(float dt) {
+    carai::DriveTargets t{targetMotorTorque, targetBrakeTorque, isBraking};
+    carai::AppliedControls c{currentMotorTorque, currentBrakeTorque};
+    carai::SmoothControls(*this, dt, t, c);
+    currentMotorTorque = c.currentMotorTorque;
+    currentBrakeTorque = c.currentBrakeTorque;
+    for (eng::Wheel* w : {frontLeftWheel.get(), frontRightWheel.get(), rearLeftWheel.get(), rearRightWheel.get()})
+        if (w) w->brakeTorque = currentBrakeTorque;
+    if (eng::Wheel* w = rearLeftWheel.get()) w->motorTorque = currentMotorTorque;
+    if (eng::Wheel* w = rearRightWheel.get()) w->motorTorque = currentMotorTorque;
+}
+
+void CarAI::setStatus(const char* fixed) {
+    if (statusKind_ == kStatusFixed && currentState == fixed) return;
+    statusKind_ = kStatusFixed;
+    currentState = fixed;
+}
+
+void CarAI::setStatusFormatted(int kind, float a, float b) {
+    // The text is rebuilt only when what it shows changes (hundreds of cars, fifty steps a second).
+    long ka = std::lround(a), kb = std::lround(b);
+    if (statusKind_ == kind && statusA_ == ka && statusB_ == kb) return;
+    statusKind_ = kind;
+    statusA_ = ka;
+    statusB_ = kb;
+    if (kind == kStatusCorner)
+        currentState = eng::format("CORNER BRAKE (angle:{0:F0}\u00b0 limit:{1:F0}km/h)", a, b);
+    else
+        currentState = eng::format("DRIVING (limit:{0:F0}km/h)", a);
+}
+
+// ------------------------------------------------------------------ unsticking
+
+void CarAI::CheckStuck(float dt) {
+    carai::StuckClock c{stuckTimer, posCheckTimer, lastPosition};
+    float bodySpeed = rb ? rb->velocity().length() : 0.0f;
+    bool due = carai::StuckStep(c, dt, object().position(), bodySpeed, _overtaking);
+    stuckTimer = c.stuckTimer;
+    posCheckTimer = c.posCheckTimer;
+    lastPosition = c.lastPosition;
+    if (!due) return;
+    if (!TryOvertake() && !IsPlayerWatching()) TeleportToNextNode();
+    stuckTimer = 0.0f;
+}
+
+float CarAI::GetSideClearance(float direction) const {
+    Vec3 origin = object().position() + Vec3::up() * rayHeight;
+    Vec3 dir = object().right() * direction;
+    eng::RaycastHit h;
+    if (eng::Physics::raycast(origin, dir, &h, carai::kSideRayLength, eng::kDefaultRaycastLayers, kRayTriggers) &&
+        !belongsToThisCar(h.object()))
+        return h.distance;
+    return carai::kSideRayLength;
+}
+
+bool CarAI::TryOvertake() {
+    if (!obstacleDetected || obstacleDistance > 0.8f * safeFollowDistance) return false;
+    float left = GetSideClearance(-1.0f);
+    float right = GetSideClearance(1.0f);
+    if (!carai::CanOvertake(*this, obstacleDetected, obstacleDistance, left, right)) return false;
+    _overtaking = true;
+    _overtakeEndTime = time().time + carai::kOvertakeTime;
+    int s = carai::OvertakeSide(left, right);
+    eng::SceneObject& self = object();
+    _overtakeTarget = self.position() + self.forward() * 15.0f + self.right() * (5.0f * static_cast<float>(s));
+    currentBrakeTorque = 0.0f;
+    targetBrakeTorque = 0.0f;
+    isBraking = false;
+    targetMotorTorque = acceleration;
+    stuckTimer = 0.0f;
+    ++overtakes_;
+    eng::log::info(eng::format("{0}: Overtaking dir={1}", self.name, s));
+    return true;
+}
+
+void CarAI::HandleOvertake(float v) {
+    setStatus("OVERTAKING");
+    eng::SceneObject& self = object();
+    float now = time().time;
+    float dist = Vec3::distance(self.position(), _overtakeTarget);
+    if (carai::OvertakeFinished(now, _overtakeEndTime, dist, v, stuckTimer)) {
+        _overtaking = false;
+        currentNode = nodes_.get()->FindClosestNodeAhead(self.position(), self.forward());
+        targetMotorTorque = 0.0f;
+        targetBrakeTorque = 0.0f;
+        eng::log::info(self.name + ": Overtake done");
+        return;
+    }
+    Vec3 local = self.inverseTransformDirection(_overtakeTarget - self.position());
+    setSteer(eng::clamp(carai::WantedSteerAngle(local), -maxSteerAngle, maxSteerAngle));
+    if (v < 0.7f * maxSpeed) {
+        targetMotorTorque = acceleration;
+        targetBrakeTorque = 0.0f;
+    } else {
+        targetMotorTorque = 0.0f;
+    }
+}
+
+bool CarAI::IsPlayerWatching() const {
+    eng::SceneObject* p = player.get();
+    if (!p) return false;
+    return carai::IsPlayerWatching(true, distanceToPlayer, p->forward(), object().position() - p->position());
+}
+
+bool CarAI::IsPositionOccupiedByCar(const Vec3& q) const {
+    for (eng::Collider* c : eng::Physics::overlapSphere(q + Vec3{0.0f, 0.5f, 0.0f}, 3.5f)) {
+        eng::SceneObject* o = &c->object();
+        if (belongsToThisCar(o)) continue;
+        if (o->compareTag("Car") || o->getComponentInParent<CarAI>() || o->getComponentInParent<PlayerOwnedCar>())
+            return true;
+    }
+    return false;
+}
+
+int CarAI::FindSafeTeleportNode() const {
+    WaypointNetwork* net = nodes_.get();
+    if (!net) return 0;
+    return carai::FindSafeTeleportNode(
+        net->count(), currentNode, [net](int j) { return net->HasNode(j); },
+        [this, net](int j) { return IsPositionOccupiedByCar(net->GetNodePos(j)); });
+}
+
+void CarAI::TeleportToNextNode() {
+    WaypointNetwork* net = nodes_.get();
+    if (!net) return;
+    int j = FindSafeTeleportNode();
+    if (!net->HasNode(j)) return;
+    eng::SceneObject& self = object();
+    Vec3 pos = net->GetNodePos(j) + Vec3{0.0f, 0.5f, 0.0f};
+    Quat rot = self.rotation();
+    int next = net->WrapIndex(j + 1);
+    if (net->HasNode(next)) {
+        Vec3 dir = net->GetNodePos(next) - pos;
+        if (dir.sqrLength() > 1e-8f) rot = Quat::lookRotation(dir);
+    }
+    if (eng::RigidBody* body = rb.get()) {
+        body->teleport(pos, rot);
+        body->setVelocity({});
+        body->setAngularVelocity({});
+    } else {
+        self.setPositionAndRotation(pos, rot);
+    }
+    currentNode = j;
+    currentBrakeTorque = 0.0f;
+    currentMotorTorque = 0.0f;
+    currentSteerAngle = 0.0f;
+    ++teleports_;
+}
+
+// ------------------------------------------------------------------ every frame
+
+void CarAI::onFrame() {
+    const eng::Ref<eng::Wheel>* ws[] = {&frontLeftWheel, &frontRightWheel, &rearLeftWheel, &rearRightWheel};
+    const eng::Ref<eng::SceneObject>* ts[] = {&frontLeftWheelTransform, &frontRightWheelTransform,
+                                              &rearLeftWheelTransform, &rearRightWheelTransform};
+    const bool flips[] = {flipFrontLeft, flipFrontRight, flipRearLeft, flipRearRight};
+    for (int i = 0; i < 4; ++i) {
+        eng::Wheel* w = ws[i]->get();
+        eng::SceneObject* t = ts[i]->get();
+        if (!w || !t) continue;
+        Vec3 p;
+        Quat q;
+        w->getWorldPose(p, q);
+        if (flips[i]) q = q * Quat::angleAxis(180.0f, Vec3::up());
+        t->setPositionAndRotation(p, q);
+    }
+    if (eng::SceneObject* p = player.get()) distanceToPlayer = Vec3::distance(object().position(), p->position());
+    eng::SceneObject* d = driver.get();
+    eng::SceneObject* seat = drivingPos.get();
+    if (d && seat) d->setPositionAndRotation(seat->position(), seat->rotation());
+}
+
+}  // namespace taxi
