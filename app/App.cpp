@@ -17,6 +17,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/UiSystem.h"
 #include "game/world/GameScenes.h"
+#include "game/world/ShowcaseScene.h"
 
 namespace taxi {
 
@@ -62,6 +63,7 @@ int runGame(const Options& o) {
     input.mouseEmulatesTouch = !o.headless;
 
     registerGameScenes();
+    registerShowcaseScene();
     std::string first = o.scene.empty() ? "Menu" : o.scene;
     if (!world.loadScene(first)) return 2;
 
