@@ -52,7 +52,7 @@ void PhysicsWorld::setGravity(const Vec3& g) {
         return;
     }
     impl_->dyn->setGravity(detail::bt(g));
-    for (auto& b : impl_->bodies) b->shapeDirty = true;  // per-body gravity is refreshed on rebuild
+    for (auto& b : impl_->bodies) b->markDirty();  // per-body gravity is refreshed on rebuild
 }
 
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {

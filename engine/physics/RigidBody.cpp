@@ -40,19 +40,19 @@ static btRigidBody* live(detail::BodyRec* r) { return r && r->rb && r->inWorld ?
 void RigidBody::setMass(float kg) {
     if (!std::isfinite(kg)) return;
     s_.mass = std::max(kg, 1e-3f);
-    if (rec_) rec_->shapeDirty = true;
+    if (rec_) rec_->markDirty();
 }
 
 void RigidBody::setDrag(float d) {
     if (!std::isfinite(d)) return;
     s_.drag = std::max(d, 0.0f);
-    if (rec_) rec_->shapeDirty = true;
+    if (rec_) rec_->markDirty();
 }
 
 void RigidBody::setAngularDrag(float d) {
     if (!std::isfinite(d)) return;
     s_.angularDrag = std::max(d, 0.0f);
-    if (rec_) rec_->shapeDirty = true;
+    if (rec_) rec_->markDirty();
 }
 
 void RigidBody::setUseGravity(bool on) {
@@ -71,12 +71,12 @@ void RigidBody::setKinematic(bool on) {
         s_.angularVelocity = {};
     }
     s_.kinematic = on;
-    if (rec_) rec_->shapeDirty = true;
+    if (rec_) rec_->markDirty();
 }
 
 void RigidBody::setContinuousCollision(bool on) {
     s_.continuous = on;
-    if (rec_) rec_->shapeDirty = true;
+    if (rec_) rec_->markDirty();
 }
 
 void RigidBody::setFreezeRotation(bool on) {
@@ -99,12 +99,12 @@ void RigidBody::setCenterOfMass(const Vec3& local) {
     }
     s_.comSet = true;
     s_.com = local;
-    if (rec_) rec_->shapeDirty = true;
+    if (rec_) rec_->markDirty();
 }
 
 void RigidBody::resetCenterOfMass() {
     s_.comSet = false;
-    if (rec_) rec_->shapeDirty = true;
+    if (rec_) rec_->markDirty();
 }
 
 Vec3 RigidBody::worldCenterOfMass() const {

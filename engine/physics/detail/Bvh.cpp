@@ -7,7 +7,7 @@ namespace eng::detail {
 
 namespace {
 constexpr int kBins = 12;
-constexpr uint32_t kLeafSize = 4;
+constexpr uint32_t kLeafSize = 1;
 }  // namespace
 
 void Bvh::build(const std::vector<Aabb>& boxes) {

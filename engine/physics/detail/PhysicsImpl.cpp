@@ -130,6 +130,7 @@ BodyRec* PhysicsImpl::addBody(RigidBody* b) {
     BodyRec* p = r.get();
     bodies.push_back(std::move(r));
     b->rec_ = p;
+    anyBodyDirty = true;
     markSubtree(b->object());
     return p;
 }
@@ -203,7 +204,7 @@ void PhysicsImpl::detach(ColliderRec& r) {
             movingDirty = true;
             break;
         case Place::Compound:
-            if (r.body) r.body->shapeDirty = true;
+            if (r.body) r.body->markDirty();
             movingDirty = true;
             break;
         case Place::None:
@@ -376,7 +377,7 @@ void PhysicsImpl::resolve(ColliderRec& r) {
             dyn->addCollisionObject(r.object.get());
         } else {
             r.place = Place::Compound;
-            body->shapeDirty = true;
+            body->markDirty();
         }
         movingDirty = true;
     } else {
@@ -624,8 +625,11 @@ void PhysicsImpl::synchronize() {
         for (size_t i = 0; i < colliders.size(); ++i)
             if (colliders[i]->needsResolve) resolve(*colliders[i]);
     }
-    for (auto& b : bodies)
-        if (b->shapeDirty) rebuildBody(*b);
+    if (anyBodyDirty) {
+        anyBodyDirty = false;
+        for (auto& b : bodies)
+            if (b->shapeDirty) rebuildBody(*b);
+    }
     // Bodies moved by game code are teleported; layer changes refresh their pairs.
     for (auto& up : bodies) {
         BodyRec& b = *up;
@@ -659,8 +663,11 @@ void PhysicsImpl::ensureQueryStructures() {
         for (size_t i = 0; i < colliders.size(); ++i)
             if (colliders[i]->needsResolve) resolve(*colliders[i]);
     }
-    for (auto& b : bodies)
-        if (b->shapeDirty) rebuildBody(*b);
+    if (anyBodyDirty) {
+        anyBodyDirty = false;
+        for (auto& b : bodies)
+            if (b->shapeDirty) rebuildBody(*b);
+    }
     if (staticDirty) {
         staticDirty = false;
         std::vector<QShape> shapes;

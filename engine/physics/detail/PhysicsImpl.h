@@ -106,6 +106,7 @@ struct BodyRec {
     bool hasMovePos = false, hasMoveRot = false;
     Vec3 movePos;
     Quat moveRot;
+    inline void markDirty();
 };
 
 struct PendingContact {
@@ -155,6 +156,7 @@ struct PhysicsImpl {
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::vector<std::unique_ptr<WheelRec>> wheels;
     bool anyResolve = false;
+    bool anyBodyDirty = true;
 
     // Query hierarchies.
     std::vector<QShape> staticShapes;  // in hierarchy slot order
@@ -219,5 +221,10 @@ struct PhysicsImpl {
     RaycastHit toHit(const CastHit& c) const;
     bool layersCollide(int a, int b) const { return (layerMatrix[a & 31] >> (b & 31)) & 1u; }
 };
+
+inline void BodyRec::markDirty() {
+    shapeDirty = true;
+    impl->anyBodyDirty = true;
+}
 
 }  // namespace eng::detail

@@ -1,0 +1,139 @@
+// Query and wheel costs on a generated city block: 2,000 static boxes and 100 moving bodies.
+// Prints the cost per ray, sphere sweep and sphere overlap of the fast path and of Bullet's own
+// query, and the cost of one physics step with 10, 100 and 300 wheeled cars.
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/Wheel.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+
+using namespace eng;
+using WallClock = std::chrono::steady_clock;
+
+namespace {
+
+std::mt19937 rng(7);
+float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+
+// A 45 x 45 block grid of 8 m buildings on 14 m pitch (2,025 boxes) and a ground slab.
+void buildCity(World& w) {
+    SceneObject* g = w.createObject("Ground");
+    g->layer = Layers::Ground;
+    g->setPosition({0, -0.5f, 0});
+    g->addComponent<BoxCollider>()->setSize({700, 1, 700});
+    int n = 0;
+    for (int z = 0; z < 45 && n < 2000; ++z)
+        for (int x = 0; x < 45 && n < 2000; ++x, ++n) {
+            SceneObject* b = w.createObject("Building");
+            float h = uni(4, 30);
+            b->setPosition({x * 14.0f - 315.0f, h * 0.5f, z * 14.0f - 315.0f});
+            b->addComponent<BoxCollider>()->setSize({uni(6, 9), h, uni(6, 9)});
+        }
+}
+
+SceneObject* makeCar(World& w, const Vec3& at, float yaw) {
+    SceneObject* car = w.createObject("Car");
+    car->layer = Layers::Car;
+    car->setPositionAndRotation(at, Quat::euler(0, yaw, 0));
+    car->addComponent<BoxCollider>()->setSize({1.8f, 0.9f, 4.2f});
+    auto* rb = car->addComponent<RigidBody>();
+    rb->setMass(1400.0f);
+    rb->setCenterOfMass({0, -0.3f, 0});
+    const Vec3 p[4] = {{-0.8f, -0.1f, 1.35f}, {0.8f, -0.1f, 1.35f}, {-0.8f, -0.1f, -1.35f}, {0.8f, -0.1f, -1.35f}};
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* wo = w.createObject("Wheel", car);
+        wo->setLocalPosition(p[i]);
+        auto* wh = wo->addComponent<Wheel>();
+        if (i >= 2) wh->motorTorque = 400.0f;
+        if (i < 2) wh->steerAngle = 5.0f;
+    }
+    return car;
+}
+
+// A point on a street (between the building rows), 0.5 m up.
+Vec3 streetPoint() {
+    int lane = std::uniform_int_distribution<int>(0, 44)(rng);
+    float along = uni(-315, 315);
+    float off = lane * 14.0f - 315.0f + 7.0f;
+    return rng() % 2 ? Vec3(off, 0.5f, along) : Vec3(along, 0.5f, off);
+}
+
+template <class F>
+double perCallNs(int n, F&& f) {
+    auto t0 = WallClock::now();
+    for (int i = 0; i < n; ++i) f(i);
+    return std::chrono::duration<double, std::nano>(WallClock::now() - t0).count() / n;
+}
+
+}  // namespace
+
+int main() {
+    World w;
+    PhysicsWorld& pw = w.system<PhysicsWorld>();
+    buildCity(w);
+    // 100 moving bodies: crates and balls dropped on the streets.
+    for (int i = 0; i < 100; ++i) {
+        SceneObject* o = w.createObject("Body");
+        o->setPosition(streetPoint() + Vec3(0, uni(0.5f, 3), 0));
+        if (i % 2)
+            o->addComponent<BoxCollider>()->setSize({1, 1, 1});
+        else
+            o->addComponent<SphereCollider>()->setRadius(0.5f);
+        o->addComponent<RigidBody>()->setMass(50);
+    }
+    for (int i = 0; i < 10; ++i) w.frame(0.02f);
+    pw.synchronize();
+    std::printf("city: %d static colliders, %d bodies\n", pw.staticColliderCount(), pw.bodyCount());
+
+    const int kRays = 20000;
+    std::vector<Vec3> origins(kRays), dirs(kRays), downs(kRays);
+    for (int i = 0; i < kRays; ++i) {
+        origins[i] = streetPoint();
+        float a = uni(0, 2 * kPi);
+        dirs[i] = Vec3(std::sin(a), uni(-0.05f, 0.05f), std::cos(a)).normalized();
+        downs[i] = origins[i] + Vec3(0, 3, 0);
+    }
+    int sink = 0;
+    auto measure = [&](QueryBackend b) {
+        pw.setQueryBackend(b);
+        RaycastHit h;
+        double ray = perCallNs(kRays, [&](int i) { sink += pw.raycast(origins[i], dirs[i], &h, 30.0f); });
+        double ground = perCallNs(kRays, [&](int i) { sink += pw.raycast(downs[i], {0, -1, 0}, &h, 10.0f); });
+        double sweep = perCallNs(kRays / 4, [&](int i) { sink += pw.sphereCast(origins[i], 0.8f, dirs[i], &h, 30.0f); });
+        double overlap = perCallNs(kRays / 4, [&](int i) { sink += (int)pw.overlapSphere(origins[i], 3.5f).size(); });
+        return std::array<double, 4>{ray, ground, sweep, overlap};
+    };
+    auto fast = measure(QueryBackend::Fast);
+    auto bullet = measure(QueryBackend::Bullet);
+    pw.setQueryBackend(QueryBackend::Fast);
+    const char* names[4] = {"ray, 30 m along a street", "ground ray, 10 m down", "sphere sweep r 0.8, 30 m",
+                            "sphere overlap r 3.5"};
+    std::printf("%-28s %12s %12s %8s\n", "query", "fast (us)", "bullet (us)", "ratio");
+    for (int k = 0; k < 4; ++k)
+        std::printf("%-28s %12.3f %12.3f %7.1fx\n", names[k], fast[k] / 1000.0, bullet[k] / 1000.0, bullet[k] / fast[k]);
+
+    // Wheeled cars: cost of one physics step (bodies, wheel rays, tyres, Bullet) per car count.
+    for (int count : {10, 100, 300}) {
+        World cw;
+        PhysicsWorld& cp = cw.system<PhysicsWorld>();
+        buildCity(cw);
+        for (int i = 0; i < count; ++i) makeCar(cw, streetPoint() + Vec3(0, 0.3f, 0), uni(0, 360));
+        for (int i = 0; i < 50; ++i) cw.frame(0.02f);  // settle and get going
+        const int steps = 200;
+        auto t0 = WallClock::now();
+        for (int i = 0; i < steps; ++i) cw.frame(0.02f);
+        double ms = std::chrono::duration<double, std::milli>(WallClock::now() - t0).count() / steps;
+        std::printf("%3d cars: %.3f ms a physics step (%.1f us a car), %d bodies; real time needs < 20 ms\n", count, ms,
+                    ms * 1000.0 / count, cp.bodyCount());
+    }
+    return sink == -1;
+}
