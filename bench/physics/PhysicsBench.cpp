@@ -1,6 +1,7 @@
 // Query and wheel costs on a generated city block: 2,000 static boxes and 100 moving bodies.
 // Prints the cost per ray, sphere sweep and sphere overlap of the fast path and of Bullet's own
-// query, and the cost of one physics step with 10, 100 and 300 wheeled cars.
+// query, the cost of one physics step with 10, 100 and 300 wheeled cars, and the driving figures
+// of one 1,400 kg car: 0-50 km/h, coasting to rest with the throttle released, braking.
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -67,6 +68,39 @@ Vec3 streetPoint() {
     return rng() % 2 ? Vec3(off, 0.5f, along) : Vec3(along, 0.5f, off);
 }
 
+// One car on an open road: 0-50 km/h on 1,000 N*m per rear wheel, then released (or braked with
+// 3,000 N*m) until it stops. Prints the time to 50 and the distance and time to rest.
+void carFigures(bool brake) {
+    World w;
+    SceneObject* g = w.createObject("Ground");
+    g->layer = Layers::Ground;
+    g->setPosition({0, -0.5f, 0});
+    g->addComponent<BoxCollider>()->setSize({4000, 1, 4000});
+    SceneObject* car = makeCar(w, {0, 0.7f, 0}, 0.0f);
+    auto* rb = car->getComponent<RigidBody>();
+    std::vector<Wheel*> wheels;
+    for (SceneObject* c : car->children()) wheels.push_back(c->getComponent<Wheel>());
+    auto set = [&](float motor, float brakeTorque) {
+        for (size_t i = 0; i < wheels.size(); ++i) {
+            wheels[i]->steerAngle = 0.0f;
+            wheels[i]->motorTorque = i >= 2 ? motor : 0.0f;
+            wheels[i]->brakeTorque = brakeTorque;
+        }
+    };
+    set(0, 0);
+    for (int i = 0; i < 50; ++i) w.frame(0.02f);
+    set(1000, 0);
+    float t = 0;
+    for (; rb->velocity().length() * 3.6f < 50.0f && t < 30; t += 0.02f) w.frame(0.02f);
+    Vec3 start = car->position();
+    set(0, brake ? 3000.0f : 0.0f);
+    float t2 = 0;
+    for (; rb->velocity().length() * 3.6f > 0.1f && t2 < 120; t2 += 0.02f) w.frame(0.02f);
+    if (!brake) std::printf("car 1,400 kg: 0-50 km/h %.2f s\n", t);
+    std::printf("car 1,400 kg: 50-0 km/h %s: %.1f m in %.1f s\n", brake ? "braking 3,000 N*m" : "coasting, released",
+                Vec3::distance(start, car->position()), t2);
+}
+
 template <class F>
 double perCallNs(int n, F&& f) {
     auto t0 = WallClock::now();
@@ -120,6 +154,9 @@ int main() {
     std::printf("%-28s %12s %12s %8s\n", "query", "fast (us)", "bullet (us)", "ratio");
     for (int k = 0; k < 4; ++k)
         std::printf("%-28s %12.3f %12.3f %7.1fx\n", names[k], fast[k] / 1000.0, bullet[k] / 1000.0, bullet[k] / fast[k]);
+
+    carFigures(false);
+    carFigures(true);
 
     // Wheeled cars: cost of one physics step (bodies, wheel rays, tyres, Bullet) per car count.
     for (int count : {10, 100, 300}) {

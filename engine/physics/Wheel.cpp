@@ -25,6 +25,8 @@ Wheel::Wheel(const Wheel& o)
       damper(o.damper),
       forwardFriction(o.forwardFriction),
       sidewaysFriction(o.sidewaysFriction),
+      rollingResistance(o.rollingResistance),
+      dampingRate(o.dampingRate),
       center(o.center),
       forceAppPointDistance(o.forceAppPointDistance),
       motorTorque(o.motorTorque),
@@ -101,11 +103,12 @@ void PhysicsImpl::attachWheels() {
 void PhysicsImpl::stepWheels(BodyRec& b, float dt) {
     btRigidBody& rb = *b.rb;
     bool dynamic = !b.kinematicInWorld;
-    bool wantsAwake = false;
+    bool wantsAwake = false;  // some wheel is driven
     for (WheelRec* w : b.wheels) {
         const Wheel& c = *w->comp;
         if (c.isActiveAndEnabled() && std::fabs(c.motorTorque) > 1e-3f) wantsAwake = true;
     }
+    const bool released = !wantsAwake;  // throttle off: the drivetrain drags every wheel
     if (dynamic && !rb.isActive()) {
         if (!wantsAwake) return;  // parked: keep the last contact state
         rb.activate(true);
@@ -161,10 +164,11 @@ void PhysicsImpl::stepWheels(BodyRec& b, float dt) {
         float r = std::max(c.radius, 0.01f);
         float inertia = std::max(0.5f * c.mass * r * r, 1e-3f);
         if (!w->grounded || !dynamic) {
-            // Free wheel: the motor spins it, the brake and bearing friction stop it.
+            // Free wheel: the motor spins it, the brake, bearing friction and damping stop it.
             float torque = c.motorTorque;
             float stop = std::fabs(w->omega) * inertia / dt;
-            float brake = std::min(std::max(c.brakeTorque, 0.0f) + 0.5f * inertia, stop);
+            float damping = released ? std::max(c.dampingRate, 0.0f) * std::fabs(w->omega) : 0.0f;
+            float brake = std::min(std::max(c.brakeTorque, 0.0f) + 0.5f * inertia + damping, stop);
             torque -= (w->omega > 0 ? 1.0f : -1.0f) * brake;
             w->omega += torque / inertia * dt;
             if (!dynamic && w->grounded) w->omega = 0.0f;
@@ -192,7 +196,10 @@ void PhysicsImpl::stepWheels(BodyRec& b, float dt) {
             float mLat = effectiveMass(rb, rel, bt(side)) * share;
             float N = w->load;
             float drive = c.motorTorque / r;
-            float brakeCap = std::max(c.brakeTorque, 0.0f) / r + 0.015f * N;
+            // Brake and rolling losses share one cap: together they at most stop the wheel.
+            float rolling = std::max(c.rollingResistance, 0.0f) * N;
+            float damping = released ? std::max(c.dampingRate, 0.0f) * std::fabs(vLong) / (r * r) : 0.0f;
+            float brakeCap = std::max(c.brakeTorque, 0.0f) / r + rolling + damping;
             float stopForce = vLong * mLong / dt;
             float brake = -std::clamp(stopForce, -brakeCap, brakeCap);
             float fx = drive + brake;

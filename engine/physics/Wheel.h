@@ -12,6 +12,13 @@
 //   contact point over the step (the wheel's share of the car's mass). The sum is limited to the
 //   friction circle forwardFriction/sidewaysFriction x N; beyond it the tyre slides at 85 % of that
 //   grip (the slip model: full grip while rolling, less once skidding).
+// - Rolling losses, which act like the brake (against the rolling direction, never more than stops
+//   the wheel within the step, so a car at rest stays at rest instead of creeping):
+//   rolling resistance rollingResistance x N, always; and, while no wheel of the car gets motor
+//   torque (throttle released), the drivetrain's drag dampingRate x wheel spin (the engine braking
+//   and bearing losses), felt at the contact as dampingRate x speed / radius^2. With the defaults a
+//   released 1,400 kg car coasts from 50 km/h to rest in about 60 m; rolling resistance alone holds
+//   it on slopes below about 0.9 degrees, steeper ones roll it slowly downhill with the brakes off.
 // - rpm follows the ground speed while grounded, the motor torque against the wheel inertia in the air.
 // Units: metres, kg, N*m for torques, N/m and N*s/m for spring and damper, degrees for steering.
 #pragma once
@@ -54,6 +61,8 @@ public:
     float damper = 4500.0f;
     float forwardFriction = 1.0f;
     float sidewaysFriction = 1.0f;
+    float rollingResistance = 0.015f;  // x normal load; 0.01-0.02 for car tyres on asphalt
+    float dampingRate = 8.0f;          // N*m per rad/s of spin, while the car gets no motor torque
     Vec3 center{};  // local offset of the suspension top from the wheel's object
     // Height above the contact where the tyre forces act; at the hub by default, which keeps
     // body roll in turns moderate.

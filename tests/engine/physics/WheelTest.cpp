@@ -1,5 +1,6 @@
 // The wheel model with the game's numbers: a 1,400 kg car, 1,000 N*m per rear wheel, 3,000 N*m
-// brakes, 30 degree steering. Prints the figures it measures.
+// brakes, 30 degree steering; coasting with the throttle released, parked on the flat and on
+// slopes. Prints the figures it measures.
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
@@ -13,10 +14,14 @@ protected:
     RigidBody* rb = nullptr;
     Wheel* wheels[4] = {};  // FL, FR, RL, RR
 
-    void SetUp() override {
-        ground(2000.0f);
+    void SetUp() override { build(0.0f); }
+    // A road tilted by slopeDeg about X (the car faces along the fall line) and the car on it.
+    void build(float slopeDeg) {
+        Quat tilt = Quat::euler(slopeDeg, 0, 0);
+        Vec3 n = tilt * Vec3::up();
+        box("Ground", -n * 0.5f, {2000, 1, 2000}, Layers::Ground, tilt);
         car = world.createObject("Car");
-        car->setPosition({0, 0.7f, 0});
+        car->setPositionAndRotation(n * 0.7f, tilt);
         auto* bodyBox = car->addComponent<BoxCollider>();
         bodyBox->setSize({1.8f, 0.9f, 4.2f});
         rb = car->addComponent<RigidBody>();
@@ -110,6 +115,30 @@ TEST_F(WheelTest, AcceleratesBrakesAndSteersLikeACar) {
     for (Wheel* w : wheels) EXPECT_TRUE(w->isGrounded());
 }
 
+TEST_F(WheelTest, ReleasedCarCoastsToRestWithinTensOfMetres) {
+    drive(1000.0f, 0.0f, 0.0f);
+    for (float t = 0.0f; kmh() < 50.0f && t < 20.0f; t += 0.02f) run(0.02f);
+    ASSERT_GE(kmh(), 50.0f);
+    Vec3 start = car->position();
+    drive(0.0f, 0.0f, 0.0f);
+    float t = 0.0f;
+    while (kmh() > 0.1f && t < 60.0f) {
+        run(0.02f);
+        t += 0.02f;
+    }
+    float dist = Vec3::distance(start, car->position());
+    std::printf("50-0 km/h coasting: %.1f m in %.1f s\n", dist, t);
+    // Rolling resistance alone would roll on for some 650 m; a released throttle drags the car down.
+    EXPECT_GT(dist, 30.0f);
+    EXPECT_LT(dist, 100.0f);
+    EXPECT_LT(t, 30.0f);
+    EXPECT_NEAR(car->position().x, 0.0f, 0.1f);
+    // And once stopped it stays put: the losses never push it backwards.
+    Vec3 stopped = car->position();
+    run(3.0f);
+    EXPECT_LT(Vec3::distance(stopped, car->position()), 0.01f);
+}
+
 TEST_F(WheelTest, ParkedCarDoesNotCreepAndKinematicCarIgnoresWheels) {
     Vec3 p0 = car->position();
     run(3.0f);
@@ -119,5 +148,43 @@ TEST_F(WheelTest, ParkedCarDoesNotCreepAndKinematicCarIgnoresWheels) {
     run(1.0f);
     EXPECT_LT(Vec3::distance(p0, car->position()), 0.01f);
 }
+
+// Brakes off on a slope: rolling resistance (0.015 x load) holds the car below about 0.9 degrees,
+// a steeper road rolls it downhill.
+struct SlopeCase {
+    float degrees;
+    bool rolls;
+};
+void PrintTo(const SlopeCase& c, std::ostream* os) { *os << c.degrees << " deg"; }
+
+class WheelOnSlope : public WheelTest, public ::testing::WithParamInterface<SlopeCase> {
+protected:
+    void SetUp() override { build(GetParam().degrees); }
+};
+
+TEST_P(WheelOnSlope, HoldsOrRollsDownhill) {
+    Quat tilt = Quat::euler(GetParam().degrees, 0, 0);
+    Vec3 n = tilt * Vec3::up();
+    Vec3 downhill = Vec3::projectOnPlane(Vec3::down(), n);
+    Vec3 p0 = car->position();
+    run(5.0f);
+    Vec3 moved = car->position() - p0;
+    for (Wheel* w : wheels) EXPECT_TRUE(w->isGrounded());
+    if (GetParam().rolls) {
+        ASSERT_GT(downhill.length(), 1e-4f);
+        EXPECT_GT(Vec3::dot(moved, downhill.normalized()), 1.0f);
+        EXPECT_LT(Vec3::dot(moved, tilt * Vec3::right()), 0.1f);  // down the fall line, not sideways
+    } else {
+        EXPECT_LT(moved.length(), 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slopes, WheelOnSlope,
+                         ::testing::Values(SlopeCase{0.0f, false}, SlopeCase{0.5f, false}, SlopeCase{-0.5f, false},
+                                           SlopeCase{3.0f, true}, SlopeCase{-3.0f, true}),
+                         [](const ::testing::TestParamInfo<SlopeCase>& i) {
+                             return std::string(i.param.degrees < 0 ? "Minus" : "Plus") +
+                                    std::to_string(static_cast<int>(std::fabs(i.param.degrees) * 10)) + "Tenths";
+                         });
 
 }  // namespace eng::test
