@@ -62,6 +62,7 @@ int runGame(const Options& o) {
     });
     input.mouseEmulatesTouch = !o.headless;
 
+    if (o.seedGiven) setCitySeed(o.seed);
     registerGameScenes();
     registerShowcaseScene();
     std::string first = o.scene.empty() ? "Menu" : o.scene;

@@ -2,13 +2,22 @@
 #include "game/world/GameScenes.h"
 
 #include "engine/scene/World.h"
-#include "game/world/Services.h"
+#include "game/world/CityLayout.h"
+#include "game/world/GameplayScene.h"
+#include "game/world/MenuScene.h"
 
 namespace taxi {
 
+namespace {
+uint64_t g_citySeed = CityLayout::kDefaultSeed;
+}
+
+void setCitySeed(uint64_t seed) { g_citySeed = seed; }
+uint64_t citySeed() { return g_citySeed; }
+
 void registerGameScenes() {
-    eng::World::registerScene("Menu", [](eng::Scene& s) { ensurePersistentServices(s); });
-    eng::World::registerScene("Gameplay", [](eng::Scene& s) { ensurePersistentServices(s); });
+    eng::World::registerScene("Menu", [](eng::Scene& s) { MenuScene::build(s); });
+    eng::World::registerScene("Gameplay", [](eng::Scene& s) { GameplayScene::build(s); });
 }
 
 }  // namespace taxi

@@ -1,0 +1,554 @@
+// The city's scene objects from its layout.
+#include "game/world/CityBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavSource.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
+#include "game/road/Path.h"
+#include "game/world/ModelKit.h"
+
+namespace taxi {
+
+using eng::Color;
+using eng::Mesh;
+using eng::MeshPtr;
+using eng::Quat;
+using eng::SceneObject;
+using eng::Vec3;
+
+namespace {
+
+const Color kAsphalt{0.23f, 0.23f, 0.25f, 1};
+const Color kJunctionAsphalt{0.25f, 0.25f, 0.27f, 1};
+const Color kMarking{0.92f, 0.92f, 0.88f, 1};
+const Color kPavement{0.66f, 0.64f, 0.60f, 1};
+const Color kKerb{0.80f, 0.79f, 0.76f, 1};
+const Color kGrass{0.36f, 0.56f, 0.27f, 1};
+const Color kPath{0.76f, 0.70f, 0.58f, 1};
+const Color kPlaza{0.78f, 0.74f, 0.68f, 1};
+const Color kPlazaTile{0.70f, 0.62f, 0.55f, 1};
+const Color kCourtyard{0.52f, 0.50f, 0.47f, 1};
+const Color kOutside{0.45f, 0.55f, 0.33f, 1};
+const Color kWall{0.72f, 0.70f, 0.66f, 1};
+const Color kRoof{0.42f, 0.41f, 0.40f, 1};
+
+Color shade(const Color& c, float k) {
+    return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a};
+}
+
+struct Builder {
+    eng::Scene& scene;
+    const CityLayout& L;
+    CityObjects out;
+    eng::MaterialPtr mat = ModelKit::vertexColored();
+    size_t objectsBefore = 0;
+
+    Builder(eng::Scene& s, const CityLayout& layout) : scene(s), L(layout) { objectsBefore = s.objects().size(); }
+
+    SceneObject* make(const std::string& name, SceneObject* parent, const Vec3& pos = {},
+                      const Quat& rot = Quat::identity()) {
+        SceneObject* o = scene.createObject(name, parent);
+        o->setLocalPosition(pos);
+        o->setLocalRotation(rot);
+        return o;
+    }
+
+    void draw(SceneObject* o, Mesh mesh) {
+        o->addComponent<eng::MeshRenderer>(eng::makeMesh(std::move(mesh)), mat, true);
+        ++out.staticRenderers;
+    }
+    void draw(SceneObject* o, const MeshPtr& mesh) {
+        o->addComponent<eng::MeshRenderer>(mesh, mat, true);
+        ++out.staticRenderers;
+    }
+
+    eng::BoxCollider* collider(SceneObject* o, const Vec3& center, const Vec3& size) {
+        auto* c = o->addComponent<eng::BoxCollider>();
+        c->setCenter(center);
+        c->setSize(size);
+        ++out.colliders;
+        return c;
+    }
+
+    static std::vector<Vec3> rectTriangles(const CityRect& r, float y) {
+        Vec3 a{r.minX, y, r.minZ}, b{r.maxX, y, r.minZ}, c{r.maxX, y, r.maxZ}, d{r.minX, y, r.maxZ};
+        return {a, c, b, a, d, c};
+    }
+
+    // --- ground, streets ---
+    void ground() {
+        SceneObject* g = make("Ground", out.root, {L.bounds.center().x, 0, L.bounds.center().z});
+        g->layer = eng::Layers::Ground;
+        const float w = L.bounds.width() + 1200.0f, d = L.bounds.depth() + 1200.0f;
+        Mesh m = Mesh::plane(w, d, 1, kOutside);
+        for (Vec3& p : m.positions) p.y = -0.04f;
+        m.markChanged();
+        draw(g, std::move(m));
+        collider(g, {0, -0.5f, 0}, {L.bounds.width() + 200.0f, 1.0f, L.bounds.depth() + 200.0f});
+    }
+
+    void dashes(Mesh& m, const Vec3& from, const Vec3& dir, float length, float offset, float dash, float gap, float width) {
+        Vec3 side = Vec3::cross(Vec3::up(), dir);
+        bool alongX = std::fabs(dir.x) > 0.5f;
+        for (float s = gap * 0.5f; s + dash <= length; s += dash + gap) {
+            Vec3 c = from + dir * (s + dash * 0.5f) + side * offset;
+            c.y = 0.012f;
+            ModelKit::addBox(m, c, alongX ? Vec3{dash, 0.02f, width} : Vec3{width, 0.02f, dash}, kMarking);
+        }
+    }
+
+    void streets() {
+        SceneObject* parent = make("Streets", out.root);
+        const float h = L.carriagewayWidth * 0.5f;
+        for (size_t i = 0; i < L.streets.size(); ++i) {
+            const CityStreet& s = L.streets[i];
+            const CityRect& r = s.carriageway;
+            SceneObject* o = make("Street (" + std::to_string(i) + ")", parent, r.center(0));
+            o->layer = eng::Layers::Ground;
+            Mesh m = Mesh::plane(r.width(), r.depth(), 1, kAsphalt);
+            const Vec3 dir = s.alongX ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
+            const float len = s.alongX ? r.width() : r.depth();
+            // Dashed centre line (clear of the crossings), solid edge lines, and zebra crossings at both ends.
+            dashes(m, dir * (-len * 0.5f + 3.6f), dir, len - 7.2f, 0.0f, 3.0f, 3.0f, 0.15f);
+            for (float side : {-1.0f, 1.0f}) {
+                Vec3 c = Vec3::cross(Vec3::up(), dir) * (side * (h - 0.35f));
+                c.y = 0.012f;
+                ModelKit::addBox(m, c, s.alongX ? Vec3{len - 1.0f, 0.02f, 0.12f} : Vec3{0.12f, 0.02f, len - 1.0f}, kMarking);
+            }
+            for (float end : {-1.0f, 1.0f}) {
+                const float along = end * (len * 0.5f - 1.6f);
+                for (int k = 0; k < 6; ++k) {
+                    float across = -h + 0.9f + static_cast<float>(k) * 1.25f;
+                    Vec3 c = dir * along + Vec3::cross(Vec3::up(), dir) * across;
+                    c.y = 0.013f;
+                    ModelKit::addBox(m, c, s.alongX ? Vec3{2.2f, 0.02f, 0.6f} : Vec3{0.6f, 0.02f, 2.2f}, kMarking);
+                }
+            }
+            draw(o, std::move(m));
+        }
+        for (size_t i = 0; i < L.junctions.size(); ++i) {
+            const CityRect& r = L.junctions[i].area;
+            SceneObject* o = make("Junction (" + std::to_string(i) + ")", parent, r.center(0));
+            o->layer = eng::Layers::Ground;
+            draw(o, Mesh::plane(r.width(), r.depth(), 1, kJunctionAsphalt));
+        }
+    }
+
+    // --- blocks: slabs, kerbs, parks, square ---
+    void blocks() {
+        SceneObject* parent = make("Blocks", out.root);
+        const float k = L.kerbHeight;
+        for (size_t i = 0; i < L.blocks.size(); ++i) {
+            const CityBlock& b = L.blocks[i];
+            SceneObject* o = make("Block (" + std::to_string(i) + ")", parent, b.outer.center(0));
+            o->layer = eng::Layers::Ground;
+            Mesh m;
+            const Vec3 oc = b.outer.center(0);
+            // The slab up to the kerb, with a lighter kerb edge around it.
+            ModelKit::addBox(m, {0, k * 0.5f, 0}, {b.outer.width(), k, b.outer.depth()}, kPavement);
+            const float kw = 0.25f;
+            ModelKit::addBox(m, {0, k * 0.5f + 0.005f, b.outer.depth() * 0.5f - kw * 0.5f}, {b.outer.width(), k + 0.01f, kw}, kKerb);
+            ModelKit::addBox(m, {0, k * 0.5f + 0.005f, -b.outer.depth() * 0.5f + kw * 0.5f}, {b.outer.width(), k + 0.01f, kw}, kKerb);
+            ModelKit::addBox(m, {b.outer.width() * 0.5f - kw * 0.5f, k * 0.5f + 0.005f, 0}, {kw, k + 0.01f, b.outer.depth()}, kKerb);
+            ModelKit::addBox(m, {-b.outer.width() * 0.5f + kw * 0.5f, k * 0.5f + 0.005f, 0}, {kw, k + 0.01f, b.outer.depth()}, kKerb);
+            const Vec3 ic = b.inner.center(0) - oc;
+            switch (b.kind) {
+                case CityBlock::Kind::Park: {
+                    ModelKit::addBox(m, {ic.x, k + 0.02f, ic.z}, {b.inner.width(), 0.04f, b.inner.depth()}, kGrass);
+                    // Two cross paths.
+                    ModelKit::addBox(m, {ic.x, k + 0.03f, ic.z}, {b.inner.width(), 0.04f, 3.0f}, kPath);
+                    ModelKit::addBox(m, {ic.x, k + 0.03f, ic.z}, {3.0f, 0.04f, b.inner.depth()}, kPath);
+                    ModelKit::addCylinder(m, {ic.x, k + 0.25f, ic.z}, 3.2f, 0.5f, shade(kPlaza, 0.9f), 16);  // fountain rim
+                    ModelKit::addCylinder(m, {ic.x, k + 0.3f, ic.z}, 2.8f, 0.5f, Color{0.35f, 0.55f, 0.75f, 1}, 16);
+                    ModelKit::addCylinder(m, {ic.x, k + 1.0f, ic.z}, 0.35f, 2.0f, shade(kPlaza, 0.85f), 10);
+                    break;
+                }
+                case CityBlock::Kind::Square: {
+                    ModelKit::addBox(m, {ic.x, k + 0.02f, ic.z}, {b.inner.width(), 0.04f, b.inner.depth()}, kPlaza);
+                    // A chequered pattern of darker tiles and a monument in the middle.
+                    const float tile = 6.0f;
+                    int nx = static_cast<int>(b.inner.width() / tile), nz = static_cast<int>(b.inner.depth() / tile);
+                    for (int ix = 0; ix < nx; ++ix)
+                        for (int iz = 0; iz < nz; ++iz)
+                            if ((ix + iz) % 2 == 0)
+                                ModelKit::addBox(m,
+                                                 {ic.x - b.inner.width() * 0.5f + (ix + 0.5f) * tile, k + 0.03f,
+                                                  ic.z - b.inner.depth() * 0.5f + (iz + 0.5f) * tile},
+                                                 {tile, 0.04f, tile}, kPlazaTile);
+                    ModelKit::addBox(m, {ic.x, k + 0.5f, ic.z}, {4.0f, 1.0f, 4.0f}, shade(kPlaza, 0.8f));
+                    ModelKit::addBox(m, {ic.x, k + 4.0f, ic.z}, {1.2f, 6.0f, 1.2f}, Color{0.85f, 0.83f, 0.78f, 1});
+                    ModelKit::addSphere(m, {ic.x, k + 7.6f, ic.z}, 0.9f, Color{0.75f, 0.62f, 0.30f, 1});
+                    break;
+                }
+                case CityBlock::Kind::Buildings:
+                    ModelKit::addBox(m, {ic.x, k + 0.01f, ic.z}, {b.inner.width(), 0.02f, b.inner.depth()}, kCourtyard);
+                    break;
+                case CityBlock::Kind::Edge: break;
+            }
+            draw(o, std::move(m));
+            collider(o, {0, k * 0.5f, 0}, {b.outer.width(), k, b.outer.depth()});
+        }
+    }
+
+    // --- buildings ---
+    // Windows, pillars and cornice of one side. n: outward normal (an axis), face at distance
+    // `half` from the centre, `width` along the side.
+    void facade(Mesh& m, const Vec3& n, float half, float width, float height, const Color& wall, const Color& glass,
+                eng::Random& rnd, bool shopFront) {
+        const bool alongZ = std::fabs(n.x) > 0.5f;  // the side runs along Z
+        auto sized = [&](float along, float h, float depth) { return alongZ ? Vec3{depth, h, along} : Vec3{along, h, depth}; };
+        const Vec3 t = alongZ ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+        const Vec3 face = n * half;
+        const float inner = width - 1.2f;
+        if (inner < 2.0f) return;
+        // Ground floor: a shop window with an awning, or plain windows.
+        if (shopFront) {
+            m.append(Mesh::box(sized(inner, 2.4f, 0.1f), shade(glass, 1.15f)),
+                     eng::Mat4::translation(face + n * 0.03f + Vec3{0, 1.55f, 0}));
+            static const Color kAwnings[] = {{0.70f, 0.18f, 0.15f, 1}, {0.15f, 0.45f, 0.30f, 1}, {0.20f, 0.35f, 0.65f, 1},
+                                             {0.85f, 0.62f, 0.18f, 1}, {0.50f, 0.25f, 0.45f, 1}};
+            Color aw = kAwnings[rnd.range(0, 5)];
+            m.append(Mesh::box(sized(inner, 0.12f, 1.3f), aw), eng::Mat4::translation(face + n * 0.65f + Vec3{0, 3.05f, 0}));
+            m.append(Mesh::box(sized(inner, 0.5f, 0.08f), aw), eng::Mat4::translation(face + n * 1.28f + Vec3{0, 2.85f, 0}));
+        }
+        const float floorH = 3.2f, first = 3.8f;
+        int floors = static_cast<int>((height - first - 0.6f) / floorH);
+        if (!shopFront && height > 3.0f) {
+            m.append(Mesh::box(sized(inner, 1.4f, 0.1f), glass), eng::Mat4::translation(face + n * 0.02f + Vec3{0, 1.7f, 0}));
+        }
+        for (int f = 0; f < floors; ++f) {
+            float y = first + static_cast<float>(f) * floorH + 1.45f;
+            m.append(Mesh::box(sized(inner, 1.5f, 0.1f), glass), eng::Mat4::translation(face + n * 0.02f + Vec3{0, y, 0}));
+            // A sill under each floor's windows.
+            m.append(Mesh::box(sized(inner + 0.2f, 0.12f, 0.2f), shade(wall, 0.85f)),
+                     eng::Mat4::translation(face + n * 0.06f + Vec3{0, y - 0.8f, 0}));
+        }
+        if (floors > 0) {
+            int cols = std::max(1, static_cast<int>(std::nearbyint(inner / 2.8f)));
+            float step = inner / static_cast<float>(cols);
+            float top = first + static_cast<float>(floors) * floorH;
+            float bottom = shopFront ? first - 0.5f : 0.9f;
+            for (int c = 0; c <= cols; ++c) {
+                float a = -inner * 0.5f + static_cast<float>(c) * step;
+                m.append(Mesh::box(sized(0.45f, top - bottom, 0.2f), wall),
+                         eng::Mat4::translation(face + n * 0.06f + t * a + Vec3{0, (top + bottom) * 0.5f, 0}));
+            }
+        }
+        // Cornice.
+        m.append(Mesh::box(sized(width + 0.3f, 0.4f, 0.3f), shade(wall, 0.8f)),
+                 eng::Mat4::translation(face + n * 0.05f + Vec3{0, height - 0.2f, 0}));
+    }
+
+    Mesh buildingMesh(const CityBuilding& b, eng::Random& rnd, bool shops) {
+        Mesh m;
+        const float w = b.footprint.width(), d = b.footprint.depth(), h = b.height;
+        ModelKit::addBox(m, {0, h * 0.5f, 0}, {w, h, d}, b.color);
+        static const Color kGlass[] = {{0.28f, 0.38f, 0.50f, 1}, {0.22f, 0.32f, 0.42f, 1}, {0.34f, 0.44f, 0.52f, 1},
+                                       {0.26f, 0.30f, 0.38f, 1}};
+        Color glass = kGlass[rnd.range(0, 4)];
+        Color wall = shade(b.color, 1.06f);
+        facade(m, {0, 0, 1}, d * 0.5f, w, h, wall, glass, rnd, shops);
+        facade(m, {0, 0, -1}, d * 0.5f, w, h, wall, glass, rnd, shops);
+        facade(m, {1, 0, 0}, w * 0.5f, d, h, wall, glass, rnd, shops);
+        facade(m, {-1, 0, 0}, w * 0.5f, d, h, wall, glass, rnd, shops);
+        // Roof: a darker slab inside the parapet and a unit or two on top.
+        ModelKit::addBox(m, {0, h + 0.02f, 0}, {w - 0.8f, 0.06f, d - 0.8f}, kRoof);
+        int units = rnd.range(0, 3);
+        for (int u = 0; u < units; ++u) {
+            float ux = rnd.range(-w * 0.3f, w * 0.3f), uz = rnd.range(-d * 0.3f, d * 0.3f);
+            if (rnd.chance(0.5f))
+                ModelKit::addBox(m, {ux, h + 0.6f, uz}, {2.0f, 1.2f, 1.5f}, Color{0.62f, 0.63f, 0.65f, 1});
+            else
+                ModelKit::addCylinder(m, {ux, h + 1.0f, uz}, 0.9f, 2.0f, Color{0.55f, 0.45f, 0.38f, 1}, 10);
+        }
+        return m;
+    }
+
+    void buildings() {
+        SceneObject* parent = make("Buildings", out.root);
+        for (size_t i = 0; i < L.buildings.size(); ++i) {
+            const CityBuilding& b = L.buildings[i];
+            if (b.use == CityBuilding::Use::Garage) {
+                garage(b);
+                continue;
+            }
+            eng::Random rnd(L.seed * 7919u + i);
+            const bool station = b.use == CityBuilding::Use::PoliceStation;
+            SceneObject* o = make(station ? "PoliceStation" : "Building (" + std::to_string(i) + ")", parent,
+                                  b.footprint.center(0));
+            Mesh m = buildingMesh(b, rnd, !station && b.height < 30.0f && rnd.chance(0.6f));
+            if (station) {
+                out.policeStation = o;
+                policeDetails(m, b);
+            }
+            draw(o, std::move(m));
+            collider(o, {0, b.height * 0.5f, 0}, {b.footprint.width(), b.height, b.footprint.depth()});
+            auto* nav = o->addComponent<eng::NavSource>();
+            nav->setBox({0, b.height * 0.5f, 0}, {b.footprint.width(), b.height, b.footprint.depth()});
+            nav->notWalkable = true;
+        }
+    }
+
+    // The side of a footprint nearest a point: outward normal and distance of the face from the centre.
+    static void nearestSide(const CityRect& r, const Vec3& p, Vec3& n, float& half, float& width) {
+        Vec3 c = r.center(0);
+        float dx = (p.x - c.x) / std::max(r.width() * 0.5f, 0.01f), dz = (p.z - c.z) / std::max(r.depth() * 0.5f, 0.01f);
+        if (std::fabs(dx) > std::fabs(dz)) {
+            n = {dx > 0 ? 1.0f : -1.0f, 0, 0};
+            half = r.width() * 0.5f;
+            width = r.depth();
+        } else {
+            n = {0, 0, dz > 0 ? 1.0f : -1.0f};
+            half = r.depth() * 0.5f;
+            width = r.width();
+        }
+    }
+
+    void policeDetails(Mesh& m, const CityBuilding& b) {
+        const Color blue{0.12f, 0.22f, 0.55f, 1};
+        const float w = b.footprint.width(), d = b.footprint.depth();
+        ModelKit::addBox(m, {0, 3.4f, 0}, {w + 0.2f, 0.5f, d + 0.2f}, blue);
+        ModelKit::addBox(m, {0, 3.75f, 0}, {w + 0.22f, 0.12f, d + 0.22f}, Color{0.95f, 0.95f, 0.95f, 1});
+        Vec3 n;
+        float half, width;
+        nearestSide(b.footprint, L.policeStationSpawn.position, n, half, width);
+        const bool alongZ = std::fabs(n.x) > 0.5f;
+        auto sized = [&](float along, float h, float depth) { return alongZ ? Vec3{depth, h, along} : Vec3{along, h, depth}; };
+        // Sign board and a canopy over the entrance, a blue lamp on each side.
+        ModelKit::addBox(m, n * (half + 0.3f) + Vec3{0, 5.0f, 0}, sized(8.0f, 1.4f, 0.3f), blue);
+        ModelKit::addBox(m, n * (half + 0.46f) + Vec3{0, 5.0f, 0}, sized(6.5f, 0.5f, 0.05f), Color{0.95f, 0.95f, 0.95f, 1});
+        ModelKit::addBox(m, n * (half + 1.2f) + Vec3{0, 3.1f, 0}, sized(6.0f, 0.2f, 2.4f), Color{0.85f, 0.85f, 0.85f, 1});
+    }
+
+    void garage(const CityBuilding& b) {
+        const GarageSite& g = L.garage;
+        SceneObject* o = make("Garage", out.root, b.footprint.center(0));
+        out.garage = o;
+        const float w = b.footprint.width(), d = b.footprint.depth(), h = b.height, t = g.wallThickness;
+        Vec3 n;
+        float half, width;
+        nearestSide(b.footprint, g.doorCenter, n, half, width);
+        const Color body{0.30f, 0.33f, 0.38f, 1};
+        const Color accent{0.95f, 0.55f, 0.12f, 1};
+        Mesh m;
+        // Floor, roof and the three closed walls.
+        ModelKit::addBox(m, {0, 0.04f, 0}, {w - 2 * t, 0.08f, d - 2 * t}, Color{0.55f, 0.55f, 0.56f, 1});
+        ModelKit::addBox(m, {0, h - 0.2f, 0}, {w, 0.4f, d}, shade(body, 0.9f));
+        SceneObject* walls = make("Walls", o);
+        auto wall = [&](const Vec3& c, const Vec3& s) {
+            ModelKit::addBox(m, c, s, body);
+            collider(walls, c, s);
+        };
+        const bool frontAlongZ = std::fabs(n.x) > 0.5f;
+        const Vec3 doorLocal = g.doorCenter - b.footprint.center(0);
+        for (const Vec3& side : {Vec3{1, 0, 0}, Vec3{-1, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 0, -1}}) {
+            const bool alongZ = std::fabs(side.x) > 0.5f;
+            const float sh = alongZ ? w * 0.5f : d * 0.5f;  // distance of the face
+            const float len = alongZ ? d : w;
+            const Vec3 c = side * (sh - t * 0.5f) + Vec3{0, h * 0.5f, 0};
+            auto sized = [&](float along, float hh) { return alongZ ? Vec3{t, hh, along} : Vec3{along, hh, t}; };
+            if (Vec3::dot(side, n) > 0.5f) {
+                // Front: two piers beside the door opening and a lintel over it.
+                const float doorAt = frontAlongZ ? doorLocal.z : doorLocal.x;
+                const float dw = g.doorSize.x, dh = g.doorSize.y;
+                const Vec3 ta = alongZ ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+                float leftLen = (doorAt - dw * 0.5f) + len * 0.5f, rightLen = len * 0.5f - (doorAt + dw * 0.5f);
+                if (leftLen > 0.05f) wall(c + ta * (-len * 0.5f + leftLen * 0.5f), sized(leftLen, h));
+                if (rightLen > 0.05f) wall(c + ta * (len * 0.5f - rightLen * 0.5f), sized(rightLen, h));
+                wall(side * (sh - t * 0.5f) + ta * doorAt + Vec3{0, dh + (h - dh) * 0.5f, 0}, sized(dw, h - dh));
+                // The orange band and the sign over the door.
+                ModelKit::addBox(m, side * (sh + 0.05f) + ta * doorAt + Vec3{0, dh + 0.9f, 0}, sized(dw + 2.0f, 1.1f),
+                                 accent);
+                ModelKit::addBox(m, side * (sh + 0.12f) + ta * doorAt + Vec3{0, dh + 0.9f, 0}, sized(dw + 0.6f, 0.4f),
+                                 Color{0.12f, 0.12f, 0.14f, 1});
+            } else {
+                wall(c, sized(len, h));
+                ModelKit::addBox(m, side * (sh + 0.02f) + Vec3{0, h - 1.4f, 0}, sized(len - 1.0f, 0.6f), accent);
+            }
+        }
+        // Roof collider, so nothing falls in from above.
+        collider(walls, {0, h - 0.2f, 0}, {w, 0.4f, d});
+        draw(o, std::move(m));
+        auto* nav = walls->addComponent<eng::NavSource>();
+        nav->setBox({0, h * 0.5f, 0}, {w, h, d});
+        nav->notWalkable = true;
+
+        // The sliding door: a kinematic body so that it pushes what it meets while it moves.
+        SceneObject* door = make("GarageDoor", o, doorLocal, Quat::euler(0, g.doorYaw, 0));
+        Mesh dm;
+        ModelKit::addBox(dm, {0, 0, 0}, g.doorSize, Color{0.78f, 0.78f, 0.80f, 1});
+        for (int k = 0; k < 8; ++k) {
+            float y = -g.doorSize.y * 0.5f + (static_cast<float>(k) + 0.5f) * g.doorSize.y / 8.0f;
+            ModelKit::addBox(dm, {0, y, g.doorSize.z * 0.5f + 0.01f}, {g.doorSize.x - 0.1f, 0.08f, 0.03f},
+                             Color{0.60f, 0.60f, 0.63f, 1});
+        }
+        door->addComponent<eng::MeshRenderer>(eng::makeMesh(std::move(dm)), mat);
+        auto* rb = door->addComponent<eng::RigidBody>();
+        rb->setKinematic(true);
+        rb->setUseGravity(false);
+        collider(door, {}, g.doorSize);
+        out.garageDoor = door;
+
+        // The safe zone inside.
+        SceneObject* zone = make("GarageSafeZone", o, g.safeZoneCenter - b.footprint.center(0));
+        collider(zone, {}, g.safeZoneSize)->setTrigger(true);
+        zone->layer = eng::Layers::IgnoreRaycast;
+        out.garageSafeZone = zone;
+    }
+
+    // --- furniture ---
+    void furniture() {
+        SceneObject* parent = make("Furniture", out.root);
+        MeshPtr lamp = eng::makeMesh(ModelKit::streetLamp());
+        MeshPtr bench = eng::makeMesh(ModelKit::bench());
+        MeshPtr trees[4] = {eng::makeMesh(ModelKit::tree(0)), eng::makeMesh(ModelKit::tree(1)),
+                            eng::makeMesh(ModelKit::tree(2)), eng::makeMesh(ModelKit::tree(3))};
+        int n = 0;
+        for (const StreetFurniture& f : L.furniture) {
+            Quat rot = Quat::euler(0, f.yaw, 0);
+            switch (f.kind) {
+                case StreetFurniture::Kind::Lamp: {
+                    SceneObject* o = make("StreetLamp", parent, f.position, rot);
+                    draw(o, lamp);
+                    collider(o, {0, 2.6f, 0}, {0.25f, 5.2f, 0.25f});
+                    break;
+                }
+                case StreetFurniture::Kind::Tree: {
+                    SceneObject* o = make("Tree", parent, f.position, rot);
+                    draw(o, trees[n++ % 4]);
+                    collider(o, {0, 1.3f, 0}, {0.4f, 2.6f, 0.4f});
+                    break;
+                }
+                case StreetFurniture::Kind::Bench: {
+                    SceneObject* o = make("Bench", parent, f.position, rot);
+                    draw(o, bench);
+                    collider(o, {0, 0.5f, -0.05f}, {1.7f, 1.0f, 0.5f});
+                    break;
+                }
+            }
+        }
+    }
+
+    void walls() {
+        SceneObject* parent = make("BoundaryWalls", out.root);
+        for (size_t i = 0; i < L.boundaryWalls.size(); ++i) {
+            const CityRect& r = L.boundaryWalls[i];
+            SceneObject* o = make("Wall (" + std::to_string(i) + ")", parent, r.center(0));
+            Mesh m;
+            ModelKit::addBox(m, {0, L.wallHeight * 0.5f, 0}, {r.width(), L.wallHeight, r.depth()}, kWall);
+            ModelKit::addBox(m, {0, L.wallHeight + 0.1f, 0}, {r.width() + 0.3f, 0.2f, r.depth() + 0.3f}, shade(kWall, 0.8f));
+            draw(o, std::move(m));
+            collider(o, {0, L.wallHeight * 0.5f, 0}, {r.width(), L.wallHeight, r.depth()});
+            auto* nav = o->addComponent<eng::NavSource>();
+            nav->setBox({0, L.wallHeight * 0.5f, 0}, {r.width(), L.wallHeight, r.depth()});
+            nav->notWalkable = true;
+        }
+    }
+
+    // --- waypoints, navigation, spawns, sun ---
+    void waypoints() {
+        SceneObject* root = make("RoadWaypoints", out.root);
+        root->addComponent<Path>();
+        for (size_t i = 0; i < L.roadWaypoints.size(); ++i) {
+            const RoadWaypoint& w = L.roadWaypoints[i];
+            make(CityLayout::roadWaypointName(static_cast<int>(i)), root, w.position, Quat::euler(0, w.yaw, 0));
+        }
+        out.waypointRoot = root;
+        SceneObject* peds = make("PedestrianWaypoints", out.root);
+        for (size_t i = 0; i < L.pedestrianWaypoints.size(); ++i) {
+            SceneObject* o = make(CityLayout::pedestrianWaypointName(static_cast<int>(i)), peds, L.pedestrianWaypoints[i]);
+            o->tag = "waypoint";
+        }
+        out.pedestrianWaypoints = peds;
+    }
+
+    void navigation() {
+        SceneObject* nav = make("Navigation", out.root);
+        std::vector<Vec3> road, walk;
+        for (const CityRect& r : L.carriageways) {
+            auto t = rectTriangles(r, 0.0f);
+            road.insert(road.end(), t.begin(), t.end());
+        }
+        for (const CityRect& r : L.walkables) {
+            auto t = rectTriangles(r, L.kerbHeight);
+            walk.insert(walk.end(), t.begin(), t.end());
+        }
+        auto* roadSrc = make("NavRoad", nav)->addComponent<eng::NavSource>();
+        roadSrc->area = "Road";
+        roadSrc->setTriangles(std::move(road));
+        auto* walkSrc = make("NavWalkable", nav)->addComponent<eng::NavSource>();
+        walkSrc->area = "Walkable";
+        walkSrc->setTriangles(std::move(walk));
+    }
+
+    void spawns() {
+        out.policeStationSpawn = make("PoliceStationSpawn", out.root, L.policeStationSpawn.position,
+                                      Quat::euler(0, L.policeStationSpawn.yaw, 0));
+        out.playerCarSpawn = make("PlayerCarSpawn", out.root, L.playerCarSpawn.position + Vec3{0, 0.05f, 0},
+                                  Quat::euler(0, L.playerCarSpawn.yaw, 0));
+        out.playerFootSpawn = make("PlayerFootSpawn", out.root, L.playerFootSpawn.position,
+                                   Quat::euler(0, L.playerFootSpawn.yaw, 0));
+    }
+
+    void sun() {
+        SceneObject* s = make("Sun", out.root, {0, 100, 0}, Quat::euler(52, -38, 0));
+        auto* l = s->addComponent<eng::Light>(eng::LightType::Directional);
+        l->color = {1.0f, 0.95f, 0.84f, 1};
+        l->intensity = 1.05f;
+        out.sun = s;
+    }
+};
+
+}  // namespace
+
+CityObjects CityBuilder::build(eng::Scene& scene, const CityLayout& layout, const Options& options) {
+    Builder b(scene, layout);
+    b.out.root = scene.createObject("City");
+    b.ground();
+    b.streets();
+    b.blocks();
+    b.buildings();
+    b.furniture();
+    b.walls();
+    b.waypoints();
+    b.navigation();
+    b.spawns();
+    if (options.sun) {
+        b.sun();
+        applyDaylight(scene.world());
+    }
+    b.out.objects = static_cast<int>(scene.objects().size() - b.objectsBefore);
+    if (options.bakeNavigation) {
+        b.out.navBaked = scene.world().system<eng::NavMesh>().bake();
+        if (!b.out.navBaked) eng::log::error("CityBuilder: the navigation mesh did not bake");
+    }
+    return b.out;
+}
+
+eng::Color CityBuilder::skyColor() { return {0.34f, 0.56f, 0.86f, 1}; }
+
+void CityBuilder::applyDaylight(eng::World& world) {
+    eng::RenderSettings& s = world.system<eng::RenderSystem>().settings;
+    s.skyAmbient = {0.60f, 0.68f, 0.82f, 1};
+    s.groundAmbient = {0.36f, 0.33f, 0.28f, 1};
+    s.ambientIntensity = 0.85f;
+    s.fog = true;
+    s.fogColor = {0.74f, 0.82f, 0.92f, 1};
+    s.fogStart = 120.0f;
+    s.fogEnd = 620.0f;
+}
+
+}  // namespace taxi

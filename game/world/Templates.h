@@ -1,0 +1,84 @@
+// Template objects of the city, built from primitives and kept out of play (markAsTemplate) to be
+// cloned with world.instantiate: the garage cars, traffic cars, the police car, and the figures
+// (pedestrians, walkers, passengers, seated drivers, the player).
+//
+// A car: root tagged "Car" with a RigidBody, a body collider, CarController (off), a
+// BrakeLightController, four Wheels on children "WheelFL", "WheelFR", "WheelRL", "WheelRR" with
+// models "WheelFL_Model"..., and the anchors "EnterPosition", "DrivingPosition", "ExitPosition",
+// "EnterPositionNPC", "door" (with its swing animation) and, on the garage cars, "ArrowIndicator".
+// A figure: root, "Body" (Animator, torso, hit collider tagged "npc") with "Head" (tagged
+// "npc_head"), "ArmL", "ArmR", "LegL", "LegR".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "game/player/CarDriveRules.h"
+#include "game/world/ModelKit.h"
+
+namespace eng {
+class Animator;
+class Scene;
+class SceneObject;
+}  // namespace eng
+
+namespace taxi {
+
+class Templates {
+public:
+    // A drivable car: looks, handling and the garage's display stats.
+    struct CarSpec {
+        std::string name;
+        ModelKit::CarLook look;
+        float mass = 1250.0f;          // kg
+        float acceleration = 1000.0f;  // motor torque per unit of throttle
+        float maxSpeed = 50.0f;        // m/s
+        float steeringAngle = 30.0f;   // degrees
+        float brakeForce = 3000.0f;
+        DriveType driveType = DriveType::RearWheelDrive;
+        // Shown in the garage.
+        float topSpeed = 180.0f;       // km/h
+        float accelSeconds = 5.0f;     // 0-100, smaller is better
+        float handling = 50.0f;        // percent
+        float braking = 50.0f;         // percent
+        int coinPrice = 0;
+        int requiredLevel = 1;
+    };
+
+    enum class FigureKind { Player, Pedestrian, Walker, Passenger, Driver };
+    struct FigureLook {
+        eng::Color shirt{0.2f, 0.4f, 0.7f, 1};
+        eng::Color trousers{0.2f, 0.2f, 0.25f, 1};
+        eng::Color skin{0.86f, 0.68f, 0.55f, 1};
+        eng::Color hair{0.15f, 0.1f, 0.07f, 1};
+        eng::Color shoes{0.1f, 0.1f, 0.1f, 1};
+    };
+
+    // The garage's cars: at least three, the first free; one of them has "Pride" in its name.
+    static const std::vector<CarSpec>& garageCarSpecs();
+    static const std::vector<CarSpec>& trafficCarSpecs();
+    static CarSpec policeCarSpec();
+
+    static eng::SceneObject* garageCar(eng::Scene& scene, int index);
+    // driverTemplates: the seated driver figures the car's driver picks from.
+    static eng::SceneObject* trafficCar(eng::Scene& scene, int index, const std::vector<eng::SceneObject*>& driverTemplates);
+    static eng::SceneObject* policeCar(eng::Scene& scene);
+    static eng::SceneObject* pedestrian(eng::Scene& scene, int variant);
+    static eng::SceneObject* walker(eng::Scene& scene, int variant);
+    static eng::SceneObject* passenger(eng::Scene& scene, int variant);
+    static eng::SceneObject* driver(eng::Scene& scene, int variant);
+
+    // A car object in play (not a template), as the templates are built.
+    static eng::SceneObject* buildCar(eng::Scene& scene, const CarSpec& spec, eng::SceneObject* parent = nullptr);
+    // A figure in play (not a template).
+    static eng::SceneObject* buildFigure(eng::Scene& scene, const std::string& name, FigureKind kind,
+                                         const FigureLook& look, eng::SceneObject* parent = nullptr);
+    static FigureLook figureLook(int variant);
+
+    // Animator set-ups: the player's (locomotion, seats, aiming layer) and the city people's.
+    static void setUpPlayerAnimator(eng::Animator& a);
+    static void setUpNpcAnimator(eng::Animator& a, bool seated);
+};
+
+}  // namespace taxi
