@@ -1,0 +1,146 @@
+// Cost of one physics step of a traffic scene (drivers + wheels + rigid bodies) against the number
+// of traffic cars placed directly on one waypoint loop, split into the drivers' share and the
+// physics world's share; then the long soaks (30 cars for 10 simulated minutes on the loop and
+// with the spawner) with their figures.
+//   bench_traffic [--cars 10,30,...] [--soak SECONDS] [--no-soak]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "tests/game/traffic/TrafficSoak.h"
+#include "tests/game/traffic/TrafficTestTrack.h"
+
+using namespace taxi;
+using namespace taxi::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Marks the moment the physics world starts (created before it) or ends (created after it) its
+// step; behaviours' physics-step callbacks run before any system's.
+struct StepMark : eng::WorldSystem {
+    Clock::time_point at;
+    void physicsStep(float) override { at = Clock::now(); }
+};
+struct MarkBefore : StepMark {};
+struct MarkAfter : StepMark {};
+
+struct Row {
+    int cars;
+    double msStep, msDrivers, msPhysics, simPerWall;
+    double stepsPerCarMs;
+};
+
+Row measure(int cars) {
+    eng::World world;
+    world.random().setSeed(42);
+    auto& before = world.system<MarkBefore>();
+    world.system<eng::PhysicsWorld>();
+    auto& after = world.system<MarkAfter>();
+    // About 20 m of loop per car, a 4:3 rectangle.
+    float perimeter = std::max(1600.0f, 20.0f * cars);
+    float halfX = perimeter / 7.0f, halfZ = 0.75f * halfX;
+    makeGround(world, 2.0f * halfX + 200.0f);
+    TrafficTrack track = makeRectLoop(world, halfX, halfZ);
+    eng::SceneObject* tpl = makeTrafficCarTemplate(world);
+    placeCarsOnLoop(world, *tpl, track, cars);
+    const float dt = 0.02f;
+    for (int i = 0; i < 150; ++i) world.frame(dt);  // start-up and settling
+    int steps = cars >= 1000 ? 250 : (cars >= 300 ? 500 : 1500);
+    double total = 0, drivers = 0, physics = 0;
+    for (int i = 0; i < steps; ++i) {
+        auto t0 = Clock::now();
+        world.frame(dt);
+        auto t1 = Clock::now();
+        total += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        drivers += std::chrono::duration<double, std::milli>(before.at - t0).count();
+        physics += std::chrono::duration<double, std::milli>(after.at - before.at).count();
+    }
+    Row r;
+    r.cars = cars;
+    r.msStep = total / steps;
+    r.msDrivers = drivers / steps;
+    r.msPhysics = physics / steps;
+    r.simPerWall = dt * 1000.0 / r.msStep;
+    r.stepsPerCarMs = r.msStep * 1000.0 / cars;
+    return r;
+}
+
+void soaks(float seconds) {
+    for (int which = 0; which < 2; ++which) {
+        eng::World world;
+        world.random().setSeed(1404);
+        world.system<eng::PhysicsWorld>();
+        makeGround(world, 1400.0f);
+        TrafficTrack track = makeRectLoop(world, 250.0f, 150.0f);
+        eng::SceneObject* tpl = makeTrafficCarTemplate(world);
+        TrafficSoak soak(world, [&](const eng::Vec3& p) { return track.distanceToRoad(p); });
+        eng::SceneObject* player = nullptr;
+        if (which == 0) {
+            placeCarsOnLoop(world, *tpl, track, 30);
+        } else {
+            player = world.createObject("Player");
+            player->setPosition(track.points[0]);
+            auto* sp = world.createObject("CarSpawner")->addComponent<CarSpawner>();
+            sp->carTemplates = {tpl};
+            sp->waypointsParent = track.root;
+            sp->player = player;
+            sp->maxCars = 30;
+            soak.spawner = sp;
+            // A ghost player going round the loop at 8 m/s.
+            float total = 0;
+            for (size_t i = 0; i < track.points.size(); ++i)
+                total += eng::Vec3::distance(track.points[i], track.points[(i + 1) % track.points.size()]);
+            soak.beforeFrame = [&, total](float t) {
+                float s = std::fmod(8.0f * t, total);
+                for (size_t i = 0; i < track.points.size(); ++i) {
+                    eng::Vec3 a = track.points[i], b = track.points[(i + 1) % track.points.size()];
+                    float l = eng::Vec3::distance(a, b);
+                    if (s <= l) {
+                        player->setPosition(eng::Vec3::lerp(a, b, s / l));
+                        return;
+                    }
+                    s -= l;
+                }
+            };
+        }
+        auto t0 = Clock::now();
+        SoakStats s = soak.run(seconds);
+        double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        s.print(which == 0 ? "loop soak, 30 cars placed on a 1.6 km loop" : "spawner soak, maxCars 30, player going round");
+        std::printf("  wall time %.1f s (%.0fx real time)\n\n", wall, s.simSeconds / wall);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    eng::log::setConsoleLevel(eng::LogLevel::Warning);
+    std::vector<int> counts = {10, 30, 100, 300, 1000};
+    float soakSeconds = 600.0f;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--cars") && i + 1 < argc) {
+            counts.clear();
+            for (char* p = std::strtok(argv[++i], ","); p; p = std::strtok(nullptr, ",")) counts.push_back(std::atoi(p));
+        } else if (!std::strcmp(argv[i], "--soak") && i + 1 < argc) {
+            soakSeconds = static_cast<float>(std::atof(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--no-soak")) {
+            soakSeconds = 0.0f;
+        }
+    }
+    std::printf("Traffic step cost (fixed step 0.02 s, one core; cars placed on one loop, ~20 m apart)\n");
+    std::printf("%6s %10s %10s %10s %12s %12s\n", "cars", "ms/step", "drivers", "physics", "sim s/wall s", "us/car/step");
+    for (int n : counts) {
+        Row r = measure(n);
+        std::printf("%6d %10.3f %10.3f %10.3f %12.1f %12.2f\n", r.cars, r.msStep, r.msDrivers, r.msPhysics, r.simPerWall,
+                    r.stepsPerCarMs);
+        std::fflush(stdout);
+    }
+    std::printf("\n");
+    if (soakSeconds > 0.0f) soaks(soakSeconds);
+    return 0;
+}
