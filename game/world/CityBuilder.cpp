@@ -34,13 +34,13 @@ namespace {
 const Color kAsphalt{0.23f, 0.23f, 0.25f, 1};
 const Color kJunctionAsphalt{0.25f, 0.25f, 0.27f, 1};
 const Color kMarking{0.92f, 0.92f, 0.88f, 1};
-const Color kPavement{0.66f, 0.64f, 0.60f, 1};
-const Color kKerb{0.80f, 0.79f, 0.76f, 1};
+const Color kPavement{0.56f, 0.54f, 0.51f, 1};
+const Color kKerb{0.68f, 0.67f, 0.64f, 1};
 const Color kGrass{0.36f, 0.56f, 0.27f, 1};
 const Color kPath{0.76f, 0.70f, 0.58f, 1};
 const Color kPlaza{0.78f, 0.74f, 0.68f, 1};
 const Color kPlazaTile{0.70f, 0.62f, 0.55f, 1};
-const Color kCourtyard{0.52f, 0.50f, 0.47f, 1};
+const Color kCourtyard{0.33f, 0.47f, 0.26f, 1};
 const Color kOutside{0.45f, 0.55f, 0.33f, 1};
 const Color kWall{0.72f, 0.70f, 0.66f, 1};
 const Color kRoof{0.42f, 0.41f, 0.40f, 1};
@@ -117,7 +117,6 @@ struct Builder {
             const CityStreet& s = L.streets[i];
             const CityRect& r = s.carriageway;
             SceneObject* o = make("Street (" + std::to_string(i) + ")", parent, r.center(0));
-            o->layer = eng::Layers::Ground;
             Mesh m = Mesh::plane(r.width(), r.depth(), 1, kAsphalt);
             const Vec3 dir = s.alongX ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
             const float len = s.alongX ? r.width() : r.depth();
@@ -142,7 +141,6 @@ struct Builder {
         for (size_t i = 0; i < L.junctions.size(); ++i) {
             const CityRect& r = L.junctions[i].area;
             SceneObject* o = make("Junction (" + std::to_string(i) + ")", parent, r.center(0));
-            o->layer = eng::Layers::Ground;
             draw(o, Mesh::plane(r.width(), r.depth(), 1, kJunctionAsphalt));
         }
     }
@@ -417,6 +415,22 @@ struct Builder {
         MeshPtr trees[4] = {eng::makeMesh(ModelKit::tree(0)), eng::makeMesh(ModelKit::tree(1)),
                             eng::makeMesh(ModelKit::tree(2)), eng::makeMesh(ModelKit::tree(3))};
         int n = 0;
+        // Courtyards behind the building rows: lawns with a few trees (out of reach, so no colliders).
+        for (size_t bi = 0; bi < L.blocks.size(); ++bi) {
+            const CityBlock& b = L.blocks[bi];
+            if (b.kind != CityBlock::Kind::Buildings) continue;
+            eng::Random rnd(L.seed * 31u + bi);
+            const CityRect in = b.inner.shrunk(3.0f);
+            if (in.width() < 6.0f || in.depth() < 6.0f) continue;
+            SceneObject* yard = make("Courtyard (" + std::to_string(bi) + ")", parent, in.center(L.kerbHeight));
+            Mesh lawn;
+            for (int k = 0; k < 24; ++k) {
+                Vec3 c{rnd.range(in.minX, in.maxX), 0, rnd.range(in.minZ, in.maxZ)};
+                if (L.buildingAt(c, 3.0f) >= 0) continue;
+                lawn.append(*trees[(n++) % 4], eng::Mat4::translation(c - in.center(0) + Vec3{0, 0.02f, 0}));
+            }
+            if (lawn.vertexCount() > 0) draw(yard, std::move(lawn));
+        }
         for (const StreetFurniture& f : L.furniture) {
             Quat rot = Quat::euler(0, f.yaw, 0);
             switch (f.kind) {
@@ -549,6 +563,8 @@ void CityBuilder::applyDaylight(eng::World& world) {
     s.fogColor = {0.74f, 0.82f, 0.92f, 1};
     s.fogStart = 120.0f;
     s.fogEnd = 620.0f;
+    // Bigger chunks: fewer, larger static batches; the city is small enough to cull coarsely.
+    s.staticChunkSize = 64.0f;
 }
 
 }  // namespace taxi

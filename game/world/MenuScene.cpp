@@ -78,7 +78,7 @@ MenuObjects MenuScene::build(eng::Scene& s) {
     ModelKit::addBox(ym, {0, -0.05f, 0}, {200, 0.05f, 200}, Color{0.42f, 0.52f, 0.33f, 1});
     yard->addComponent<eng::MeshRenderer>(eng::makeMesh(std::move(ym)), ModelKit::vertexColored(), true);
     SceneObject* car = Templates::buildCar(s, Templates::garageCarSpecs()[1]);
-    car->setRotation(eng::Quat::euler(0, 200, 0));
+    car->setRotation(eng::Quat::euler(0, 95, 0));
     // On show only: no physics needed.
     for (auto* b : car->getComponentsInChildren<eng::Behaviour>(true))
         if (!dynamic_cast<eng::MeshRenderer*>(b) && !dynamic_cast<eng::Animator*>(b)) b->setEnabled(false);

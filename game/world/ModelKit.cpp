@@ -105,6 +105,11 @@ Vec3 ModelKit::carSize(CarShape shape) {
     return {1.8f, 1.45f, 4.4f};
 }
 
+eng::Vec2 ModelKit::wheelOffset(CarShape shape) {
+    const Vec3 s = carSize(shape);
+    return {s.x * 0.5f - 0.14f, s.z * 0.5f - 0.82f};
+}
+
 Mesh ModelKit::carBody(const CarLook& look) {
     Mesh m;
     const Vec3 s = carSize(look.shape);
@@ -116,9 +121,20 @@ Mesh ModelKit::carBody(const CarLook& look) {
     const Color paint = look.paint;
     const Color dark = shade(paint, 0.78f);
 
-    // Lower body with a darker sill and the bumpers.
-    addBox(m, {0, clearance + lowerH * 0.5f, 0}, {W, lowerH, L - 0.2f}, paint);
-    addBox(m, {0, clearance + 0.06f, 0}, {W + 0.02f, 0.12f, L - 0.9f}, look.trim);
+    // Lower body in five pieces along the car: overhangs and middle full height, raised over the
+    // wheels so that the wheels show in their arches. A darker sill between the arches.
+    const eng::Vec2 wo = wheelOffset(look.shape);
+    const float arch = 0.46f, archTop = std::min(kClearance + 0.44f, lowerTop - 0.08f);
+    const float zs[6] = {-L * 0.5f + 0.1f, -wo.y - arch, -wo.y + arch, wo.y - arch, wo.y + arch, L * 0.5f - 0.1f};
+    for (int k = 0; k < 5; ++k) {
+        const float z0 = zs[k], z1 = zs[k + 1];
+        if (z1 - z0 < 0.01f) continue;
+        const float bottom = (k == 1 || k == 3) ? archTop : clearance;
+        addBox(m, {0, (bottom + lowerTop) * 0.5f, (z0 + z1) * 0.5f}, {W, lowerTop - bottom, z1 - z0}, paint);
+        if (k == 1 || k == 3)  // the arch's dark inside
+            addBox(m, {0, archTop - 0.02f, (z0 + z1) * 0.5f}, {W - 0.5f, 0.04f, z1 - z0}, look.trim);
+    }
+    addBox(m, {0, clearance + 0.06f, 0}, {W + 0.02f, 0.12f, zs[3] - zs[2]}, look.trim);
     addBox(m, {0, clearance + 0.12f, L * 0.5f - 0.08f}, {W - 0.04f, 0.24f, 0.18f}, look.trim);
     addBox(m, {0, clearance + 0.12f, -L * 0.5f + 0.08f}, {W - 0.04f, 0.24f, 0.18f}, look.trim);
     if (look.stripe) addBox(m, {0, clearance + lowerH * 0.55f, 0}, {W + 0.02f, 0.16f, L - 0.6f}, look.stripeColor);

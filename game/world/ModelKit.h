@@ -40,6 +40,8 @@ public:
     // length along +Z. Sizes: length, width and height of the shape.
     static eng::Mesh carBody(const CarLook& look);
     static eng::Vec3 carSize(CarShape shape);
+    // Wheel centres from the car's centre: x to either side, z to either axle.
+    static eng::Vec2 wheelOffset(CarShape shape);
     // The see-through part of the cabin (draw with a transparent material).
     static eng::Mesh carGlass(const CarLook& look);
     // Where the cabin sits: top of the lower body, cabin height, length and centre along Z.

@@ -220,7 +220,8 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& spec, SceneObject
     // Wheels: the suspension top sits a travel plus radius above the ground, minus the static sag.
     const float travel = 0.3f, sag = 0.1f;
     const float springRate = spec.mass * 9.81f / 4.0f / sag;
-    const float wx = size.x * 0.5f - 0.22f, wz = size.z * 0.5f - 0.82f;
+    const eng::Vec2 wo = ModelKit::wheelOffset(spec.look.shape);
+    const float wx = wo.x, wz = wo.y;
     const float topY = kWheelRadius + travel - sag;
     eng::MeshPtr wheelMesh = eng::makeMesh(ModelKit::wheel(kWheelRadius, 0.24f));
     struct W {
@@ -262,6 +263,8 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& spec, SceneObject
     cc->rearRightTransform = models[3];
 
     auto* brake = car->addComponent<BrakeLightController>();
+    brake->brakeOnIntensity = 2.5f;  // a glow on the road behind, not a red floodlight
+    brake->lightRange = 5.0f;
     brake->leftOffset = {-(size.x * 0.5f - 0.3f), 0.7f, -size.z * 0.5f - 0.1f};
     brake->rightOffset = {size.x * 0.5f - 0.3f, 0.7f, -size.z * 0.5f - 0.1f};
 
