@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "game/road/WaypointNetwork.h"
+#include "game/traffic/TrafficDebugOverlay.h"
 #include "tests/game/traffic/TrafficTestTrack.h"
 
 namespace taxi::test {
@@ -303,6 +304,28 @@ TEST_F(CarAIScene, FarOffTheRoadItPicksTheBestWaypointAhead) {
     car->getComponent<eng::RigidBody>()->teleport(track.points[3] + Vec3{31, 0, 5}, car->rotation());
     run(0.02f);
     EXPECT_EQ(ai->currentNode, 4);
+}
+
+TEST_F(CarAIScene, OverlayDescribesTheNearestCarAndRecordsRays) {
+    straightLoop(world);
+    eng::SceneObject* near = makeTrafficCar(world, "Near", {kLane, 0, -150});
+    makeTrafficCar(world, "Far", {kLane, 0, 100});
+    eng::SceneObject* player = world.createObject("Player");
+    player->tag = "Player";
+    player->setPosition({kLane + 3, 0, -150});
+    auto* overlay = world.createObject("Overlay")->addComponent<TrafficDebugOverlay>();
+    run(0.04f);
+    overlay->setVisible(true);
+    run(0.04f);
+    ASSERT_EQ(overlay->nearestCar(), near->getComponent<CarAI>());
+    std::string text = TrafficDebugOverlay::describe(*near->getComponent<CarAI>());
+    EXPECT_EQ(text.rfind("Near: DRIVING (limit:50km/h)\n", 0), 0u) << text;
+    const CarAIDebugInfo& d = near->getComponent<CarAI>()->debugInfo();
+    // Straight ahead the ray is as long as the base reach plus a tenth of the speed.
+    EXPECT_NEAR(Vec3::distance(d.rays[0].from, d.rays[0].to), 20.0f + 0.1f * kmh(near), 0.5f);
+    EXPECT_EQ(d.lookAhead.size(), 6u);
+    overlay->setVisible(false);
+    EXPECT_FALSE(CarAI::recordDebug);
 }
 
 }  // namespace
