@@ -2,14 +2,18 @@
 // Prints the cost per ray, sphere sweep and sphere overlap of the fast path and of Bullet's own
 // query, the cost of one physics step with 10, 100 and 300 wheeled cars, and the driving figures
 // of one 1,400 kg car: 0-50 km/h, coasting to rest with the throttle released, braking.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/SphereCollider.h"
@@ -101,16 +105,30 @@ void carFigures(bool brake) {
                 Vec3::distance(start, car->position()), t2);
 }
 
+// The best of several rounds, so that a busy machine disturbs the figure less.
 template <class F>
-double perCallNs(int n, F&& f) {
-    auto t0 = WallClock::now();
-    for (int i = 0; i < n; ++i) f(i);
-    return std::chrono::duration<double, std::nano>(WallClock::now() - t0).count() / n;
+double perCallNs(int n, F&& f, int rounds = 5) {
+    double best = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        auto t0 = WallClock::now();
+        for (int i = 0; i < n; ++i) f(i);
+        best = std::min(best, std::chrono::duration<double, std::nano>(WallClock::now() - t0).count() / n);
+    }
+    return best;
+}
+
+bool sameHit(bool a, const RaycastHit& x, bool b, const RaycastHit& y) {
+    if (a != b) return false;
+    return !a || (x.collider == y.collider && x.distance == y.distance && x.point.x == y.point.x &&
+                  x.point.y == y.point.y && x.point.z == y.point.z && x.normal.x == y.normal.x &&
+                  x.normal.y == y.normal.y && x.normal.z == y.normal.z);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "queries" stops after the query figures; "rays" only casts the fast street rays (profiling).
+    const std::string mode = argc > 1 ? argv[1] : "";
     World w;
     PhysicsWorld& pw = w.system<PhysicsWorld>();
     buildCity(w);
@@ -129,32 +147,131 @@ int main() {
     std::printf("city: %d static colliders, %d bodies\n", pw.staticColliderCount(), pw.bodyCount());
 
     const int kRays = 20000;
-    std::vector<Vec3> origins(kRays), dirs(kRays), downs(kRays);
+    std::vector<Vec3> origins(kRays), dirs(kRays), downs(kRays), far(kRays), tilted(kRays);
     for (int i = 0; i < kRays; ++i) {
         origins[i] = streetPoint();
         float a = uni(0, 2 * kPi);
         dirs[i] = Vec3(std::sin(a), uni(-0.05f, 0.05f), std::cos(a)).normalized();
         downs[i] = origins[i] + Vec3(0, 3, 0);
+        // Line of sight over the roofs: 40 m up, 400 m, slightly downwards.
+        far[i] = origins[i] + Vec3(0, 40, 0);
+        tilted[i] = Vec3(std::sin(a), uni(-0.2f, 0.0f), std::cos(a)).normalized();
     }
     int sink = 0;
+    if (mode == "dump") {
+        // Every answer in full (hex floats), to compare builds of the fast path exactly.
+        auto dump = [&](bool hit, const RaycastHit& h) {
+            if (!hit) {
+                std::printf("-\n");
+                return;
+            }
+            Vec3 at = h.collider->object().position();
+            std::printf("%a %a %a | %a | %a %a %a | %a %a %a\n", at.x, at.y, at.z, h.distance, h.point.x, h.point.y,
+                        h.point.z, h.normal.x, h.normal.y, h.normal.z);
+        };
+        RaycastHit h;
+        for (int i = 0; i < kRays; ++i) {
+            dump(pw.raycast(origins[i], dirs[i], &h, 30.0f), h);
+            dump(pw.raycast(downs[i], {0, -1, 0}, &h, 10.0f), h);
+            dump(pw.raycast(far[i], tilted[i], &h, 400.0f), h);
+            dump(pw.sphereCast(origins[i], 0.8f, dirs[i], &h, 30.0f), h);
+            // Along the axes, at the road surface and on it (ties with the ground's top face).
+            const Vec3 axes[4] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+            Vec3 onRoad{origins[i].x, i % 3 == 0 ? 0.0f : 0.5f, origins[i].z};
+            dump(pw.raycast(onRoad, axes[i % 4], &h, 60.0f), h);
+        }
+        // A jumble of rotated and scaled boxes, spheres, capsules and a bumpy mesh.
+        World jw;
+        PhysicsWorld& jp = jw.system<PhysicsWorld>();
+        auto at = [] { return Vec3(uni(-60, 60), uni(-2, 15), uni(-60, 60)); };
+        for (int i = 0; i < 600; ++i) {
+            SceneObject* o = jw.createObject("Shape");
+            o->setPositionAndRotation(at(), Quat::euler(uni(-40, 40), uni(0, 360), uni(-40, 40)));
+            if (i % 5 == 0) o->setLocalScale({uni(0.5f, 2), uni(0.5f, 2), uni(0.5f, 2)});
+            if (i % 3 == 0) {
+                o->addComponent<SphereCollider>()->setRadius(uni(0.2f, 2));
+            } else if (i % 3 == 1) {
+                auto* c = o->addComponent<CapsuleCollider>();
+                c->setRadius(uni(0.2f, 1));
+                c->setHeight(uni(0.5f, 5));
+                c->setDirection(i % 3);
+            } else {
+                o->addComponent<BoxCollider>()->setSize({uni(0.3f, 8), uni(0.3f, 8), uni(0.3f, 8)});
+            }
+        }
+        std::vector<Vec3> v;
+        std::vector<uint32_t> idx;
+        for (int z = 0; z <= 20; ++z)
+            for (int x = 0; x <= 20; ++x) v.push_back({x * 3.0f, uni(-0.5f, 0.5f), z * 3.0f});
+        for (uint32_t z = 0; z < 20; ++z)
+            for (uint32_t x = 0; x < 20; ++x) {
+                uint32_t a = z * 21 + x, b = a + 1, c = a + 21, d = c + 1;
+                idx.insert(idx.end(), {a, c, b, b, c, d});
+            }
+        SceneObject* m = jw.createObject("Mesh");
+        m->setPositionAndRotation({-30, 0, -30}, Quat::euler(4, 25, 0));
+        m->addComponent<MeshCollider>()->setMesh(v, idx);
+        jp.synchronize();
+        for (int i = 0; i < kRays; ++i) {
+            Vec3 o = at() * 1.3f;
+            Vec3 d{uni(-1, 1), uni(-0.3f, 0.3f), uni(-1, 1)};
+            if (d.sqrLength() < 1e-3f) d = {0, -1, 0};
+            dump(jp.raycast(o, d, &h, uni(1, 200)), h);
+            if (i % 4 == 0) dump(jp.sphereCast(o, uni(0.1f, 1), d, &h, 60.0f), h);
+        }
+        return sink == -1;
+    }
+    if (mode == "rays") {
+        RaycastHit h;
+        for (int r = 0; r < 20; ++r)
+            for (int i = 0; i < kRays; ++i) sink += pw.raycast(origins[i], dirs[i], &h, 30.0f);
+        return sink == -1;
+    }
+    constexpr int kKinds = 5;
     auto measure = [&](QueryBackend b) {
         pw.setQueryBackend(b);
         RaycastHit h;
-        double ray = perCallNs(kRays, [&](int i) { sink += pw.raycast(origins[i], dirs[i], &h, 30.0f); });
-        double ground = perCallNs(kRays, [&](int i) { sink += pw.raycast(downs[i], {0, -1, 0}, &h, 10.0f); });
-        double sweep = perCallNs(kRays / 4, [&](int i) { sink += pw.sphereCast(origins[i], 0.8f, dirs[i], &h, 30.0f); });
-        double overlap = perCallNs(kRays / 4, [&](int i) { sink += (int)pw.overlapSphere(origins[i], 3.5f).size(); });
-        return std::array<double, 4>{ray, ground, sweep, overlap};
+        std::array<double, kKinds> r{};
+        r[0] = perCallNs(kRays, [&](int i) { sink += pw.raycast(origins[i], dirs[i], &h, 30.0f); });
+        r[1] = perCallNs(kRays, [&](int i) { sink += pw.raycast(downs[i], {0, -1, 0}, &h, 10.0f); });
+        r[2] = perCallNs(kRays / 4, [&](int i) { sink += pw.raycast(far[i], tilted[i], &h, 400.0f); });
+        r[3] = perCallNs(kRays / 4, [&](int i) { sink += pw.sphereCast(origins[i], 0.8f, dirs[i], &h, 30.0f); });
+        r[4] = perCallNs(kRays / 4, [&](int i) { sink += (int)pw.overlapSphere(origins[i], 3.5f).size(); });
+        return r;
     };
+    auto before = measure(QueryBackend::FastHierarchy);
     auto fast = measure(QueryBackend::Fast);
     auto bullet = measure(QueryBackend::Bullet);
-    pw.setQueryBackend(QueryBackend::Fast);
-    const char* names[4] = {"ray, 30 m along a street", "ground ray, 10 m down", "sphere sweep r 0.8, 30 m",
-                            "sphere overlap r 3.5"};
-    std::printf("%-28s %12s %12s %8s\n", "query", "fast (us)", "bullet (us)", "ratio");
-    for (int k = 0; k < 4; ++k)
-        std::printf("%-28s %12.3f %12.3f %7.1fx\n", names[k], fast[k] / 1000.0, bullet[k] / 1000.0, bullet[k] / fast[k]);
+    const char* names[kKinds] = {"ray, 30 m along a street", "ground ray, 10 m down", "ray over roofs, 400 m",
+                                 "sphere sweep r 0.8, 30 m", "sphere overlap r 3.5"};
+    std::printf("%-28s %15s %12s %12s %8s %8s\n", "query", "hierarchy (us)", "fast (us)", "bullet (us)", "vs hier",
+                "vs bullet");
+    for (int k = 0; k < kKinds; ++k)
+        std::printf("%-28s %15.3f %12.3f %12.3f %7.1fx %7.1fx\n", names[k], before[k] / 1000.0, fast[k] / 1000.0,
+                    bullet[k] / 1000.0, before[k] / fast[k], bullet[k] / fast[k]);
+    std::printf("(hierarchy: static rays descend the hierarchy; fast: they walk the ground-plane grid; sweeps and\n"
+                " overlaps use the hierarchy in both)\n");
 
+    // The grid must give the hierarchy's answers exactly.
+    int same = 0, total = 0;
+    auto compare = [&](const Vec3& o, const Vec3& d, float len) {
+        RaycastHit a, b;
+        pw.setQueryBackend(QueryBackend::Fast);
+        bool ha = pw.raycast(o, d, &a, len);
+        pw.setQueryBackend(QueryBackend::FastHierarchy);
+        bool hb = pw.raycast(o, d, &b, len);
+        same += sameHit(ha, a, hb, b);
+        ++total;
+    };
+    for (int i = 0; i < kRays; ++i) {
+        compare(origins[i], dirs[i], 30.0f);
+        compare(downs[i], {0, -1, 0}, 10.0f);
+        compare(far[i], tilted[i], 400.0f);
+    }
+    pw.setQueryBackend(QueryBackend::Fast);
+    std::printf("grid and hierarchy answers identical: %d of %d rays\n", same, total);
+
+    if (mode == "queries") return sink == -1;
     carFigures(false);
     carFigures(true);
 

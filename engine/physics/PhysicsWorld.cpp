@@ -14,6 +14,8 @@ using detail::QueryFilter;
 
 namespace {
 
+bool usesBullet(QueryBackend b) { return b == QueryBackend::Bullet || b == QueryBackend::BulletGjk; }
+
 bool badInput(const char* what, std::initializer_list<Vec3> vs, std::initializer_list<float> fs) {
     bool bad = false;
     for (const Vec3& v : vs) bad |= !v.isFinite();
@@ -42,6 +44,11 @@ void PhysicsWorld::afterPhysicsStep() { impl_->deliver(); }
 void PhysicsWorld::synchronize() {
     impl_->synchronize();
     impl_->ensureQueryStructures();
+}
+
+void PhysicsWorld::setQueryBackend(QueryBackend b) {
+    backend_ = b;
+    impl_->rayGrid = b != QueryBackend::FastHierarchy;
 }
 
 Vec3 PhysicsWorld::gravity() const { return detail::fromBt(impl_->dyn->getGravity()); }
@@ -125,7 +132,7 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
     Vec3 d = direction / dl;
     radius = std::max(radius, 0.0f);
     QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
-    if (backend_ != QueryBackend::Fast) {
+    if (usesBullet(backend_)) {
         RaycastHit h;
         if (!impl_->bulletCastClosest(origin, d, maxDistance, radius, f, h, backend_ == QueryBackend::BulletGjk)) return false;
         if (hit) *hit = h;
@@ -146,7 +153,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
     Vec3 d = direction / dl;
     radius = std::max(radius, 0.0f);
     QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
-    if (backend_ != QueryBackend::Fast) {
+    if (usesBullet(backend_)) {
         impl_->bulletCastAll(origin, d, maxDistance, radius, f, out, backend_ == QueryBackend::BulletGjk);
         return out;
     }
@@ -185,7 +192,7 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
     if (badInput("sphere overlap", {center}, {radius})) return out;
     if (radius < 0.0f) return out;
     QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
-    if (backend_ != QueryBackend::Fast) {
+    if (usesBullet(backend_)) {
         btSphereShape s(std::max(radius, 1e-4f));
         impl_->bulletOverlap(s, detail::bt(center, Quat::identity()), f, out);
         return out;

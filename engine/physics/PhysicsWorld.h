@@ -24,8 +24,10 @@ struct WheelRec;
 
 // Which code answers queries; Bullet is kept for comparison and measurement. Bullet's ray test
 // runs its default sub-simplex cast, or its GJK cast (BulletGjk); both can be a few millimetres
-// off and graze edges wrongly, which is why the fast path is exact instead.
-enum class QueryBackend { Fast, Bullet, BulletGjk };
+// off and graze edges wrongly, which is why the fast path is exact instead. FastHierarchy is the
+// fast path with static rays descending the hierarchy instead of walking the ground-plane grid
+// (the same answers; kept to measure and check the grid).
+enum class QueryBackend { Fast, Bullet, BulletGjk, FastHierarchy };
 
 class PhysicsWorld : public WorldSystem {
 public:
@@ -74,7 +76,7 @@ public:
                                       QueryTriggers triggers = QueryTriggers::UseGlobal);
 
     // Measurement and comparison: answer rays, sphere sweeps and overlaps with Bullet's own queries.
-    void setQueryBackend(QueryBackend b) { backend_ = b; }
+    void setQueryBackend(QueryBackend b);
     QueryBackend queryBackend() const { return backend_; }
     // Brings colliders, bodies and the hierarchies up to date now (queries and steps do it themselves).
     void synchronize();

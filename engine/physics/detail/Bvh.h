@@ -33,6 +33,25 @@ struct Aabb {
     }
 };
 
+// Ray (o, 1/d) against a box grown by inflate over 0 <= t <= tMax; tEnter is the entry distance.
+// Inflated = false is the same arithmetic with inflate = 0 (x - 0 == x), minus the subtractions.
+// A ray lying on a slab plane (0 * inf = NaN) misses the box.
+template <bool Inflated>
+inline bool raySlab(const float* bmin, const float* bmax, const float* o, const float* inv, float inflate, float tMax,
+                    float& tEnter) {
+    float lo = 0.0f, hi = tMax;
+    for (int a = 0; a < 3; ++a) {
+        float t1 = ((Inflated ? bmin[a] - inflate : bmin[a]) - o[a]) * inv[a];
+        float t2 = ((Inflated ? bmax[a] + inflate : bmax[a]) - o[a]) * inv[a];
+        float tn = t1 < t2 ? t1 : t2;
+        float tf = t1 < t2 ? t2 : t1;
+        if (tn > lo) lo = tn;
+        if (tf < hi) hi = tf;
+    }
+    tEnter = lo;
+    return lo <= hi;
+}
+
 class Bvh {
 public:
     struct Node {
@@ -56,47 +75,11 @@ public:
     // first. leaf(firstSlot, count, tMax&) may shrink tMax to prune the rest.
     template <class F>
     void traverseRay(const Vec3& o, const Vec3& d, float& tMax, float inflate, F&& leaf) const {
-        if (nodes_.empty()) return;
-        const float inv[3] = {1.0f / d.x, 1.0f / d.y, 1.0f / d.z};
-        const float org[3] = {o.x, o.y, o.z};
-        uint32_t stack[64];
-        int sp = 0;
-        uint32_t ni = 0;
-        float t0;
-        if (!slab(nodes_[0], org, inv, inflate, tMax, t0)) return;
-        for (;;) {
-            const Node& n = nodes_[ni];
-            if (n.count) {
-                leaf(n.left, n.count, tMax);
-            } else {
-                float ta, tb;
-                bool ha = slab(nodes_[n.left], org, inv, inflate, tMax, ta);
-                bool hb = slab(nodes_[n.left + 1], org, inv, inflate, tMax, tb);
-                if (ha && hb) {
-                    uint32_t nearI = n.left, farI = n.left + 1;
-                    if (tb < ta) std::swap(nearI, farI);
-                    if (sp < 64) stack[sp++] = farI;
-                    ni = nearI;
-                    continue;
-                }
-                if (ha) {
-                    ni = n.left;
-                    continue;
-                }
-                if (hb) {
-                    ni = n.left + 1;
-                    continue;
-                }
-            }
-            // Pop, re-checking against the (possibly shrunk) tMax.
-            for (;;) {
-                if (sp == 0) return;
-                ni = stack[--sp];
-                if (slab(nodes_[ni], org, inv, inflate, tMax, t0)) break;
-            }
-        }
+        if (inflate != 0.0f)
+            traverseRayT<true>(o, d, tMax, inflate, leaf);
+        else
+            traverseRayT<false>(o, d, tMax, 0.0f, leaf);
     }
-
     // Visits leaves whose boxes overlap the query box.
     template <class F>
     void traverseBox(const Aabb& q, F&& leaf) const {
@@ -119,19 +102,62 @@ public:
     }
 
 private:
-    static bool slab(const Node& n, const float* o, const float* inv, float inflate, float tMax, float& tEnter) {
-        float lo = 0.0f, hi = tMax;
-        for (int a = 0; a < 3; ++a) {
-            float t1 = (n.bmin[a] - inflate - o[a]) * inv[a];
-            float t2 = (n.bmax[a] + inflate - o[a]) * inv[a];
-            float tn = t1 < t2 ? t1 : t2;
-            float tf = t1 < t2 ? t2 : t1;
-            // NaN (0 * inf when the ray lies on a slab plane) keeps the current bound.
-            if (tn > lo) lo = tn;
-            if (tf < hi) hi = tf;
+    // Nearest child first; a far child waits on the stack with its entry distance, and is skipped
+    // when a hit found meanwhile lies before it (the same answer as a new slab test: it passed
+    // every exit bound already).
+    template <bool Inflated, class F>
+    void traverseRayT(const Vec3& o, const Vec3& d, float& tMax, float inflate, F& leaf) const {
+        if (nodes_.empty()) return;
+        const float inv[3] = {1.0f / d.x, 1.0f / d.y, 1.0f / d.z};
+        const float org[3] = {o.x, o.y, o.z};
+        struct Pending {
+            uint32_t node;
+            float tEnter;
+        };
+        Pending stack[64];
+        int sp = 0;
+        uint32_t ni = 0;
+        const Node* nodes = nodes_.data();
+        float t0;
+        if (!raySlab<Inflated>(nodes[0].bmin, nodes[0].bmax, org, inv, inflate, tMax, t0)) return;
+        for (;;) {
+            const Node& n = nodes[ni];
+            if (n.count) {
+                leaf(n.left, n.count, tMax);
+            } else {
+                const Node& a = nodes[n.left];
+                const Node& b = nodes[n.left + 1];
+                float ta, tb;
+                bool ha = raySlab<Inflated>(a.bmin, a.bmax, org, inv, inflate, tMax, ta);
+                bool hb = raySlab<Inflated>(b.bmin, b.bmax, org, inv, inflate, tMax, tb);
+                if (ha && hb) {
+                    uint32_t nearI = n.left, farI = n.left + 1;
+                    float farT = tb;
+                    if (tb < ta) {
+                        std::swap(nearI, farI);
+                        farT = ta;
+                    }
+                    if (sp < 64) stack[sp++] = {farI, farT};
+                    ni = nearI;
+                    continue;
+                }
+                if (ha) {
+                    ni = n.left;
+                    continue;
+                }
+                if (hb) {
+                    ni = n.left + 1;
+                    continue;
+                }
+            }
+            // Pop, skipping boxes that start beyond the (possibly shrunk) tMax.
+            for (;;) {
+                if (sp == 0) return;
+                --sp;
+                if (stack[sp].tEnter <= tMax) break;
+            }
+            ni = stack[sp].node;
         }
-        tEnter = lo;
-        return lo <= hi;
     }
     uint32_t buildRange(std::vector<Aabb>& boxes, std::vector<Vec3>& centers, uint32_t first, uint32_t count);
 

@@ -678,6 +678,8 @@ void PhysicsImpl::ensureQueryStructures() {
         staticBvh.build(boxes);
         staticShapes.resize(shapes.size());
         for (size_t i = 0; i < shapes.size(); ++i) staticShapes[i] = shapes[staticBvh.order()[i]];
+        for (size_t i = 0; i < shapes.size(); ++i) boxes[i] = staticShapes[i].bounds;
+        staticGrid.build(boxes);
     }
     if (movingDirty) {
         movingDirty = false;

@@ -13,6 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Wheel.h"
 #include "engine/physics/detail/Shapes.h"
+#include "engine/physics/detail/StaticGrid.h"
 #include "engine/scene/Ref.h"
 
 namespace eng {
@@ -161,6 +162,8 @@ struct PhysicsImpl {
     // Query hierarchies.
     std::vector<QShape> staticShapes;  // in hierarchy slot order
     Bvh staticBvh;
+    StaticGrid staticGrid;  // the same slots, for rays
+    bool rayGrid = true;    // false: rays use the hierarchy too (benchmark and agreement tests)
     bool staticDirty = true;
     std::vector<QShape> movingShapes;
     Bvh movingBvh;

@@ -16,25 +16,32 @@ bool PhysicsImpl::castClosest(const Vec3& o, const Vec3& d, float maxT, float ra
                               CastHit& out) {
     ensureQueryStructures();
     float best = maxT;
-    bool found = false;
+    const QShape* bestShape = nullptr;
+    auto test = [&](const QShape& s, float& tMax) {
+        if (!f.accepts(s)) return;
+        ShapeHit h;
+        if (castShape(s, o, d, tMax, radius, h)) {
+            tMax = h.t;
+            out.h = h;
+            out.shape = bestShape = &s;
+        }
+    };
     auto run = [&](const Bvh& bvh, const std::vector<QShape>& shapes) {
         bvh.traverseRay(o, d, best, radius, [&](uint32_t first, uint32_t count, float& tMax) {
-            for (uint32_t k = first; k < first + count; ++k) {
-                const QShape& s = shapes[k];
-                if (!f.accepts(s)) continue;
-                ShapeHit h;
-                if (castShape(s, o, d, tMax, radius, h)) {
-                    tMax = h.t;
-                    out.h = h;
-                    out.shape = &s;
-                    found = true;
-                }
-            }
+            for (uint32_t k = first; k < first + count; ++k) test(shapes[k], tMax);
         });
     };
-    run(staticBvh, staticShapes);
+    if (radius == 0.0f && rayGrid) {
+        // A slot in several cells comes again: its answer is already the best one.
+        staticGrid.traverseRay(o, d, best, [&](uint32_t slot, float& tMax) {
+            const QShape& s = staticShapes[slot];
+            if (&s != bestShape) test(s, tMax);
+        });
+    } else {
+        run(staticBvh, staticShapes);
+    }
     run(movingBvh, movingShapes);
-    return found;
+    return bestShape != nullptr;
 }
 
 void PhysicsImpl::castAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
