@@ -270,6 +270,18 @@ int main(int argc, char** argv) {
     }
     pw.setQueryBackend(QueryBackend::Fast);
     std::printf("grid and hierarchy answers identical: %d of %d rays\n", same, total);
+    {
+        // A static collider added or moved rebuilds the static hierarchy and the grid.
+        SceneObject* extra = w.createObject("Kiosk");
+        extra->setPosition({7, 1, 7});
+        extra->addComponent<BoxCollider>()->setSize({2, 2, 2});
+        auto t0 = WallClock::now();
+        pw.synchronize();
+        double ms = std::chrono::duration<double, std::milli>(WallClock::now() - t0).count();
+        std::printf("static rebuild (hierarchy and grid over %d colliders): %.2f ms\n", pw.staticColliderCount(), ms);
+        w.destroy(extra);
+        w.frame(0.02f);
+    }
 
     if (mode == "queries") return sink == -1;
     carFigures(false);

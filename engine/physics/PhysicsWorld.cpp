@@ -16,11 +16,16 @@ namespace {
 
 bool usesBullet(QueryBackend b) { return b == QueryBackend::Bullet || b == QueryBackend::BulletGjk; }
 
-bool badInput(const char* what, std::initializer_list<Vec3> vs, std::initializer_list<float> fs) {
+[[gnu::noinline, gnu::cold]] void reportBadInput(const char* what) {
+    log::warning(std::string("Physics: rejected ") + what + " with non-finite input");
+}
+
+// Inline: rays are cast by the hundred each step.
+inline bool badInput(const char* what, std::initializer_list<Vec3> vs, std::initializer_list<float> fs) {
     bool bad = false;
     for (const Vec3& v : vs) bad |= !v.isFinite();
     for (float f : fs) bad |= std::isnan(f);
-    if (bad) log::warning(std::string("Physics: rejected ") + what + " with non-finite input");
+    if (bad) reportBadInput(what);
     return bad;
 }
 
