@@ -2,7 +2,8 @@
 // mask and a choice about trigger volumes. The free functions act on the current world's
 // PhysicsWorld; the same calls exist as its members.
 // Static geometry is answered by the physics world's own bounding-volume hierarchy with exact shape
-// tests; moving bodies by a second, per-step hierarchy. Rays and sweeps do not report shapes that
+// tests (rays walk a ground-plane grid of the same shapes instead, with the same answers); moving
+// bodies by a second, per-step hierarchy. Rays and sweeps do not report shapes that
 // contain their start point (meshes excepted, which are hit from either side).
 #pragma once
 
