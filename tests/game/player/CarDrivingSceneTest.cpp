@@ -46,8 +46,6 @@ TEST_F(PlayerScene, FullThrottleForThreeSecondsMovesMoreThanTwentyMetres) {
 
 TEST_F(PlayerScene, ReleasingTheControlsStopsTheCar) {
     eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0});
-    // The wheels roll freely, so the car model's own drag is what slows a coasting car.
-    car->getComponent<eng::RigidBody>()->setDrag(0.3f);
     settle();
     enter(car);
     input().setAxis("Vertical", 1.0f);
