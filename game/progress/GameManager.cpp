@@ -109,7 +109,8 @@ void GameManager::SetPlayerName(const std::string& newName) {
     if (name.empty()) return;
     Data->playerName = name;
     Data->hasSetPlayerName = true;
-    OnPlayerNameChanged.invoke(Data->playerName);
+    // Handlers get their own copy: one of them may replace the record (ResetAll) under the rest.
+    OnPlayerNameChanged.invoke(name);
     SaveGame();
 }
 

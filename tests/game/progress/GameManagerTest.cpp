@@ -175,6 +175,16 @@ TEST_F(GameManagerOps, PlayerNameIsTrimmedAndBlankNamesIgnored) {
     }
 }
 
+TEST_F(GameManagerOps, NameHandlersSeeTheNameEvenWhenAnEarlierOneResetsTheRecord) {
+    // A settings screen may offer a reset next to the name field; every handler still gets the name.
+    std::vector<std::string> seen;
+    gm.OnPlayerNameChanged.add([this](const std::string&) { gm.ResetAll(); });
+    gm.OnPlayerNameChanged.add([&seen](const std::string& s) { seen.push_back(s); });
+    gm.SetPlayerName("Sara");
+    EXPECT_EQ(seen, std::vector<std::string>{"Sara"});
+    EXPECT_EQ(gm.Data->playerName, "Player");
+}
+
 TEST_F(GameManagerOps, MissionsCheckpointsAndReset) {
     gm.CompleteMission(3, 40);
     gm.CompleteMission(1, 10);
