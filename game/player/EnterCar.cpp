@@ -212,7 +212,10 @@ void EnterCar::enterVehicle(SceneObject* vehicle) {
 
     driver_.reset();
     if (auto* traffic = vehicle->getComponent<TrafficDriverLink>()) {
-        driver_ = traffic->TrafficDriverFigure();
+        // Only a driver still seated is thrown out: after a first theft the figure is out in the
+        // street (or dead) and must not be pulled back to the car.
+        SceneObject* figure = traffic->TrafficDriverFigure();
+        if (figure && figure->isChildOf(vehicle)) driver_ = figure;
         traffic->setEnabled(false);
     }
 

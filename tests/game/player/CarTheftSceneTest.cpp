@@ -204,3 +204,51 @@ TEST_F(TheftScene, TeleportButtonShownOnlyWhileTheDrivenCarIsStuck) {
 }
 
 }  // namespace taxi::test
+
+namespace taxi::test {
+
+using eng::Vec3;
+
+TEST_F(TheftScene, ReenteringAStolenCarLeavesItsFormerDriverAlone) {
+    FakeTrafficDriver* link;
+    FakePedestrian* ped;
+    eng::SceneObject* car = stealable(link, ped);
+    settle();
+    enter(car);
+    run(1.0f);
+    eng::SceneObject* driver = link->figure.get();
+    ASSERT_EQ(ped->boosts, 1);
+    // The driver has run off down the street; the player parks and gets back in.
+    driver->setPosition({25, 0, 25});
+    car->getComponent<eng::RigidBody>()->setVelocity({});
+    entry->ExitCar();
+    ASSERT_FALSE(entry->driving);
+    enter(car);
+    run(1.0f);
+    EXPECT_LT(Vec3::distance(driver->position(), {25, 0, 25}), 1e-3f);
+    EXPECT_EQ(ped->boosts, 1);
+    EXPECT_EQ(entry->thrownDriver(), nullptr);
+}
+
+TEST_F(TheftScene, PoliceRammingAParkedCarRaisesTheWantedLevel) {
+    int stars = 0;
+    PlayerHooks::addWanted = [&](int s) { stars += s; };
+    eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0});
+    settle();
+    enter(car);
+    entry->ExitCar();
+    ASSERT_FALSE(entry->driving);
+    player->setPosition({-30, 1.05f, 0});
+    run(0.2f);
+    // A police car comes in from the side at 8 m/s.
+    eng::SceneObject* police = box("PoliceCar", {6, 0.9f, 0}, {1.8f, 1.0f, 4.2f}, eng::Layers::Police);
+    auto* prb = police->addComponent<eng::RigidBody>();
+    prb->setMass(1400.0f);
+    run(0.05f);
+    prb->setVelocity({-8, 0, 0});
+    run(1.0f);
+    EXPECT_EQ(car->getComponent<CarCrashDetector>()->crashCount, 1);
+    EXPECT_EQ(stars, 1);
+}
+
+}  // namespace taxi::test
