@@ -156,6 +156,12 @@ void CarController::onPhysicsStep() {
     }
 }
 
+void CarController::onDisable() {
+    // The player has left: the car keeps none of the last controls, so a parked car does not
+    // show brake lights for a pedal nobody is pressing.
+    for (eng::Wheel* w : wheels()) w->motorTorque = w->brakeTorque = 0.0f;
+}
+
 void CarController::ApplyBrakes() {
     for (eng::Wheel* w : wheels()) w->brakeTorque = brakeForce;
 }

@@ -74,6 +74,7 @@ public:
     void onFirstFrame() override;
     void onFrame() override;
     void onPhysicsStep() override;
+    void onDisable() override;
 
 private:
     void readKeyboard();

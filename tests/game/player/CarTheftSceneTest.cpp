@@ -251,4 +251,20 @@ TEST_F(TheftScene, PoliceRammingAParkedCarRaisesTheWantedLevel) {
     EXPECT_EQ(stars, 1);
 }
 
+TEST_F(TheftScene, ParkedCarDoesNotKeepItsBrakeLightsOn) {
+    eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0});
+    auto* lights = car->addComponent<BrakeLightController>();
+    settle();
+    enter(car);
+    // Braking to a stop with Space held, then out.
+    input().pressKey(eng::Key::Space);
+    run(0.2f);
+    ASSERT_TRUE(lights->lit());
+    entry->ExitCar();
+    ASSERT_FALSE(entry->driving);
+    input().releaseKey(eng::Key::Space);
+    run(0.2f);
+    EXPECT_FALSE(lights->lit());
+}
+
 }  // namespace taxi::test
