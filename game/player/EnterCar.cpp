@@ -208,6 +208,11 @@ void EnterCar::enterVehicle(SceneObject* vehicle) {
     }
 
     placeAt(drivingPos_.get());
+    // Aiming ends with the walk: no crosshair or aim pose while driving.
+    if (auto* m = movement_.get(); m && m->isAiming) {
+        m->SetAim(false);
+        setCamera(CameraRigManager::CamState::Car);
+    }
     setOnFoot(false);
 
     driver_.reset();

@@ -89,6 +89,14 @@ void PlayerShooting::onFrame() {
     }
 }
 
+void PlayerShooting::onDisable() {
+    // Switched off while the player drives: the fire button is hidden with the on-foot panel, so
+    // its release may never come, and the crosshair must not stay over the road.
+    fireHeld_ = false;
+    aiming_ = false;
+    if (auto* c = crosshair.get()) c->setActive(false);
+}
+
 void PlayerShooting::OnShootButtonDown() {
     fireHeld_ = true;
     // Every press is a crime, whether or not a shot follows.

@@ -54,6 +54,7 @@ public:
 
     void onFirstFrame() override;
     void onFrame() override;
+    void onDisable() override;
 
 private:
     AimHit castAim(eng::RaycastHit* out) const;

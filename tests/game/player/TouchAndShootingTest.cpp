@@ -146,6 +146,30 @@ TEST_F(FootScene, RigFollowsEnteringAndAiming) {
     EXPECT_EQ(rig->CurrentState, CameraRigManager::CamState::Foot);
 }
 
+TEST_F(FootScene, GettingIntoACarEndsAiming) {
+    eng::SceneObject* cross = world.createObject("Crosshair");
+    shooting->crosshair = cross;
+    eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0});
+    settle();
+    movement->SetAim(true);
+    shooting->OnShootButtonDown();  // fire held while getting in; its release never arrives
+    run(0.1f);
+    ASSERT_TRUE(cross->activeSelf());
+    enter(car);
+    run(0.1f);
+    EXPECT_FALSE(movement->isAiming);
+    EXPECT_FALSE(cross->activeSelf());  // no crosshair over the road
+    EXPECT_EQ(rig->CurrentState, CameraRigManager::CamState::Car);
+    car->getComponent<eng::RigidBody>()->setVelocity({});
+    entry->ExitCar();
+    ASSERT_FALSE(entry->driving);
+    EXPECT_EQ(rig->CurrentState, CameraRigManager::CamState::Foot);
+    int shots = shooting->shotsFired();
+    movement->SetAim(true);
+    run(1.0f);
+    EXPECT_EQ(shooting->shotsFired(), shots);  // the old press does not keep firing
+}
+
 TEST_F(FootScene, TouchFireOneShotPerHalfSecondWhileAimingAndCrimeOnEveryPress) {
     int crimes = 0;
     PlayerHooks::shooting = [&] { ++crimes; };
