@@ -158,8 +158,12 @@ void CarController::onPhysicsStep() {
 
 void CarController::onDisable() {
     // The player has left: the car keeps none of the last controls, so a parked car does not
-    // show brake lights for a pedal nobody is pressing.
+    // show brake lights for a pedal nobody is pressing. The on-screen pedals go back to released
+    // too: their buttons vanish with the drive panel, so a held one never reports its release.
     for (eng::Wheel* w : wheels()) w->motorTorque = w->brakeTorque = 0.0f;
+    mobileControls = 0.0f;
+    mobileControls2 = 0.0f;
+    mobileBraking = false;
 }
 
 void CarController::ApplyBrakes() {

@@ -95,6 +95,28 @@ TEST_F(PlayerScene, OnScreenBrakeLightsAndIdle) {
     EXPECT_FLOAT_EQ(ctl->mobileControls2, 0.0f);
 }
 
+TEST_F(PlayerScene, PedalsHeldWhileGettingOutAreReleased) {
+    eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0});
+    settle();
+    enter(car);
+    auto* ctl = car->getComponent<CarController>();
+    // The brake and a steering button are held when the exit button is tapped; the drive panel
+    // disappears under the fingers, so their releases never come.
+    entry->Brake();
+    entry->SteerLeft();
+    run(0.2f);
+    entry->ExitCar();
+    ASSERT_FALSE(entry->driving);
+    run(0.5f);
+    enter(car);
+    Vec3 start = car->position();
+    input().setAxis("Vertical", 1.0f);
+    run(2.0f);
+    EXPECT_GT(Vec3::distance(car->position(), start), 5.0f);
+    EXPECT_NEAR(car->position().x, start.x, 0.5f);  // and straight
+    EXPECT_FALSE(ctl->mobileBraking);
+}
+
 TEST_F(PlayerScene, LeavingIsRefusedAtTwoMetresPerSecond) {
     eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0});
     settle();
