@@ -56,8 +56,10 @@ Quat Quat::lookRotation(const Vec3& forward, const Vec3& up) {
     if (z.sqrLength() < 0.5f) return identity();
     Vec3 x = Vec3::cross(up, z);
     if (x.sqrLength() < 1e-10f) {
-        // forward parallel to up: pick any perpendicular right axis
-        x = Vec3::cross(std::fabs(z.y) < 0.9f ? Vec3::up() : Vec3::forward(), z);
+        // Forward parallel to up. Straight up or down, keep the right axis of a nearly vertical
+        // look (+X) so that the rotation does not roll half a turn at the vertical.
+        Vec3 hint = std::fabs(z.y) < 0.9f ? Vec3::up() : (z.y > 0 ? Vec3::back() : Vec3::forward());
+        x = Vec3::cross(hint, z);
     }
     x = x.normalized();
     Vec3 y = Vec3::cross(z, x);

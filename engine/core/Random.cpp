@@ -42,7 +42,12 @@ float Random::value() {
     return static_cast<float>(nextU32() >> 8) / 16777215.0f;
 }
 
-float Random::range(float min, float max) { return min + (max - min) * value(); }
+float Random::range(float min, float max) {
+    float v = min + (max - min) * value();
+    // The interpolation can round one step past the far end; the range is closed, so clamp.
+    float lo = min < max ? min : max, hi = min < max ? max : min;
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 int Random::range(int min, int max) {
     if (max <= min) return min;
