@@ -25,6 +25,7 @@ struct RoutineState {
     bool done = false;
     bool running = false;
     bool stopRequested = false;
+    bool dead = false;  // finished or stopped; its record goes at the next sweep
 
     ~RoutineState() {
         if (root) root.destroy();

@@ -51,6 +51,7 @@ World::~World() {
         for (SceneObject* r : roots) destroyObjectNow(r);
     }
     routines_.clear();
+    routineById_.clear();
     for (auto it = systemOrder_.rbegin(); it != systemOrder_.rend(); ++it) {
         for (auto& [k, v] : systems_)
             if (v.get() == *it) {
@@ -79,21 +80,43 @@ bool World::loadScene(const std::string& name) {
         log::error("World: Scene '" + name + "' is not registered");
         return false;
     }
-    if (inFrame_) {
-        pendingScene_ = name;  // torn down and built at the end of this frame
+    if (inFrame_ || buildingScene_) {
+        // Torn down and built at the end of this frame, or once the scene being built is done
+        // (a behaviour created by a builder may ask for another scene).
+        pendingScene_ = name;
         return true;
     }
     buildScene(name);
+    runPendingScenes();
     return true;
 }
 
+void World::runPendingScenes() {
+    for (int guard = 0; guard < 8 && !pendingScene_.empty(); ++guard) {
+        std::string next = std::move(pendingScene_);
+        pendingScene_.clear();
+        buildScene(next);
+    }
+}
+
 void World::buildScene(const std::string& name) {
+    buildingScene_ = true;
     for (WorldSystem* s : systemOrder_) s->sceneUnloading(*active_);
-    std::vector<SceneObject*> roots = active_->roots();
-    for (SceneObject* r : roots) destroyObjectNow(r);
+    // Every root goes, also those already marked for destruction (their queue entries are weak).
+    std::vector<Ref<SceneObject>> roots;
+    for (SceneObject* o : active_->objects())
+        if (!o->parent()) roots.emplace_back(o);
+    std::vector<Ref<SceneObject>> doomed;
+    for (auto& r : roots)
+        if (SceneObject* o = r.get()) retireTree(o, doomed);
+    // Objects made by destroy callbacks of the old scene go with it too.
+    Scene* old = active_.get();
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+        if (Behaviour* b = behaviours_[i]; b && b->object_->scene_ == old) retireBehaviour(b);
     active_ = std::make_unique<Scene>(*this, name);
     physicsAccumulator_ = 0.0f;
     sceneTable()[name](*active_);
+    buildingScene_ = false;
     for (WorldSystem* s : systemOrder_) s->sceneLoaded(*active_);
     onSceneLoaded.invoke(*active_);
 }
@@ -181,10 +204,19 @@ SceneObject* World::instantiate(const SceneObject& src, SceneObject* parent) {
     if (parent) {
         root->setParent(parent, false);
     }
-    // Finally the lifecycle, parents before children.
+    // Finally the lifecycle, parents before children, once every behaviour of the copy is in place
+    // (a root's creation callback may look for its children's behaviours).
+    std::vector<Ref<Behaviour>> fresh;
     for (Pending& pe : pending)
-        for (auto& [b, fn] : pe.comps) pe.obj->attach(std::move(b), fn);
-    return root;
+        for (auto& [b, fn] : pe.comps) {
+            b->object_ = pe.obj;
+            fresh.emplace_back(b.get());
+            pe.obj->components_.push_back({std::move(b), fn});
+        }
+    Ref<SceneObject> rootRef(root);
+    for (auto& r : fresh)
+        if (Behaviour* b = r.get()) registerBehaviour(b);
+    return rootRef.get();
 }
 
 SceneObject* World::instantiate(const SceneObject& src, const Vec3& position, const Quat& rotation, SceneObject* parent) {
@@ -207,13 +239,13 @@ void World::destroy(SceneObject* o, float delay) {
         for (auto& s : c->components_) s.b->destroyed_ = true;
         for (SceneObject* ch : c->children_) stack.push_back(ch);
     }
-    destroyQueue_.push_back(o);
+    destroyQueue_.emplace_back(o);
 }
 
 void World::destroy(Behaviour* b) {
     if (!b || b->destroyed_) return;
     b->destroyed_ = true;
-    behaviourDestroyQueue_.push_back(b);
+    behaviourDestroyQueue_.emplace_back(b);
 }
 
 void World::destroyImmediate(SceneObject* o) {
@@ -230,7 +262,13 @@ void World::keepAcrossScenes(SceneObject* o) {
 }
 
 void World::destroyObjectNow(SceneObject* o) {
-    // Callbacks first (parents before children), then unlink and delete the whole subtree.
+    std::vector<Ref<SceneObject>> doomed;
+    retireTree(o, doomed);
+    eraseObjects(doomed);
+}
+
+void World::retireTree(SceneObject* o, std::vector<Ref<SceneObject>>& doomed) {
+    // Callbacks first (parents before children), then unlink; the subtree is deleted by eraseObjects.
     std::vector<SceneObject*> all;
     std::vector<SceneObject*> stack{o};
     while (!stack.empty()) {
@@ -251,8 +289,14 @@ void World::destroyObjectNow(SceneObject* o) {
         sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
         o->parent_ = nullptr;
     }
+    for (SceneObject* c : all) doomed.emplace_back(c);
+}
+
+void World::eraseObjects(const std::vector<Ref<SceneObject>>& doomed) {
+    // One pass over each scene's list however many objects go.
     std::unordered_map<Scene*, std::unordered_set<SceneObject*>> byScene;
-    for (SceneObject* c : all) byScene[c->scene_].insert(c);
+    for (auto& r : doomed)
+        if (SceneObject* c = r.get()) byScene[c->scene_].insert(c);
     for (auto& [s, set] : byScene) s->eraseBatch(set);
 }
 
@@ -278,29 +322,36 @@ void World::processDestroyQueue() {
     for (int guard = 0; guard < 16 && (!destroyQueue_.empty() || !behaviourDestroyQueue_.empty()); ++guard) {
         auto bq = std::move(behaviourDestroyQueue_);
         behaviourDestroyQueue_.clear();
-        for (Behaviour* b : bq) {
+        for (auto& ref : bq) {
             // The object may have gone already, taking the behaviour with it.
+            Behaviour* b = ref.get();
+            if (!b) continue;
             bool alive = false;
             if (b->registryIndex_ < behaviours_.size() && behaviours_[b->registryIndex_] == b) alive = true;
             if (!alive) continue;
-            SceneObject* o = b->object_;
+            Ref<SceneObject> o(b->object_);
             retireBehaviour(b);
+            if (!o) continue;  // its destroy callback took the object along
             auto& comps = o->components_;
             comps.erase(std::remove_if(comps.begin(), comps.end(), [&](const SceneObject::Slot& s) { return s.b.get() == b; }),
                         comps.end());
         }
         auto q = std::move(destroyQueue_);
         destroyQueue_.clear();
-        std::unordered_set<SceneObject*> done;
-        for (SceneObject* o : q) {
+        std::unordered_set<SceneObject*> queued;
+        for (auto& r : q)
+            if (SceneObject* o = r.get()) queued.insert(o);
+        std::vector<Ref<SceneObject>> doomed;
+        for (auto& r : q) {
+            SceneObject* o = r.get();
+            if (!o) continue;  // destroyed at once or unloaded with its scene meanwhile
             // A queued child of a queued parent goes with its parent.
             bool ancestorQueued = false;
-            for (SceneObject* p = o->parent_; p; p = p->parent_)
-                if (std::find(q.begin(), q.end(), p) != q.end()) ancestorQueued = true;
-            if (ancestorQueued || done.count(o)) continue;
-            done.insert(o);
-            destroyObjectNow(o);
+            for (SceneObject* p = o->parent_; p && !ancestorQueued; p = p->parent_) ancestorQueued = queued.count(p) > 0;
+            if (ancestorQueued) continue;
+            retireTree(o, doomed);
         }
+        eraseObjects(doomed);
     }
 }
 
@@ -346,7 +397,8 @@ void World::enableBehaviour(Behaviour* b) {
     if (!b->created_) {
         b->created_ = true;
         b->onCreate();
-        if (b->destroyed_) return;
+        // Creation may destroy the behaviour or hide its own object (a panel closed at start).
+        if (b->destroyed_ || !b->object_->activeInHierarchy()) return;
     }
     if (b->enabled_ && !b->enabledCalled_) {
         b->enabledCalled_ = true;
@@ -419,11 +471,7 @@ void World::frame(float realDt) {
     processDelayedDestroys();
     processDestroyQueue();
     advanceAsyncLoad();
-    if (!pendingScene_.empty()) {
-        std::string name = std::move(pendingScene_);
-        pendingScene_.clear();
-        buildScene(name);
-    }
+    runPendingScenes();
     if (needsCompaction_) compact();
     inFrame_ = false;
 }
@@ -504,71 +552,86 @@ RoutineHandle World::startRoutine(Behaviour* owner, Routine r) {
     h.promise().state = st.get();
     RoutineState* raw = st.get();
     routines_.push_back(std::move(st));
+    routineById_[raw->id] = raw;
+    if (owner) owner->ownedRoutines_.push_back(raw);
     RoutineHandle handle(raw->id);
+    ++routineBusy_;
     resumeState(raw);
-    if (raw->done || raw->stopRequested) eraseRoutine(raw->id);
+    --routineBusy_;
+    if (raw->done || raw->stopRequested) retireRoutine(raw);
     return handle;
 }
 
-void World::eraseRoutine(uint64_t id) {
-    for (auto it = routines_.begin(); it != routines_.end(); ++it)
-        if ((*it)->id == id) {
-            routines_.erase(it);
-            return;
-        }
+RoutineState* World::findRoutine(uint64_t id) const {
+    auto it = routineById_.find(id);
+    return it == routineById_.end() ? nullptr : it->second;
+}
+
+void World::retireRoutine(RoutineState* st) {
+    if (st->dead) return;
+    st->dead = true;
+    ++deadRoutines_;
+    routineById_.erase(st->id);
+    if (Behaviour* o = st->owner.get()) {
+        auto& mine = o->ownedRoutines_;
+        auto it = std::find(mine.begin(), mine.end(), st);
+        if (it != mine.end()) mine.erase(it);
+    }
+    // The frame goes now (its locals' destructors run at the stop, as before); the record stays
+    // until the next sweep so that a pass walking the list never sees it move.
+    if (!st->running && st->root) {
+        st->root.destroy();
+        st->root = {};
+    }
+}
+
+void World::sweepRoutines() {
+    if (routineBusy_ > 0 || deadRoutines_ == 0) return;
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& st) { return st->dead; }),
+                    routines_.end());
+    deadRoutines_ = 0;
 }
 
 void World::stopRoutine(const RoutineHandle& h) {
     if (!h) return;
-    for (auto& st : routines_)
-        if (st->id == h.id()) {
-            if (st->running)
-                st->stopRequested = true;  // a routine stopping itself ends at its next wait
-            else
-                eraseRoutine(h.id());
-            return;
-        }
+    RoutineState* st = findRoutine(h.id());
+    if (!st) return;
+    if (st->running)
+        st->stopRequested = true;  // a routine stopping itself ends at its next wait
+    else
+        retireRoutine(st);
 }
 
 void World::stopRoutinesOf(const Behaviour* owner) {
-    for (size_t i = 0; i < routines_.size();) {
-        RoutineState* st = routines_[i].get();
-        if (st->hasOwner && st->owner.rawTarget() == owner) {
-            if (st->running) {
-                st->stopRequested = true;
-                ++i;
-            } else {
-                routines_.erase(routines_.begin() + static_cast<long>(i));
-            }
-        } else {
-            ++i;
-        }
+    if (!owner || owner->ownedRoutines_.empty()) return;
+    std::vector<RoutineState*> mine = owner->ownedRoutines_;
+    for (RoutineState* st : mine) {
+        if (st->dead) continue;
+        if (st->running)
+            st->stopRequested = true;
+        else
+            retireRoutine(st);
     }
 }
 
 bool World::routineRunning(const RoutineHandle& h) const {
-    for (auto& st : routines_)
-        if (st->id == h.id()) return !st->done && !st->stopRequested;
-    return false;
+    RoutineState* st = findRoutine(h.id());
+    return st && !st->done && !st->stopRequested;
 }
 
-int World::routineCount() const { return static_cast<int>(routines_.size()); }
+int World::routineCount() const { return static_cast<int>(routineById_.size()); }
 
 void World::resumeRoutines(bool physicsStep) {
-    // Snapshot the ids: routines started while resuming wait for the next pass.
-    std::vector<uint64_t> ids;
-    ids.reserve(routines_.size());
-    for (auto& st : routines_) ids.push_back(st->id);
-    for (uint64_t id : ids) {
-        RoutineState* st = nullptr;
-        for (auto& s : routines_)
-            if (s->id == id) {
-                st = s.get();
-                break;
-            }
-        if (!st || st->running) continue;
-        if (st->done || st->stopRequested || (st->hasOwner && !st->owner.alive())) {
-            eraseRoutine(id);
+    sweepRoutines();
+    ++routineBusy_;
+    // Routines started while resuming are appended and wait for the next pass.
+    size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineState* st = routines_[i].get();
+        if (st->dead || st->running) continue;
+        // A routine ends with its owner, also when the owner is only marked for destruction.
+        if (st->done || st->stopRequested || (st->hasOwner && (!st->owner.alive() || st->owner->destroyed_))) {
+            retireRoutine(st);
             continue;
         }
         bool ready = false;
@@ -582,8 +645,9 @@ void World::resumeRoutines(bool physicsStep) {
         }
         if (!ready) continue;
         resumeState(st);
-        if (st->done || st->stopRequested) eraseRoutine(id);
+        if (st->done || st->stopRequested) retireRoutine(st);
     }
+    --routineBusy_;
 }
 
 }  // namespace eng

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -170,13 +171,18 @@ private:
     void runFirstFrames();
     void physicsSteps();
     void resumeRoutines(bool physicsStep = false);
-    void eraseRoutine(uint64_t id);
+    RoutineState* findRoutine(uint64_t id) const;
+    void retireRoutine(RoutineState* st);
+    void sweepRoutines();
     void processDestroyQueue();
     void processDelayedDestroys();
     void advanceAsyncLoad();
     void destroyObjectNow(SceneObject* o);
+    void retireTree(SceneObject* o, std::vector<Ref<SceneObject>>& doomed);
+    void eraseObjects(const std::vector<Ref<SceneObject>>& doomed);
     void retireBehaviour(Behaviour* b);
     void buildScene(const std::string& name);
+    void runPendingScenes();
     void compact();
     template <class F>
     void forEachBehaviour(F&& f);
@@ -187,9 +193,12 @@ private:
     std::unique_ptr<Scene> active_;
     std::vector<Behaviour*> behaviours_;  // live behaviours in creation order (nulls compacted)
     std::vector<Ref<Behaviour>> pendingFirstFrame_;
-    std::vector<SceneObject*> destroyQueue_;
-    std::vector<Behaviour*> behaviourDestroyQueue_;
+    // Weak, so that an entry whose target went another way (destroyed at once, scene unloaded) is
+    // skipped rather than read after it was freed.
+    std::vector<Ref<SceneObject>> destroyQueue_;
+    std::vector<Ref<Behaviour>> behaviourDestroyQueue_;
     bool inFrame_ = false;
+    bool buildingScene_ = false;
     bool needsCompaction_ = false;
     std::string pendingScene_;
     struct Delayed {
@@ -197,7 +206,12 @@ private:
         float at;
     };
     std::vector<Delayed> delayed_;
+    // Creation order; stopped ones are marked dead and swept at the start of a resume pass, so
+    // stopping during a pass never moves the records the pass walks.
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::unordered_map<uint64_t, RoutineState*> routineById_;  // live routines only
+    int routineBusy_ = 0;     // resume passes and first runs on the stack
+    size_t deadRoutines_ = 0;
     uint64_t nextRoutineId_ = 1;
     std::map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
     std::vector<WorldSystem*> systemOrder_;
