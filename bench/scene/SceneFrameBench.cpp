@@ -1,5 +1,5 @@
 // Frame loop cost of the scene layer: a frame with 5,000 objects and 2,000 behaviours that each run
-// a routine, spawn and despawn churn, a mass destruction and a scene unload. Prints milliseconds.
+// a routine, spawn and despawn churn, a mass destruction, timed destruction and a scene unload. Prints milliseconds.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -99,6 +99,18 @@ int main() {
         w.frame(0.04f);
         double t1 = nowMs();
         std::printf("mass destruction: 1000 roots (5000 objects) in one frame: %.3f ms\n", t1 - t0);
+    }
+    {
+        World w;
+        for (int i = 0; i < 5000; ++i) w.destroy(w.createObject("spark"), 0.04f * static_cast<float>(1 + i % 100));
+        double t0 = nowMs();
+        int frames = 0;
+        while (!w.activeScene().objects().empty() && frames < 1000) {
+            w.frame(0.04f);
+            ++frames;
+        }
+        double t1 = nowMs();
+        std::printf("timed destruction: 5000 objects over %d frames: %.3f ms/frame\n", frames, (t1 - t0) / frames);
     }
     {
         World::registerScene("BenchEmpty", [](Scene&) {});

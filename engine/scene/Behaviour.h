@@ -42,7 +42,8 @@ public:
     bool started() const { return started_; }
     bool destroyed() const { return destroyed_; }
 
-    // Timed routines owned by this behaviour; they stop when it is disabled or destroyed.
+    // Timed routines owned by this behaviour; they stop when it is destroyed or its object is
+    // deactivated (disabling only the behaviour leaves them running).
     RoutineHandle startRoutine(Routine r);
     void stopRoutine(const RoutineHandle& h);
     void stopAllRoutines();

@@ -356,17 +356,21 @@ void World::processDestroyQueue() {
 }
 
 void World::processDelayedDestroys() {
-    for (size_t i = 0; i < delayed_.size();) {
-        if (!delayed_[i].target) {
-            delayed_.erase(delayed_.begin() + static_cast<long>(i));
-        } else if (clock_.time >= delayed_[i].at) {
-            SceneObject* o = delayed_[i].target.get();
-            delayed_.erase(delayed_.begin() + static_cast<long>(i));
-            destroy(o);
-        } else {
-            ++i;
+    // One pass that keeps the waiting entries in order (many timed destroys are common: effects).
+    std::vector<SceneObject*> due;
+    size_t keep = 0;
+    for (size_t i = 0; i < delayed_.size(); ++i) {
+        SceneObject* o = delayed_[i].target.get();
+        if (!o) continue;
+        if (clock_.time >= delayed_[i].at) {
+            due.push_back(o);
+            continue;
         }
+        if (keep != i) delayed_[keep] = std::move(delayed_[i]);
+        ++keep;
     }
+    delayed_.resize(keep);
+    for (SceneObject* o : due) destroy(o);
 }
 
 SceneObject* World::find(std::string_view name) const {
