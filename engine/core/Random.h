@@ -29,7 +29,12 @@ public:
     Vec3 insideUnitSphere();
     Vec3 onUnitSphere();
     Quat rotation();
-    bool chance(float probability) { return value() < probability; }
+    // True with the given probability; a certain one (1 or more) always holds, though value() can
+    // draw exactly 1. One draw either way, so runs repeat.
+    bool chance(float probability) {
+        float v = value();
+        return v < probability || probability >= 1.0f;
+    }
 
     // Fisher-Yates shuffle.
     template <class T>

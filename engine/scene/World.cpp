@@ -47,8 +47,14 @@ World::~World() {
     // Tear down objects first: their destroy callbacks may still talk to systems.
     processDestroyQueue();
     for (Scene* s : {active_.get(), persistent_.get()}) {
-        std::vector<SceneObject*> roots = s->roots();
-        for (SceneObject* r : roots) destroyObjectNow(r);
+        // Also roots still marked for destruction: their callbacks have not run yet.
+        std::vector<Ref<SceneObject>> roots;
+        for (SceneObject* o : s->objects())
+            if (!o->parent()) roots.emplace_back(o);
+        std::vector<Ref<SceneObject>> doomed;
+        for (auto& r : roots)
+            if (SceneObject* o = r.get()) retireTree(o, doomed);
+        eraseObjects(doomed);
     }
     routines_.clear();
     routineById_.clear();

@@ -1,4 +1,4 @@
-// Closed float ranges stay inside their ends even when the draw is exactly 1.
+// Closed float ranges stay inside their ends, and certain chances hold, even when the draw is exactly 1.
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
@@ -23,4 +23,14 @@ TEST(RandomRange, TopDrawLandsOnMaxNotPastIt) {
     float w = q.range(hi, lo);
     EXPECT_LE(w, hi);
     EXPECT_GE(w, lo);
+}
+
+TEST(RandomRange, CertainChanceHoldsOnTheTopDraw) {
+    constexpr long kSkip = 14249021;  // as above: the next draw is exactly 1
+    Random r(1);
+    for (long i = 0; i < kSkip; ++i) r.nextU32();
+    Random probe = r;
+    EXPECT_TRUE(r.chance(1.0f));
+    EXPECT_FALSE(probe.chance(0.0f));
+    EXPECT_EQ(r.nextU32(), probe.nextU32());  // one draw either way
 }
