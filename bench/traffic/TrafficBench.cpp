@@ -1,8 +1,9 @@
 // Cost of one physics step of a traffic scene (drivers + wheels + rigid bodies) against the number
 // of traffic cars placed directly on one waypoint loop, split into the drivers' share and the
 // physics world's share; then the long soaks (30 cars for 10 simulated minutes on the loop and
-// with the spawner) with their figures.
-//   bench_traffic [--cars 10,30,...] [--soak SECONDS] [--no-soak]
+// with the spawner) and the same in the real city of the "Gameplay" scene, with their figures.
+//   bench_traffic [--cars 10,30,...] [--soak SECONDS] [--no-soak] [--city SECONDS] [--no-city]
+//                 [--place N] [--max N] [--away] [--walk M/S] [--dump PREFIX EVERY]  (one city experiment)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "tests/game/traffic/TrafficSoak.h"
 #include "tests/game/traffic/TrafficTestTrack.h"
+#include "tests/game/world/CityTrafficSoak.h"
 
 using namespace taxi;
 using namespace taxi::test;
@@ -116,31 +118,95 @@ void soaks(float seconds) {
     }
 }
 
+// The real city: 30 cars round the player standing at the garage, then round a player walking the
+// loop at 10 m/s (so the ring sweeps the whole city).
+void citySoaks(float seconds) {
+    for (float speed : {0.0f, 10.0f}) {
+        CitySoakOptions o;
+        o.seconds = seconds;
+        o.maxCars = 30;
+        o.playerSpeed = speed;
+        auto t0 = Clock::now();
+        CityTrafficSoak city(o);
+        if (!city.ready()) {
+            std::printf("city soak: the Gameplay scene did not load\n");
+            return;
+        }
+        double build = std::chrono::duration<double>(Clock::now() - t0).count();
+        t0 = Clock::now();
+        CitySoakResult r = city.run();
+        double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        // TAXI_SOAK_DUMP=FILE: the last moment of each soak, for plotting (FILE.0, FILE.1).
+        if (const char* d = std::getenv("TAXI_SOAK_DUMP"))
+            if (std::FILE* f = std::fopen((std::string(d) + (speed > 0.0f ? ".1" : ".0")).c_str(), "w")) {
+                city.dump(f);
+                std::fclose(f);
+            }
+        r.print(speed > 0.0f ? "city soak, maxCars 30, player walking the loop at 10 m/s"
+                             : "city soak, maxCars 30, player standing at the garage");
+        std::printf("  scene build %.1f s, wall time %.1f s (%.0fx real time)\n\n", build, wall, r.stats.simSeconds / wall);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     eng::log::setConsoleLevel(eng::LogLevel::Warning);
     std::vector<int> counts = {10, 30, 100, 300, 1000};
-    float soakSeconds = 600.0f;
+    float soakSeconds = 600.0f, citySeconds = 600.0f;
+    // Developer experiment in the city: --place N cars on the loop, --away player, --dump PREFIX EVERY.
+    CitySoakOptions experiment;
+    bool experimenting = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cars") && i + 1 < argc) {
             counts.clear();
-            for (char* p = std::strtok(argv[++i], ","); p; p = std::strtok(nullptr, ",")) counts.push_back(std::atoi(p));
+            for (char* p = std::strtok(argv[++i], ","); p; p = std::strtok(nullptr, ","))
+                if (std::atoi(p) > 0) counts.push_back(std::atoi(p));  // "--cars 0": no step costs
         } else if (!std::strcmp(argv[i], "--soak") && i + 1 < argc) {
             soakSeconds = static_cast<float>(std::atof(argv[++i]));
         } else if (!std::strcmp(argv[i], "--no-soak")) {
             soakSeconds = 0.0f;
+        } else if (!std::strcmp(argv[i], "--city") && i + 1 < argc) {
+            citySeconds = static_cast<float>(std::atof(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--no-city")) {
+            citySeconds = 0.0f;
+        } else if (!std::strcmp(argv[i], "--place") && i + 1 < argc) {
+            experiment.placeCars = std::atoi(argv[++i]);
+            experimenting = true;
+        } else if (!std::strcmp(argv[i], "--max") && i + 1 < argc) {
+            experiment.maxCars = std::atoi(argv[++i]);
+            experimenting = true;
+        } else if (!std::strcmp(argv[i], "--away")) {
+            experiment.playerAway = experimenting = true;
+        } else if (!std::strcmp(argv[i], "--walk") && i + 1 < argc) {
+            experiment.playerSpeed = static_cast<float>(std::atof(argv[++i]));
+            experimenting = true;
+        } else if (!std::strcmp(argv[i], "--dump") && i + 2 < argc) {
+            experiment.dumpPrefix = argv[++i];
+            experiment.dumpEvery = static_cast<float>(std::atof(argv[++i]));
+            experimenting = true;
         }
     }
-    std::printf("Traffic step cost (fixed step 0.02 s, one core; cars placed on one loop, ~20 m apart)\n");
-    std::printf("%6s %10s %10s %10s %12s %12s\n", "cars", "ms/step", "drivers", "physics", "sim s/wall s", "us/car/step");
+    if (!counts.empty()) {
+        std::printf("Traffic step cost (fixed step 0.02 s, one core; cars placed on one loop, ~20 m apart)\n");
+        std::printf("%6s %10s %10s %10s %12s %12s\n", "cars", "ms/step", "drivers", "physics", "sim s/wall s", "us/car/step");
+    }
     for (int n : counts) {
         Row r = measure(n);
         std::printf("%6d %10.3f %10.3f %10.3f %12.1f %12.2f\n", r.cars, r.msStep, r.msDrivers, r.msPhysics, r.simPerWall,
                     r.stepsPerCarMs);
         std::fflush(stdout);
     }
-    std::printf("\n");
+    if (!counts.empty()) std::printf("\n");
     if (soakSeconds > 0.0f) soaks(soakSeconds);
+    if (experimenting) {
+        experiment.seconds = citySeconds;
+        CityTrafficSoak city(experiment);
+        CitySoakResult r = city.run();
+        r.print("city experiment");
+    } else if (citySeconds > 0.0f) {
+        citySoaks(citySeconds);
+    }
     return 0;
 }

@@ -1,4 +1,4 @@
-// City generation: street grid, the driving loop (an Euler circuit over the streets), blocks and
+// City generation: street grid, the driving loop (the outline of a set of blocks), blocks and
 // their lots, furniture, waypoints and navigation rectangles.
 #include "game/world/CityLayout.h"
 
@@ -19,6 +19,7 @@ constexpr float kGridHalf = 240.0f;   // outer ring street centre lines at +-240
 constexpr float kJitter = 12.0f;      // inner street lines move by up to this much
 constexpr float kEdgeLotDepth = 24.0f;  // building row outside the ring road
 constexpr float kFirstNodeOffset = 4.0f;  // first/last waypoint of a street beyond the junction edge
+constexpr float kFurnitureFromKerb = 2.9f;  // lamps and trees on the pavements of the streets
 
 float snapHalf(float v) { return std::nearbyint(v * 2.0f) / 2.0f; }
 
@@ -114,61 +115,86 @@ struct Generator {
         return -1;
     }
 
-    // The streets of the loop: every street except a few on the ring road, chosen so that every
-    // junction has an even number of them (an Euler circuit then drives each exactly once).
-    std::vector<bool> loopStreets() {
-        // Ring of the outer junctions, corners at 0, 4, 8, 12.
-        std::vector<int> ring;
-        for (int ix = 0; ix < kLines; ++ix) ring.push_back(junctionIndex(ix, 0));
-        for (int iz = 1; iz < kLines; ++iz) ring.push_back(junctionIndex(kLines - 1, iz));
-        for (int ix = kLines - 2; ix >= 0; --ix) ring.push_back(junctionIndex(ix, kLines - 1));
-        for (int iz = kLines - 2; iz >= 1; --iz) ring.push_back(junctionIndex(0, iz));
-        const int rn = static_cast<int>(ring.size());
-        // Two ways to pair up the odd (T-)junctions along the ring; each leaves out 8 ring streets
-        // and two opposite corners.
-        static const int kDropA[] = {1, 3, 4, 6, 9, 11, 12, 14};  // ring edge p means p..p+1
-        static const int kDropB[] = {2, 5, 7, 8, 10, 13, 15, 0};
-        const int* drop = rng.range(0, 2) == 0 ? kDropA : kDropB;
-        std::vector<bool> on(edges.size(), true);
-        for (int k = 0; k < 8; ++k) {
-            int p = drop[k];
-            on[streetBetween(ring[p], ring[(p + 1) % rn])] = false;
-        }
-        return on;
+    // --- the road loop ---
+    //
+    // The loop is the outline of a set of blocks: a closed line over the street grid that passes
+    // every junction at most once, so no car of the loop ever crosses the path of another (the
+    // drivers have no junction priority). Of all such outlines the longest ones pass 24 of the 25
+    // junctions and drive 24 of the 40 streets; the seed picks one of them and its direction.
+
+    static constexpr int kBlocks = kLines - 1;  // blocks each way
+
+    bool blockIn(uint32_t mask, int bx, int bz) const {
+        return bx >= 0 && bx < kBlocks && bz >= 0 && bz < kBlocks && ((mask >> (bx + kBlocks * bz)) & 1u) != 0;
     }
 
-    // Hierholzer's algorithm over the chosen streets; neighbour order shuffled by the seed.
-    std::vector<int> eulerCircuit(const std::vector<bool>& on, int start) {
-        const int nj = static_cast<int>(c.junctions.size());
-        std::vector<std::vector<std::pair<int, int>>> adj(nj);  // (street, other junction)
+    // The junctions round the set of blocks `mask`, in order (the first not repeated), when its edge
+    // is one closed line through distinct junctions; otherwise empty.
+    std::vector<int> outline(uint32_t mask) const {
+        const int nj = kLines * kLines;
+        std::vector<std::pair<int, int>> link(nj, {-1, -1});  // the two edge neighbours of a junction
+        int edgeCount = 0;
         for (size_t e = 0; e < edges.size(); ++e) {
-            if (!on[e]) continue;
-            adj[edges[e].first].push_back({static_cast<int>(e), edges[e].second});
-            adj[edges[e].second].push_back({static_cast<int>(e), edges[e].first});
-        }
-        for (auto& a : adj) rng.shuffle(a);
-        std::vector<bool> used(edges.size(), false);
-        std::vector<size_t> next(nj, 0);
-        std::vector<int> stack{start}, circuit;
-        while (!stack.empty()) {
-            int v = stack.back();
-            while (next[v] < adj[v].size() && used[adj[v][next[v]].first]) ++next[v];
-            if (next[v] < adj[v].size()) {
-                auto [e, w] = adj[v][next[v]];
-                used[e] = true;
-                stack.push_back(w);
-            } else {
-                circuit.push_back(v);
-                stack.pop_back();
+            const int a = edges[e].first, b = edges[e].second;
+            const int ix = a % kLines, iz = a / kLines;
+            // The blocks on the two sides of the street.
+            bool one = c.streets[e].alongX ? blockIn(mask, ix, iz - 1) : blockIn(mask, ix - 1, iz);
+            bool two = blockIn(mask, ix, iz);
+            if (one == two) continue;
+            for (auto [u, v] : {std::pair{a, b}, std::pair{b, a}}) {
+                if (link[u].first < 0)
+                    link[u].first = v;
+                else if (link[u].second < 0)
+                    link[u].second = v;
+                else
+                    return {};  // four edge streets meet: the outline touches itself
             }
+            ++edgeCount;
         }
-        std::reverse(circuit.begin(), circuit.end());
-        return circuit;  // first == last
+        int start = -1;
+        for (int j = 0; j < nj && start < 0; ++j)
+            if (link[j].first >= 0) start = j;
+        if (start < 0) return {};
+        std::vector<int> ring{start};
+        int prev = start, cur = link[start].first;
+        while (cur != start) {
+            if (cur < 0 || link[cur].second < 0) return {};
+            ring.push_back(cur);
+            int next = link[cur].first == prev ? link[cur].second : link[cur].first;
+            prev = cur;
+            cur = next;
+        }
+        if (static_cast<int>(ring.size()) != edgeCount) return {};  // more than one closed line
+        return ring;
+    }
+
+    // The loop's junctions in driving order, first repeated at the end.
+    std::vector<int> loopJunctions() {
+        std::vector<std::vector<int>> longest;
+        for (uint32_t mask = 1; mask < (1u << (kBlocks * kBlocks)); ++mask) {
+            std::vector<int> ring = outline(mask);
+            if (ring.empty() || (!longest.empty() && ring.size() < longest.front().size())) continue;
+            if (!longest.empty() && ring.size() > longest.front().size()) longest.clear();
+            longest.push_back(std::move(ring));
+        }
+        std::vector<int> ring = longest[rng.range(0, static_cast<int>(longest.size()))];
+        if (rng.chance(0.5f)) std::reverse(ring.begin(), ring.end());
+        // Start at the junction nearest the middle of the city.
+        size_t first = 0;
+        for (size_t k = 1; k < ring.size(); ++k)
+            if (c.junctions[ring[k]].center.sqrLength() < c.junctions[ring[first]].center.sqrLength()) first = k;
+        std::rotate(ring.begin(), ring.begin() + static_cast<long>(first), ring.end());
+        ring.push_back(ring.front());
+        return ring;
     }
 
     void addWaypoint(const Vec3& p, bool junction) { c.roadWaypoints.push_back({p, 0.0f, junction}); }
 
-    // Waypoints through junction j, arriving along din and leaving along dout.
+    // The waypoint through junction j, arriving along din and leaving along dout. Straight on: on
+    // the lane. A left turn: halfway along the quarter circle joining the two lanes (radius about
+    // 10 m, so the car starts turning early and stays out of the far pavement). A right turn: where
+    // the two lanes meet, nearly 3 m from the kerb corner (the quarter circle would pass a few
+    // decimetres from it and the car, cutting inside, would ride over the corner).
     void junctionPass(const Vec3& j, const Vec3& din, const Vec3& dout) {
         const float lane = c.laneOffset;
         const float reach = h + kFirstNodeOffset;
@@ -177,31 +203,34 @@ struct Generator {
             addWaypoint(j + rin * lane, true);
             return;
         }
-        // A turn: one waypoint halfway along the quarter circle joining the two lanes.
+        const Vec3 corner = j + rin * lane + rout * lane;
+        if (Vec3::dot(dout, rin) > 0.5f) {
+            addWaypoint(corner, true);
+            return;
+        }
         Vec3 e = j - din * reach + rin * lane;
         Vec3 s = j + dout * reach + rout * lane;
-        Vec3 corner = j + rin * lane + rout * lane;
         Vec3 centre = e + (s - corner);
         float radius = (e - corner).length();
         addWaypoint(centre + (corner - centre).normalized() * radius, true);
     }
 
     void roadLoop() {
-        std::vector<bool> on = loopStreets();
-        for (size_t e = 0; e < edges.size(); ++e) c.streets[e].loopTraversals = on[e] ? 1 : 0;
-        std::vector<int> circuit = eulerCircuit(on, junctionIndex(kLines / 2, kLines / 2));
-        const int m = static_cast<int>(circuit.size()) - 1;  // traversals
+        std::vector<int> circuit = loopJunctions();
+        const int m = static_cast<int>(circuit.size()) - 1;  // streets driven
         for (int k = 0; k < m; ++k) {
             const Vec3 a = c.junctions[circuit[k]].center;
             const Vec3 b = c.junctions[circuit[k + 1]].center;
             const Vec3 d = axisDir(a, b);
             const Vec3 r = rightOf(d);
+            const int street = streetBetween(circuit[k], circuit[k + 1]);
+            c.streets[street].loopTraversals = 1;
             const float len = (b - a).length();
             const float first = h + kFirstNodeOffset, last = len - h - kFirstNodeOffset;
             int gaps = std::max(1, static_cast<int>(std::nearbyint((last - first) / c.waypointSpacing)));
             float step = (last - first) / static_cast<float>(gaps);
             for (int g = 0; g <= gaps; ++g) addWaypoint(a + d * (first + step * static_cast<float>(g)) + r * c.laneOffset, false);
-            const Vec3 after = c.junctions[circuit[(k + 2 <= m) ? k + 2 : 1]].center;
+            const Vec3 after = c.junctions[circuit[k + 2 <= m ? k + 2 : 1]].center;
             junctionPass(b, d, axisDir(b, after));
         }
         const int n = static_cast<int>(c.roadWaypoints.size());
@@ -352,16 +381,22 @@ struct Generator {
         return {std::min(f0.x, f1.x), std::min(f0.z, f1.z), std::max(f0.x, f1.x), std::max(f0.z, f1.z)};
     }
 
-    // Index of a random band of block bi whose street is on the loop.
-    int loopBand(int bi) {
+    // Bands of block bi beside a street that the loop drives (onLoop) or does not drive.
+    std::vector<int> streetBands(int bi, bool onLoop) const {
         std::vector<int> ok;
         for (int k = 0; k < 4; ++k) {
-            int band = bi * 4 + k;
-            if (bands[band].street >= 0 && c.streets[bands[band].street].loopTraversals > 0) ok.push_back(band);
+            const int band = bi * 4 + k;
+            const int st = bands[band].street;
+            if (st >= 0 && (c.streets[st].loopTraversals > 0) == onLoop) ok.push_back(band);
         }
-        return ok.empty() ? bi * 4 : ok[rng.range(0, static_cast<int>(ok.size()))];
+        return ok;
     }
 
+    int pickBand(int bi, bool onLoop) {
+        std::vector<int> ok = streetBands(bi, onLoop);
+        if (ok.empty()) ok = streetBands(bi, !onLoop);
+        return ok.empty() ? bi * 4 : ok[rng.range(0, static_cast<int>(ok.size()))];
+    }
     void blocksAndLots() {
         const float p = c.pavementWidth;
         for (int iz = 0; iz + 1 < kLines; ++iz)
@@ -378,12 +413,20 @@ struct Generator {
         std::vector<int> order(innerBlocks);
         for (int i = 0; i < innerBlocks; ++i) order[i] = i;
         rng.shuffle(order);
+        // The garage stands on a street the loop does not drive (its ends meet the loop): a car
+        // parked even on the other lane of a loop street is within the traffic's side sensors,
+        // and the traffic would queue behind the player's car at the very start.
+        for (size_t k = 0; k < order.size(); ++k)
+            if (!streetBands(order[k], false).empty()) {
+                std::swap(order[0], order[k]);
+                break;
+            }
         const int garageBlock = order[0], stationBlock = order[1], parkIndex = order[2], squareIndex = order[3];
         c.blocks[parkIndex].kind = CityBlock::Kind::Park;
         c.blocks[squareIndex].kind = CityBlock::Kind::Square;
 
         // Garage: 18 m along the street, 22 m deep, door in the middle of the street side.
-        const Band& gb = bands[loopBand(garageBlock)];
+        const Band& gb = bands[pickBand(garageBlock, false)];
         CityRect gl = frontLot(gb, 18.0f, 22.0f);
         reserved.push_back(gl);
         addBuilding(gl, 8.0f, garageBlock, CityBuilding::Use::Garage);
@@ -398,7 +441,7 @@ struct Generator {
         garageBand = gb;
 
         // Police station: 26 m along the street, 18 m deep; the arrested player stands outside.
-        const Band& sb = bands[loopBand(stationBlock)];
+        const Band& sb = bands[pickBand(stationBlock, true)];
         CityRect sl = frontLot(sb, 26.0f, 18.0f);
         reserved.push_back(sl);
         addBuilding(sl, 12.0f, stationBlock, CityBuilding::Use::PoliceStation);
@@ -464,7 +507,9 @@ struct Generator {
         return near(garageBand, 7.0f) || near(stationBand, 5.0f);
     }
 
-    // Lamps and trees at the kerb, benches against the lots, waypoints down the middle.
+    // Lamps, trees and benches along the back of the pavement, walkers' waypoints nearer the kerb.
+    // Nothing solid stands within kFurnitureFromKerb of the kerb: a traffic car's side sensors
+    // reach about 4.4 m from its lane centre, and a lamp in that band would make every car brake.
     void pavementFurniture() {
         const float y = c.kerbHeight;
         for (const Band& b : bands) {
@@ -472,9 +517,9 @@ struct Generator {
             if (end <= start) continue;
             float yawStreet = yawOf(-b.inward);
             for (float s = start + 3.0f; s <= end; s += 30.0f) {
-                Vec3 lamp = b.at(s, 0.5f, y);
+                Vec3 lamp = b.at(s, kFurnitureFromKerb, y);
                 if (!nearSpecialFront(lamp)) addFurniture(StreetFurniture::Kind::Lamp, lamp, yawStreet);
-                Vec3 tree = b.at(s + 15.0f, 0.6f, y);
+                Vec3 tree = b.at(s + 15.0f, kFurnitureFromKerb + 0.1f, y);
                 if (s + 15.0f <= end && !nearSpecialFront(tree) && rng.chance(0.7f))
                     addFurniture(StreetFurniture::Kind::Tree, tree, rng.range(0.0f, 360.0f));
             }

@@ -101,7 +101,7 @@ public:
     uint64_t seed = kDefaultSeed;
     float carriagewayWidth = 8.0f;  // two lanes
     float laneOffset = 2.0f;        // lane centre from the street centre line
-    float pavementWidth = 3.0f;
+    float pavementWidth = 4.0f;     // street furniture along its back, clear of the cars' sensors
     float kerbHeight = 0.15f;
     float waypointSpacing = 10.0f;  // aimed-for spacing of road waypoints along a street
 

@@ -25,6 +25,7 @@
 #include "game/player/PlayerShooting.h"
 #include "game/player/RigCamera.h"
 #include "game/traffic/CarSpawner.h"
+#include "game/traffic/TrafficSetup.h"
 #include "game/world/DeveloperView.h"
 #include "game/world/GameScenes.h"
 #include "game/world/ModelKit.h"
@@ -190,13 +191,12 @@ GameplayObjects GameplayScene::build(eng::Scene& s, const Options& o) {
     g.camera->setPosition(g.player->position() - g.player->forward() * 5.0f + Vec3{0, 2.2f, 0});
     g.camera->lookAt(g.player->position() + Vec3{0, 1.5f, 0});
 
-    // Traffic.
-    g.carSpawner = s.createObject("CarSpawner");
-    auto* spawner = g.carSpawner->addComponent<CarSpawner>();
-    for (SceneObject* t : g.trafficCarTemplates) spawner->carTemplates.push_back(t);
-    spawner->waypointsParent = g.city.waypointRoot;
-    spawner->player = g.player;
-    spawner->maxCars = o.maxTrafficCars;
+    // Traffic: the spawner with the drivers' F3 overlay, and a few cars already under way.
+    CarSpawner* spawner = addTraffic(s, g.trafficCarTemplates, g.city.waypointRoot, g.player, o.maxTrafficCars);
+    g.carSpawner = &spawner->object();
+    // New cars start at rest: one put just ahead of a car in motion makes it brake hard and queues
+    // the cars behind, so a spawn point needs the road clear well beyond the default 5 m.
+    spawner->spawnRadius = o.trafficSpawnRadius;
     initialTraffic(s, g.city, g, o.initialTrafficCars);
 
     // Interface hooks of player control.

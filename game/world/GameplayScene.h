@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/traffic/TrafficSetup.h"
 #include "game/world/CityBuilder.h"
 #include "game/world/GameplayHud.h"
 
@@ -37,7 +38,8 @@ class GameplayScene {
 public:
     struct Options {
         uint64_t seed = 0;            // 0: the seed set for the city (setCitySeed)
-        int maxTrafficCars = 14;
+        int maxTrafficCars = kGameplayMaxCars;
+        float trafficSpawnRadius = 20.0f;  // no new car where another is this close
         int initialTrafficCars = 6;   // placed on the loop near the player at the start
         bool bakeNavigation = true;
         const char* cameraView = nullptr;  // "foot" (default), "car", "top"; null: $TAXI_CAMERA

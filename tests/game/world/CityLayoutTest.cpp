@@ -37,7 +37,8 @@ float turnAt(const CityLayout& c, int i) {
 TEST_P(CityLayoutSeeds, RoadLoopIsClosedOrderedAndEvenlySpaced) {
     const auto& w = c().roadWaypoints;
     const int n = static_cast<int>(w.size());
-    ASSERT_GE(n, 300);
+    // 24 streets of about 120 m at 8-12 m, and a waypoint in each junction passed.
+    ASSERT_GE(n, 250);
     ASSERT_LE(n, 600);
     int straightPairs = 0;
     for (int i = 0; i < n; ++i) {
@@ -97,7 +98,51 @@ TEST_P(CityLayoutSeeds, LoopDrivesMostStreetsOnce) {
         EXPECT_LE(s.loopTraversals, 1);
         on += s.loopTraversals;
     }
-    EXPECT_GE(on * 4, static_cast<int>(c().streets.size()) * 3);
+    // A loop that passes no junction twice drives at most 24 of the 40 streets of the 5 x 5 grid
+    // (the grid is bipartite with 25 junctions); the city takes one of the longest.
+    EXPECT_EQ(on, 24);
+}
+
+float distanceToSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
+    Vec3 ab = b - a;
+    float t = ab.sqrLength() > 0 ? eng::clamp01(Vec3::dot(p - a, ab) / ab.sqrLength()) : 0.0f;
+    return (a + ab * t - p).length();
+}
+
+bool segmentsCross(const Vec3& a, const Vec3& b, const Vec3& p, const Vec3& q) {
+    auto side = [](const Vec3& o, const Vec3& u, const Vec3& v) { return (u.x - o.x) * (v.z - o.z) - (u.z - o.z) * (v.x - o.x); };
+    float d1 = side(p, q, a), d2 = side(p, q, b), d3 = side(a, b, p), d4 = side(a, b, q);
+    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)) && d1 != 0 && d2 != 0 && d3 != 0 && d4 != 0;
+}
+
+// Drivers have no junction priority, so the loop must never cross its own path: every junction is
+// passed at most once and no two legs of the loop intersect. The player's car waits out of the
+// traffic's way.
+TEST_P(CityLayoutSeeds, LoopNeverCrossesItselfAndLeavesThePlayersLaneFree) {
+    const CityLayout& city = c();
+    const auto& w = city.roadWaypoints;
+    const int n = static_cast<int>(w.size());
+    std::vector<int> passes(city.junctions.size(), 0);
+    for (const RoadWaypoint& p : w)
+        if (p.junction)
+            for (size_t j = 0; j < city.junctions.size(); ++j) passes[j] += city.junctions[j].area.contains(p.position);
+    int passed = 0;
+    for (size_t j = 0; j < passes.size(); ++j) {
+        EXPECT_LE(passes[j], 1) << "junction " << j;
+        passed += passes[j];
+    }
+    EXPECT_EQ(passed, 24);
+    for (int i = 0; i < n; ++i)
+        for (int k = i + 2; k < n; ++k) {
+            if (i == 0 && k == n - 1) continue;  // neighbours across the loop's end
+            ASSERT_FALSE(segmentsCross(w[i].position, w[(i + 1) % n].position, w[k].position, w[(k + 1) % n].position))
+                << "legs " << i << " and " << k;
+        }
+    // No leg of the loop passes the parked player car within the reach of a traffic car's side
+    // sensors (about 4.4 m from its lane) and half a car's width.
+    const Vec3 car = city.playerCarSpawn.position;
+    for (int i = 0; i < n; ++i)
+        EXPECT_GT(distanceToSegment(car, w[i].position, w[(i + 1) % n].position), 6.0f) << "leg " << i;
 }
 
 // Samples of the segment a-b, ends excluded.
