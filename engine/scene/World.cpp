@@ -122,9 +122,9 @@ void World::buildScene(const std::string& name) {
     active_ = std::make_unique<Scene>(*this, name);
     physicsAccumulator_ = 0.0f;
     sceneTable()[name](*active_);
-    buildingScene_ = false;
     for (WorldSystem* s : systemOrder_) s->sceneLoaded(*active_);
-    onSceneLoaded.invoke(*active_);
+    onSceneLoaded.invoke(*active_);  // handlers asking for another scene get it after this one
+    buildingScene_ = false;
 }
 
 std::shared_ptr<SceneLoadOperation> World::loadSceneAsync(const std::string& name) {

@@ -75,6 +75,20 @@ TEST(SceneEdges, LoadRequestedWhileASceneIsBuiltRunsAfterTheBuild) {
     EXPECT_EQ(w.activeScene().name(), "EdgeMenu");
 }
 
+TEST(SceneEdges, LoadRequestedByASceneLoadedHandlerRunsAfterEveryHandlerSawTheFirst) {
+    World::registerScene("EdgeSplash", [](Scene& s) { s.createObject("splash"); });
+    World::registerScene("EdgeTitle", [](Scene& s) { s.createObject("title"); });
+    World w;
+    std::vector<std::string> seen;
+    w.onSceneLoaded.add([&](Scene& s) {
+        if (s.name() == "EdgeSplash") w.loadScene("EdgeTitle");
+    });
+    w.onSceneLoaded.add([&](Scene& s) { seen.push_back(s.name() + ":" + std::to_string(s.objects().size())); });
+    ASSERT_TRUE(w.loadScene("EdgeSplash"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"EdgeSplash:1", "EdgeTitle:1"}));
+    EXPECT_EQ(w.activeScene().name(), "EdgeTitle");
+}
+
 namespace {
 std::vector<std::string> g_seen;
 struct HidesAtCreation : Behaviour {
