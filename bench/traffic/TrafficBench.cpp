@@ -3,7 +3,7 @@
 // physics world's share; then the long soaks (30 cars for 10 simulated minutes on the loop and
 // with the spawner) and the same in the real city of the "Gameplay" scene, with their figures.
 //   bench_traffic [--cars 10,30,...] [--soak SECONDS] [--no-soak] [--city SECONDS] [--no-city]
-//                 [--place N] [--max N] [--away] [--walk M/S] [--dump PREFIX EVERY]  (one city experiment)
+//                 [--place N] [--max N] [--radius M] [--away] [--walk M/S] [--dump PREFIX EVERY]  (one city experiment)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +176,9 @@ int main(int argc, char** argv) {
             experimenting = true;
         } else if (!std::strcmp(argv[i], "--max") && i + 1 < argc) {
             experiment.maxCars = std::atoi(argv[++i]);
+            experimenting = true;
+        } else if (!std::strcmp(argv[i], "--radius") && i + 1 < argc) {
+            experiment.spawnRadius = static_cast<float>(std::atof(argv[++i]));
             experimenting = true;
         } else if (!std::strcmp(argv[i], "--away")) {
             experiment.playerAway = experimenting = true;

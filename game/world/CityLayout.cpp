@@ -20,6 +20,7 @@ constexpr float kJitter = 12.0f;      // inner street lines move by up to this m
 constexpr float kEdgeLotDepth = 24.0f;  // building row outside the ring road
 constexpr float kFirstNodeOffset = 4.0f;  // first/last waypoint of a street beyond the junction edge
 constexpr float kFurnitureFromKerb = 2.9f;  // lamps and trees on the pavements of the streets
+constexpr float kRightTurnPull = 1.5f;      // right-turn waypoint: from the lane corner toward the kerb
 
 float snapHalf(float v) { return std::nearbyint(v * 2.0f) / 2.0f; }
 
@@ -191,10 +192,12 @@ struct Generator {
     void addWaypoint(const Vec3& p, bool junction) { c.roadWaypoints.push_back({p, 0.0f, junction}); }
 
     // The waypoint through junction j, arriving along din and leaving along dout. Straight on: on
-    // the lane. A left turn: halfway along the quarter circle joining the two lanes (radius about
-    // 10 m, so the car starts turning early and stays out of the far pavement). A right turn: where
-    // the two lanes meet, nearly 3 m from the kerb corner (the quarter circle would pass a few
-    // decimetres from it and the car, cutting inside, would ride over the corner).
+    // the lane. A left turn: halfway along the quarter circle joining the two lanes (radius 10 m,
+    // so the car starts turning early and stays off the far pavement). A right turn: where the two
+    // lanes meet, pulled kRightTurnPull toward the kerb corner. The cars steer with a lag and come
+    // out of a tight right turn wide; aimed at the plain lane corner they swing across the street
+    // onto the far pavement, aimed this much tighter they end up in their lane (soaks in the real
+    // city: no car beyond the kerb, none more than about 3 m off the loop).
     void junctionPass(const Vec3& j, const Vec3& din, const Vec3& dout) {
         const float lane = c.laneOffset;
         const float reach = h + kFirstNodeOffset;
@@ -205,7 +208,8 @@ struct Generator {
         }
         const Vec3 corner = j + rin * lane + rout * lane;
         if (Vec3::dot(dout, rin) > 0.5f) {
-            addWaypoint(corner, true);
+            const Vec3 kerb = j + rin * h - din * h;
+            addWaypoint(corner + (kerb - corner).normalized() * kRightTurnPull, true);
             return;
         }
         Vec3 e = j - din * reach + rin * lane;

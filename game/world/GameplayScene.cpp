@@ -113,7 +113,7 @@ void initialTraffic(eng::Scene& s, const CityObjects& city, const GameplayObject
         const float d = Vec3::distance(w, p);
         if (d < 30.0f || d > 140.0f || Vec3::distance(w, own) < 15.0f) continue;
         bool clear = true;
-        for (const Vec3& q : placed) clear = clear && Vec3::distance(q, w) >= 35.0f;
+        for (const Vec3& q : placed) clear = clear && Vec3::distance(q, w) >= 30.0f;
         if (!clear) continue;
         const Vec3 next = wps[(i + 1) % wps.size()]->position();
         Vec3 dir = next - w;

@@ -42,6 +42,7 @@ struct CitySoakOptions {
     // spawns, removes nor watches anything.
     int placeCars = 0;
     bool playerAway = false;
+    float spawnRadius = -1.0f;  // the scene's own when negative
     // Plot files: every dumpEvery simulated seconds a picture of the moment to dumpPrefix.N.
     std::string dumpPrefix;
     float dumpEvery = 0.0f;
@@ -53,6 +54,10 @@ struct CitySoakResult {
     long standingInJunction = 0;       // of them, inside a junction square (grown by 4 m)
     long samples = 0;
     long onPavement = 0;               // car samples more than 0.5 m beyond the kerb
+    long nearPlayer = 0;               // car samples within 100 m of the player
+    long offLane = 0;                  // car samples more than 2.5 m from the loop's line
+    float worstOffLane = 0.0f;
+    long seconds = 0;
     int waypoints = 0;
     // Why cars stand: their status (and, braking for something that is not a car, its name).
     std::map<std::string, long> standingWhy;
@@ -62,6 +67,10 @@ struct CitySoakResult {
                     "%.1f%% beyond the kerb\n",
                     waypoints, samples ? 100.0 * standingSamples / samples : 0.0,
                     samples ? 100.0 * standingInJunction / samples : 0.0, samples ? 100.0 * onPavement / samples : 0.0);
+        std::printf("  on average %.1f cars within 100 m of the player; %.1f%% of car-seconds more than 2.5 m off the "
+                    "loop's line (worst %.1f m)\n",
+                    seconds ? static_cast<double>(nearPlayer) / seconds : 0.0, samples ? 100.0 * offLane / samples : 0.0,
+                    worstOffLane);
         std::vector<std::pair<long, std::string>> why;
         for (const auto& [k, v] : standingWhy) why.push_back({v, k});
         std::sort(why.rbegin(), why.rend());
@@ -98,6 +107,7 @@ public:
         spawner_ = loaded_ ? world_->findObjectOfType<CarSpawner>() : nullptr;
         if (spawner_) {
             spawner_->maxCars = o.maxCars;
+            if (o.spawnRadius >= 0.0f) spawner_->spawnRadius = o.spawnRadius;
             player_ = spawner_->player.get();
         }
         if (ready() && o.placeCars > 0) placeOnLoop(o.placeCars);
@@ -132,11 +142,16 @@ public:
             }
             // Once a second: who stands still, and where.
             if (frame++ % 50 != 0) return;
+            ++r.seconds;
             for (CarAI* ai : world_->findObjectsOfType<CarAI>()) {
+                if (eng::Vec3::distance(ai->object().position(), player_->position()) < 100.0f) ++r.nearPlayer;
                 eng::RigidBody* b = ai->rb.get();
                 if (!b) continue;
                 ++r.samples;
                 if (cityRoadDistance(layout_, ai->object().position()) > 0.5f) ++r.onPavement;
+                float lane = laneDistance(*ai);
+                r.worstOffLane = std::max(r.worstOffLane, lane);
+                if (lane > 2.5f) ++r.offLane;
                 if (b->velocity().length() >= 1.0f) continue;
                 ++r.standingSamples;
                 ++r.standingWhy[why(*ai)];
@@ -166,6 +181,20 @@ public:
     }
 
 private:
+    // Distance of a car from the loop's line near its current waypoint.
+    float laneDistance(const CarAI& ai) const {
+        const auto& w = layout_.roadWaypoints;
+        const int n = static_cast<int>(w.size());
+        eng::Vec3 p = ai.object().position();
+        p.y = 0.0f;
+        float best = 1e30f;
+        for (int k = -3; k <= 1; ++k) {
+            int i = ((ai.currentNode + k) % n + n) % n;
+            best = std::min(best, carai::DistanceToSegment(p, w[i].position, w[(i + 1) % n].position));
+        }
+        return best;
+    }
+
     void placeOnLoop(int count) {
         std::vector<eng::SceneObject*> templates;
         for (const auto& t : spawner_->carTemplates)
