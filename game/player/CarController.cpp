@@ -1,6 +1,7 @@
 // Driving, wheel visuals, stuck detection and the rescue teleport of the player's car.
 #include "game/player/CarController.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/physics/Wheel.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "game/player/CarWheels.h"
 #include "game/player/PlayerOwnedCar.h"
 #include "game/player/TrafficDriverLink.h"
 #include "game/road/Path.h"
@@ -39,18 +41,7 @@ std::vector<eng::Wheel*> CarController::wheels() const {
 }
 
 void CarController::findMissingWheels() {
-    if (frontLeftWheel && frontRightWheel && rearLeftWheel && rearRightWheel) return;
-    // Cars built without explicit wheel links: sort the wheels below the body by where they sit.
-    auto found = object().getComponentsInChildren<eng::Wheel>(true);
-    for (eng::Wheel* w : found) {
-        Vec3 local = object().inverseTransformPoint(w->object().position());
-        bool front = local.z >= 0.0f;
-        bool left = local.x < 0.0f;
-        eng::Ref<eng::Wheel>& slot =
-            front ? (left ? frontLeftWheel : frontRightWheel) : (left ? rearLeftWheel : rearRightWheel);
-        if (!slot) slot = w;
-    }
-    if (!(frontLeftWheel && frontRightWheel && rearLeftWheel && rearRightWheel))
+    if (!assignWheelsByPosition(object(), frontLeftWheel, frontRightWheel, rearLeftWheel, rearRightWheel))
         eng::log::warning("CarController '" + object().name + "': fewer than four wheels found.");
 }
 

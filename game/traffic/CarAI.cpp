@@ -1,6 +1,7 @@
 // The traffic car driver: waypoint following, sensing, driving modes and unsticking.
 #include "game/traffic/CarAI.h"
 
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +14,7 @@
 #include "engine/physics/Wheel.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "game/player/CarWheels.h"
 #include "game/player/PlayerMovement.h"
 #include "game/player/PlayerOwnedCar.h"
 #include "game/road/WaypointNetwork.h"
@@ -49,16 +51,7 @@ bool CarAI::TrafficWheelsBraking(float threshold) const {
 }
 
 void CarAI::findMissingWheels() {
-    if (frontLeftWheel && frontRightWheel && rearLeftWheel && rearRightWheel) return;
-    // Cars built without explicit wheel links: sort the wheels below the body by where they sit.
-    for (eng::Wheel* w : object().getComponentsInChildren<eng::Wheel>(true)) {
-        Vec3 local = object().inverseTransformPoint(w->object().position());
-        bool front = local.z >= 0.0f;
-        bool left = local.x < 0.0f;
-        eng::Ref<eng::Wheel>& slot =
-            front ? (left ? frontLeftWheel : frontRightWheel) : (left ? rearLeftWheel : rearRightWheel);
-        if (!slot) slot = w;
-    }
+    assignWheelsByPosition(object(), frontLeftWheel, frontRightWheel, rearLeftWheel, rearRightWheel);
 }
 
 // ------------------------------------------------------------------ start
