@@ -253,6 +253,8 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& spec, SceneObject
     cc->maxSpeed = spec.maxSpeed;
     cc->steeringAngle = spec.steeringAngle;
     cc->brakeForce = spec.brakeForce;
+    // Rescue landings only on streets and blocks, never on a roof.
+    cc->teleportGroundLayer = eng::layerBit(eng::Layers::Ground);
     cc->frontLeftWheel = physics[0];
     cc->frontRightWheel = physics[1];
     cc->rearLeftWheel = physics[2];
