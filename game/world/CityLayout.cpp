@@ -169,8 +169,9 @@ struct Generator {
         return ring;
     }
 
-    // The loop's junctions in driving order, first repeated at the end.
-    std::vector<int> loopJunctions() {
+    // Every longest outline (226 of them); the grid's topology is the same for every seed, so they
+    // are found once.
+    std::vector<std::vector<int>> longestOutlines() const {
         std::vector<std::vector<int>> longest;
         for (uint32_t mask = 1; mask < (1u << (kBlocks * kBlocks)); ++mask) {
             std::vector<int> ring = outline(mask);
@@ -178,6 +179,12 @@ struct Generator {
             if (!longest.empty() && ring.size() > longest.front().size()) longest.clear();
             longest.push_back(std::move(ring));
         }
+        return longest;
+    }
+
+    // The loop's junctions in driving order, first repeated at the end.
+    std::vector<int> loopJunctions() {
+        static const std::vector<std::vector<int>> longest = longestOutlines();
         std::vector<int> ring = longest[rng.range(0, static_cast<int>(longest.size()))];
         if (rng.chance(0.5f)) std::reverse(ring.begin(), ring.end());
         // Start at the junction nearest the middle of the city.
@@ -401,6 +408,7 @@ struct Generator {
         if (ok.empty()) ok = streetBands(bi, !onLoop);
         return ok.empty() ? bi * 4 : ok[rng.range(0, static_cast<int>(ok.size()))];
     }
+
     void blocksAndLots() {
         const float p = c.pavementWidth;
         for (int iz = 0; iz + 1 < kLines; ++iz)

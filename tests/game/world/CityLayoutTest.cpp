@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <queue>
@@ -191,6 +192,31 @@ TEST_P(CityLayoutSeeds, PoliceGraphIsConnectedAndNeverLinksAcrossABlock) {
             });
             EXPECT_FALSE(crosses) << "link " << i << "-" << j;
         }
+}
+
+// A traffic car's side sensors (the rays 18 and 30 degrees off its nose) reach about 4.4 m from
+// its lane within the distance at which it starts to brake: street furniture and buildings stay
+// out of that band along the whole loop, corners included.
+TEST_P(CityLayoutSeeds, NothingSolidStandsWithinTheTrafficsSensorBand) {
+    const CityLayout& city = c();
+    const auto& w = city.roadWaypoints;
+    const int n = static_cast<int>(w.size());
+    auto loopDistance = [&](const Vec3& p) {
+        float best = 1e30f;
+        for (int i = 0; i < n; ++i) best = std::min(best, distanceToSegment({p.x, 0, p.z}, w[i].position, w[(i + 1) % n].position));
+        return best;
+    };
+    for (const StreetFurniture& f : city.furniture)
+        EXPECT_GE(loopDistance(f.position), 4.6f) << "furniture " << static_cast<int>(f.kind) << " at " << f.position.x << "," << f.position.z;
+    for (size_t b = 0; b < city.buildings.size(); ++b) {
+        const CityRect& r = city.buildings[b].footprint;
+        for (int i = 0; i < n; ++i)
+            for (float t : {0.0f, 0.25f, 0.5f, 0.75f}) {
+                Vec3 p = Vec3::lerp(w[i].position, w[(i + 1) % n].position, t);
+                float dx = std::max({r.minX - p.x, 0.0f, p.x - r.maxX}), dz = std::max({r.minZ - p.z, 0.0f, p.z - r.maxZ});
+                ASSERT_GE(std::sqrt(dx * dx + dz * dz), 5.5f) << "building " << b << ", leg " << i;
+            }
+    }
 }
 
 TEST_P(CityLayoutSeeds, BuildingsStandOnLotsAwayFromStreetsAndEachOther) {
