@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <queue>
 #include <set>
@@ -38,6 +39,8 @@
 #include "game/progress/GameManager.h"
 #include "game/road/Path.h"
 #include "game/road/WaypointNetwork.h"
+#include "game/traffic/CarSpawner.h"
+#include "game/traffic/TrafficDebugOverlay.h"
 #include "game/world/CityLayout.h"
 #include "game/world/GameScenes.h"
 #include "game/world/MenuScene.h"
@@ -290,6 +293,21 @@ TEST_F(City, GarageStationAndSpawnPointsAreInPlace) {
     ASSERT_NE(car, nullptr);
     EXPECT_TRUE(layout->onCarriageway(car->position(), 0.5f));
     EXPECT_LT(Vec3::distance(car->position(), zone->position()), 40.0f);
+}
+
+TEST_F(City, TrafficSpawnerWithItsOverlayKeepsThirtyCarsOnTheLoop) {
+    SceneObject* o = world().find("CarSpawner");
+    ASSERT_NE(o, nullptr);
+    auto* spawner = o->getComponent<CarSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_EQ(spawner->maxCars, 30);
+    EXPECT_EQ(spawner->waypointsParent.get(), root());
+    EXPECT_EQ(spawner->player.get(), world().findWithTag("Player"));
+    EXPECT_GE(spawner->carTemplates.size(), 3u);
+    // The drivers' F3 overlay, hidden until asked for (TAXI_TRAFFIC_DEBUG shows it from the start).
+    auto* overlay = o->getComponent<TrafficDebugOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    if (!std::getenv("TAXI_TRAFFIC_DEBUG")) EXPECT_FALSE(overlay->visible);
 }
 
 void expectCarShape(SceneObject* car) {
