@@ -307,7 +307,9 @@ TEST_F(City, TrafficSpawnerWithItsOverlayKeepsThirtyCarsOnTheLoop) {
     // The drivers' F3 overlay, hidden until asked for (TAXI_TRAFFIC_DEBUG shows it from the start).
     auto* overlay = o->getComponent<TrafficDebugOverlay>();
     ASSERT_NE(overlay, nullptr);
-    if (!std::getenv("TAXI_TRAFFIC_DEBUG")) EXPECT_FALSE(overlay->visible);
+    if (!std::getenv("TAXI_TRAFFIC_DEBUG")) {
+        EXPECT_FALSE(overlay->visible);
+    }
 }
 
 void expectCarShape(SceneObject* car) {
