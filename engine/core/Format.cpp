@@ -125,15 +125,15 @@ std::string shortestText(T v) {
 }
 
 // Parses "F2" into letter 'F' and 2; an empty count gives -1.
-bool parseSpec(std::string_view spec, char& letter, int& count) {
-    if (spec.empty()) return false;
-    letter = static_cast<char>(spec[0] >= 'a' && spec[0] <= 'z' ? spec[0] - 32 : spec[0]);
+bool parseSpec(std::string_view specifier, char& letter, int& count) {
+    if (specifier.empty()) return false;
+    letter = static_cast<char>(specifier[0] >= 'a' && specifier[0] <= 'z' ? specifier[0] - 32 : specifier[0]);
     count = -1;
-    if (spec.size() > 1) {
+    if (specifier.size() > 1) {
         int n = 0;
-        for (size_t i = 1; i < spec.size(); ++i) {
-            if (spec[i] < '0' || spec[i] > '9') return false;
-            n = n * 10 + (spec[i] - '0');
+        for (size_t i = 1; i < specifier.size(); ++i) {
+            if (specifier[i] < '0' || specifier[i] > '9') return false;
+            n = n * 10 + (specifier[i] - '0');
             if (n > kMaxDecimals) n = kMaxDecimals;
         }
         count = n;
@@ -150,10 +150,10 @@ std::string formatFixed(double v, int decimals) { return fixedOrGrouped(v, decim
 std::string formatShortest(float v) { return shortestText(v); }
 std::string formatShortest(double v) { return shortestText(v); }
 
-std::string FormatArg::toString(std::string_view spec) const {
+std::string FormatArg::toString(std::string_view specifier) const {
     char letter = 0;
     int count = -1;
-    bool hasSpec = parseSpec(spec, letter, count);
+    bool hasSpec = parseSpec(specifier, letter, count);
     switch (kind_) {
         case Kind::String:
             return s_;
@@ -186,7 +186,7 @@ std::string FormatArg::toString(std::string_view spec) const {
                         char buf[32];
                         auto r = std::to_chars(buf, buf + sizeof(buf), static_cast<uint64_t>(i_), 16);
                         std::string s(buf, r.ptr);
-                        if (spec[0] == 'X')
+                        if (specifier[0] == 'X')
                             for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 32 : c);
                         if (count > 0 && static_cast<int>(s.size()) < count)
                             s.insert(0, count - s.size(), '0');
@@ -253,10 +253,10 @@ std::string formatList(std::string_view fmt, std::span<const FormatArg> args) {
             break;
         }
         std::string_view body = fmt.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view specifier;
         size_t colon = body.find(':');
         if (colon != std::string_view::npos) {
-            spec = body.substr(colon + 1);
+            specifier = body.substr(colon + 1);
             body = body.substr(0, colon);
         }
         int width = 0;
@@ -282,7 +282,7 @@ std::string formatList(std::string_view fmt, std::span<const FormatArg> args) {
             i = close + 1;
             continue;
         }
-        std::string text = args[static_cast<size_t>(index)].toString(spec);
+        std::string text = args[static_cast<size_t>(index)].toString(specifier);
         // Width counts code points so that Persian text pads like Latin text.
         size_t cps = 0;
         for (unsigned char ch : text) cps += (ch & 0xC0) != 0x80;

@@ -1,8 +1,8 @@
 // Number and text formatting for interface and debug texts, in the invariant number style:
 //   eng::formatN0(12345) == "12,345"          eng::format("{0:F1}s", 2.25f) == "2.3s"
 //   eng::format("{0:D2}:{1:D2}", 5, 7) == "05:07"   eng::format("{0} / {1}", "a", 3) == "a / 3"
-// Placeholders are {index[,width][:spec]} with spec F<n> (fixed), N<n> (thousands separators),
-// D<n> (integer, zero padded), X<n> (hex); no spec gives the plain form (floats shortest,
+// Placeholders are {index[,width][:format]} with format F<n> (fixed), N<n> (thousands separators),
+// D<n> (integer, zero padded), X<n> (hex); no format gives the plain form (floats shortest,
 // bools True/False). "{{" and "}}" are literal braces. A placeholder naming a missing argument is
 // copied as it is written, so a wrong format string shows up on screen instead of crashing.
 // Fixed and grouped forms round the exact binary value, halves away from zero (the usual display
@@ -37,8 +37,8 @@ public:
     FormatArg(const std::string& s) : kind_(Kind::String), s_(s) {}
 
     Kind kind() const { return kind_; }
-    // The argument with a format spec ("F2", "N0", "" ...) applied.
-    std::string toString(std::string_view spec = {}) const;
+    // The argument with a format specifier ("F2", "N0", "" ...) applied.
+    std::string toString(std::string_view specifier = {}) const;
 
 private:
     Kind kind_;

@@ -74,14 +74,14 @@ Mesh arrowMesh() {
 }
 
 // The driver's door: a panel hinged at its front edge that swings open and shut once when played.
-SceneObject* door(eng::Scene& s, SceneObject* car, const Templates::CarSpec& spec) {
-    const Vec3 size = ModelKit::carSize(spec.look.shape);
-    const ModelKit::Cabin cab = ModelKit::cabin(spec.look.shape);
+SceneObject* door(eng::Scene& s, SceneObject* car, const Templates::CarSpec& carSpec) {
+    const Vec3 size = ModelKit::carSize(carSpec.look.shape);
+    const ModelKit::Cabin cab = ModelKit::cabin(carSpec.look.shape);
     const float hingeZ = cab.seatZ + 0.55f;
     SceneObject* d = child(s, car, "door", {-size.x * 0.5f - 0.02f, 0, hingeZ});
     Mesh m;
     const float h = cab.lowerTop - 0.42f;
-    ModelKit::addBox(m, {-0.02f, 0.42f + h * 0.5f, -0.55f}, {0.04f, h, 1.05f}, spec.look.paint);
+    ModelKit::addBox(m, {-0.02f, 0.42f + h * 0.5f, -0.55f}, {0.04f, h, 1.05f}, carSpec.look.paint);
     ModelKit::addBox(m, {-0.05f, cab.lowerTop - 0.12f, -0.9f}, {0.04f, 0.05f, 0.2f}, Color{0.75f, 0.75f, 0.75f, 1});
     d->addComponent<eng::MeshRenderer>(eng::makeMesh(std::move(m)), ModelKit::vertexColored());
     auto* a = d->addComponent<eng::Animator>();
@@ -197,14 +197,14 @@ Templates::CarSpec Templates::policeCarSpec() {
 
 // ------------------------------------------------------------------ cars
 
-SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& spec, SceneObject* parent) {
-    const Vec3 size = ModelKit::carSize(spec.look.shape);
-    const ModelKit::Cabin cab = ModelKit::cabin(spec.look.shape);
-    SceneObject* car = s.createObject(spec.name, parent);
+SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& carSpec, SceneObject* parent) {
+    const Vec3 size = ModelKit::carSize(carSpec.look.shape);
+    const ModelKit::Cabin cab = ModelKit::cabin(carSpec.look.shape);
+    SceneObject* car = s.createObject(carSpec.name, parent);
     car->tag = "Car";
 
     auto* rb = car->addComponent<eng::RigidBody>();
-    rb->setMass(spec.mass);
+    rb->setMass(carSpec.mass);
     rb->setDrag(0.05f);
     rb->setAngularDrag(0.3f);
     rb->setInterpolation(true);
@@ -213,14 +213,14 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& spec, SceneObject
     body->setSize({size.x, size.y - 0.3f, size.z - 0.1f});
 
     SceneObject* model = child(s, car, "Model", {});
-    model->addComponent<eng::MeshRenderer>(eng::makeMesh(ModelKit::carBody(spec.look)), ModelKit::vertexColored());
+    model->addComponent<eng::MeshRenderer>(eng::makeMesh(ModelKit::carBody(carSpec.look)), ModelKit::vertexColored());
     SceneObject* glass = child(s, car, "Glass", {});
-    glass->addComponent<eng::MeshRenderer>(eng::makeMesh(ModelKit::carGlass(spec.look)), glassMaterial());
+    glass->addComponent<eng::MeshRenderer>(eng::makeMesh(ModelKit::carGlass(carSpec.look)), glassMaterial());
 
     // Wheels: the suspension top sits a travel plus radius above the ground, minus the static sag.
     const float travel = 0.3f, sag = 0.1f;
-    const float springRate = spec.mass * 9.81f / 4.0f / sag;
-    const eng::Vec2 wo = ModelKit::wheelOffset(spec.look.shape);
+    const float springRate = carSpec.mass * 9.81f / 4.0f / sag;
+    const eng::Vec2 wo = ModelKit::wheelOffset(carSpec.look.shape);
     const float wx = wo.x, wz = wo.y;
     const float topY = kWheelRadius + travel - sag;
     eng::MeshPtr wheelMesh = eng::makeMesh(ModelKit::wheel(kWheelRadius, 0.24f));
@@ -248,11 +248,11 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& spec, SceneObject
     }
 
     auto* cc = car->addComponent<CarController>();
-    cc->driveType = spec.driveType;
-    cc->acceleration = spec.acceleration;
-    cc->maxSpeed = spec.maxSpeed;
-    cc->steeringAngle = spec.steeringAngle;
-    cc->brakeForce = spec.brakeForce;
+    cc->driveType = carSpec.driveType;
+    cc->acceleration = carSpec.acceleration;
+    cc->maxSpeed = carSpec.maxSpeed;
+    cc->steeringAngle = carSpec.steeringAngle;
+    cc->brakeForce = carSpec.brakeForce;
     // Rescue landings only on streets and blocks, never on a roof.
     cc->teleportGroundLayer = eng::layerBit(eng::Layers::Ground);
     cc->frontLeftWheel = physics[0];
@@ -275,16 +275,16 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& spec, SceneObject
     child(s, car, "EnterPosition", {-size.x * 0.5f - 0.9f, 0.05f, cab.seatZ});
     child(s, car, "ExitPosition", {-size.x * 0.5f - 1.1f, 0.1f, cab.seatZ}, Quat::euler(0, -90, 0));
     child(s, car, "EnterPositionNPC", {-size.x * 0.5f - 1.4f, 0.05f, cab.seatZ - 0.8f}, Quat::euler(0, -90, 0));
-    door(s, car, spec);
+    door(s, car, carSpec);
     return car;
 }
 
 SceneObject* Templates::garageCar(eng::Scene& s, int index) {
     const auto& specs = garageCarSpecs();
-    const CarSpec& spec = specs[static_cast<size_t>(((index % static_cast<int>(specs.size())) + static_cast<int>(specs.size())) %
+    const CarSpec& carSpec = specs[static_cast<size_t>(((index % static_cast<int>(specs.size())) + static_cast<int>(specs.size())) %
                                                      static_cast<int>(specs.size()))];
-    SceneObject* car = buildCar(s, spec);
-    const float h = ModelKit::carSize(spec.look.shape).y;
+    SceneObject* car = buildCar(s, carSpec);
+    const float h = ModelKit::carSize(carSpec.look.shape).y;
     SceneObject* arrow = child(s, car, "ArrowIndicator", {0, h + 0.9f, 0});
     auto glow = glowMaterial({1.0f, 0.85f, 0.1f, 1}, {0.9f, 0.7f, 0.05f, 1});
     glow->unlit = true;
@@ -314,10 +314,10 @@ SceneObject* Templates::trafficCar(eng::Scene& s, int index, const std::vector<S
 }
 
 SceneObject* Templates::policeCar(eng::Scene& s) {
-    const CarSpec spec = policeCarSpec();
-    SceneObject* car = buildCar(s, spec);
-    const Vec3 size = ModelKit::carSize(spec.look.shape);
-    const ModelKit::Cabin cab = ModelKit::cabin(spec.look.shape);
+    const CarSpec carSpec = policeCarSpec();
+    SceneObject* car = buildCar(s, carSpec);
+    const Vec3 size = ModelKit::carSize(carSpec.look.shape);
+    const ModelKit::Cabin cab = ModelKit::cabin(carSpec.look.shape);
     SceneObject* bar = child(s, car, "LightBar", {0, size.y + 0.08f, cab.z});
     Mesh base;
     ModelKit::addBox(base, {0, 0, 0}, {1.2f, 0.08f, 0.3f}, Color{0.12f, 0.12f, 0.14f, 1});

@@ -70,7 +70,7 @@ public:
     static eng::SceneObject* driver(eng::Scene& scene, int variant);
 
     // A car object in play (not a template), as the templates are built.
-    static eng::SceneObject* buildCar(eng::Scene& scene, const CarSpec& spec, eng::SceneObject* parent = nullptr);
+    static eng::SceneObject* buildCar(eng::Scene& scene, const CarSpec& carSpec, eng::SceneObject* parent = nullptr);
     // A figure in play (not a template).
     static eng::SceneObject* buildFigure(eng::Scene& scene, const std::string& name, FigureKind kind,
                                          const FigureLook& look, eng::SceneObject* parent = nullptr);
