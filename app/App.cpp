@@ -50,8 +50,11 @@ int runGame(const Options& o) {
 
     auto& ui = world.system<eng::UiSystem>();
     ui.setTextureStore(&render.textures());
-    ui.setScreenSize({static_cast<float>(window->drawableWidth()), static_cast<float>(window->drawableHeight())});
-    window->onResized.add([&ui](int w, int h) { ui.setScreenSize({static_cast<float>(w), static_cast<float>(h)}); });
+    ui.setScreenSize(
+        {static_cast<float>(window->drawableWidth()), static_cast<float>(window->drawableHeight())});
+    window->onResized.add([&ui](int w, int h) {
+        ui.setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+    });
     render.onBuildOverlay.add([&ui](eng::DrawList2D& dl) { ui.buildDrawList(dl); });
 
     window->onQuitRequested.add([&world] { world.requestQuit(); });

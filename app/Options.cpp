@@ -42,32 +42,56 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--autopilot") o.autopilot = true;
-        else if (a == "--windowed") o.fullscreen = false;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--version") o.showVersion = true;
-        else if (a == "--help" || a == "-h") o.showHelp = true;
-        else if (a == "--scene") { if (!value(o.scene)) return r; }
-        else if (a == "--data-dir") { if (!value(o.dataDir)) return r; }
-        else if (a == "--screenshot") { if (!value(o.screenshot)) return r; }
-        else if (a == "--frames") {
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--autopilot")
+            o.autopilot = true;
+        else if (a == "--windowed")
+            o.fullscreen = false;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--version")
+            o.showVersion = true;
+        else if (a == "--help" || a == "-h")
+            o.showHelp = true;
+        else if (a == "--scene") {
+            if (!value(o.scene)) return r;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return r;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return r;
+        } else if (a == "--frames") {
             if (!value(v)) return r;
-            if (!parseNumber(v, o.frames) || o.frames < 0) { r.error = "--frames takes a whole number >= 0"; return r; }
+            if (!parseNumber(v, o.frames) || o.frames < 0) {
+                r.error = "--frames takes a whole number >= 0";
+                return r;
+            }
         } else if (a == "--seconds") {
             if (!value(v)) return r;
-            if (!parseNumber(v, o.seconds) || o.seconds < 0) { r.error = "--seconds takes a number >= 0"; return r; }
+            if (!parseNumber(v, o.seconds) || o.seconds < 0) {
+                r.error = "--seconds takes a number >= 0";
+                return r;
+            }
         } else if (a == "--fixed-dt") {
             if (!value(v)) return r;
-            if (!parseNumber(v, o.fixedDt) || o.fixedDt <= 0 || o.fixedDt > 1) { r.error = "--fixed-dt takes seconds in (0, 1]"; return r; }
+            if (!parseNumber(v, o.fixedDt) || o.fixedDt <= 0 || o.fixedDt > 1) {
+                r.error = "--fixed-dt takes seconds in (0, 1]";
+                return r;
+            }
         } else if (a == "--seed") {
             if (!value(v)) return r;
-            if (!parseNumber(v, o.seed)) { r.error = "--seed takes a whole number >= 0"; return r; }
+            if (!parseNumber(v, o.seed)) {
+                r.error = "--seed takes a whole number >= 0";
+                return r;
+            }
             o.seedGiven = true;
         } else if (a == "--log-level") {
             if (!value(o.logLevel)) return r;
             eng::LogLevel lv;
-            if (!eng::log::parseLevel(o.logLevel, lv)) { r.error = "--log-level takes info, warning, error or off"; return r; }
+            if (!eng::log::parseLevel(o.logLevel, lv)) {
+                r.error = "--log-level takes info, warning, error or off";
+                return r;
+            }
         } else {
             r.error = "unknown option " + a;
             return r;

@@ -27,13 +27,15 @@ NavGeometry testCity(float size) {
             for (int i = 0; i < 2; ++i)
                 for (int j = 0; j < 2; ++j) {
                     float w = inner * 0.5f - 2;
-                    Vec3 bc{bx + pave + inner * (0.25f + 0.5f * i), 10, bz + pave + inner * (0.25f + 0.5f * j)};
+                    Vec3 bc{bx + pave + inner * (0.25f + 0.5f * i), 10,
+                            bz + pave + inner * (0.25f + 0.5f * j)};
                     g.addBox(bc, {w, 20, w}, Quat::identity(), NavAreas::NotWalkable);
                     ++buildings;
                 }
         }
     }
-    std::printf("test city: %.0f x %.0f m, %d triangles, %d buildings\n", size, size, g.triangleCount(), buildings);
+    std::printf("test city: %.0f x %.0f m, %d triangles, %d buildings\n", size, size, g.triangleCount(),
+                buildings);
     return g;
 }
 
@@ -65,8 +67,10 @@ int main() {
     auto t0 = std::chrono::steady_clock::now();
     int found = 0;
     NavHit hit;
-    for (int i = 0; i < samples; ++i) found += mesh->samplePosition(randomPoint(), 10.0f, NavAreas::bit(NavAreas::Walkable), hit);
-    std::printf("samplePosition (10 m, Walkable): %.2f us each, %d/%d found\n", seconds(t0) * 1e6 / samples, found, samples);
+    for (int i = 0; i < samples; ++i)
+        found += mesh->samplePosition(randomPoint(), 10.0f, NavAreas::bit(NavAreas::Walkable), hit);
+    std::printf("samplePosition (10 m, Walkable): %.2f us each, %d/%d found\n", seconds(t0) * 1e6 / samples,
+                found, samples);
 
     const int paths = 500;
     t0 = std::chrono::steady_clock::now();
@@ -86,7 +90,8 @@ int main() {
     std::vector<int> ids;
     for (int i = 0; i < 60; ++i) {
         NavHit h;
-        if (mesh->samplePosition(randomPoint(), 10, kAllNavAreas, h)) ids.push_back(crowd.add(h.position, {}));
+        if (mesh->samplePosition(randomPoint(), 10, kAllNavAreas, h))
+            ids.push_back(crowd.add(h.position, {}));
     }
     for (int id : ids) crowd.setDestination(id, randomPoint());
     const int steps = 500;

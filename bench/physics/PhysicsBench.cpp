@@ -53,7 +53,8 @@ SceneObject* makeCar(World& w, const Vec3& at, float yaw) {
     auto* rb = car->addComponent<RigidBody>();
     rb->setMass(1400.0f);
     rb->setCenterOfMass({0, -0.3f, 0});
-    const Vec3 p[4] = {{-0.8f, -0.1f, 1.35f}, {0.8f, -0.1f, 1.35f}, {-0.8f, -0.1f, -1.35f}, {0.8f, -0.1f, -1.35f}};
+    const Vec3 p[4] = {
+        {-0.8f, -0.1f, 1.35f}, {0.8f, -0.1f, 1.35f}, {-0.8f, -0.1f, -1.35f}, {0.8f, -0.1f, -1.35f}};
     for (int i = 0; i < 4; ++i) {
         SceneObject* wo = w.createObject("Wheel", car);
         wo->setLocalPosition(p[i]);
@@ -101,8 +102,9 @@ void carFigures(bool brake) {
     float t2 = 0;
     for (; rb->velocity().length() * 3.6f > 0.1f && t2 < 120; t2 += 0.02f) w.frame(0.02f);
     if (!brake) std::printf("car 1,400 kg: 0-50 km/h %.2f s\n", t);
-    std::printf("car 1,400 kg: 50-0 km/h %s: %.1f m in %.1f s\n", brake ? "braking 3,000 N*m" : "coasting, released",
-                Vec3::distance(start, car->position()), t2);
+    std::printf("car 1,400 kg: 50-0 km/h %s: %.1f m in %.1f s\n",
+                brake ? "braking 3,000 N*m" : "coasting, released", Vec3::distance(start, car->position()),
+                t2);
 }
 
 // The best of several rounds, so that a busy machine disturbs the figure less.
@@ -166,8 +168,8 @@ int main(int argc, char** argv) {
                 return;
             }
             Vec3 at = h.collider->object().position();
-            std::printf("%a %a %a | %a | %a %a %a | %a %a %a\n", at.x, at.y, at.z, h.distance, h.point.x, h.point.y,
-                        h.point.z, h.normal.x, h.normal.y, h.normal.z);
+            std::printf("%a %a %a | %a | %a %a %a | %a %a %a\n", at.x, at.y, at.z, h.distance, h.point.x,
+                        h.point.y, h.point.z, h.normal.x, h.normal.y, h.normal.z);
         };
         RaycastHit h;
         for (int i = 0; i < kRays; ++i) {
@@ -235,7 +237,8 @@ int main(int argc, char** argv) {
         r[0] = perCallNs(kRays, [&](int i) { sink += pw.raycast(origins[i], dirs[i], &h, 30.0f); });
         r[1] = perCallNs(kRays, [&](int i) { sink += pw.raycast(downs[i], {0, -1, 0}, &h, 10.0f); });
         r[2] = perCallNs(kRays / 4, [&](int i) { sink += pw.raycast(far[i], tilted[i], &h, 400.0f); });
-        r[3] = perCallNs(kRays / 4, [&](int i) { sink += pw.sphereCast(origins[i], 0.8f, dirs[i], &h, 30.0f); });
+        r[3] =
+            perCallNs(kRays / 4, [&](int i) { sink += pw.sphereCast(origins[i], 0.8f, dirs[i], &h, 30.0f); });
         r[4] = perCallNs(kRays / 4, [&](int i) { sink += (int)pw.overlapSphere(origins[i], 3.5f).size(); });
         return r;
     };
@@ -244,13 +247,14 @@ int main(int argc, char** argv) {
     auto bullet = measure(QueryBackend::Bullet);
     const char* names[kKinds] = {"ray, 30 m along a street", "ground ray, 10 m down", "ray over roofs, 400 m",
                                  "sphere sweep r 0.8, 30 m", "sphere overlap r 3.5"};
-    std::printf("%-28s %15s %12s %12s %8s %8s\n", "query", "hierarchy (us)", "fast (us)", "bullet (us)", "vs hier",
-                "vs bullet");
+    std::printf("%-28s %15s %12s %12s %8s %8s\n", "query", "hierarchy (us)", "fast (us)", "bullet (us)",
+                "vs hier", "vs bullet");
     for (int k = 0; k < kKinds; ++k)
-        std::printf("%-28s %15.3f %12.3f %12.3f %7.1fx %7.1fx\n", names[k], before[k] / 1000.0, fast[k] / 1000.0,
-                    bullet[k] / 1000.0, before[k] / fast[k], bullet[k] / fast[k]);
-    std::printf("(hierarchy: static rays descend the hierarchy; fast: they walk the ground-plane grid; sweeps and\n"
-                " overlaps use the hierarchy in both)\n");
+        std::printf("%-28s %15.3f %12.3f %12.3f %7.1fx %7.1fx\n", names[k], before[k] / 1000.0,
+                    fast[k] / 1000.0, bullet[k] / 1000.0, before[k] / fast[k], bullet[k] / fast[k]);
+    std::printf(
+        "(hierarchy: static rays descend the hierarchy; fast: they walk the ground-plane grid; sweeps and\n"
+        " overlaps use the hierarchy in both)\n");
 
     // The grid must give the hierarchy's answers exactly.
     int same = 0, total = 0;
@@ -278,7 +282,8 @@ int main(int argc, char** argv) {
         auto t0 = WallClock::now();
         pw.synchronize();
         double ms = std::chrono::duration<double, std::milli>(WallClock::now() - t0).count();
-        std::printf("static rebuild (hierarchy and grid over %d colliders): %.2f ms\n", pw.staticColliderCount(), ms);
+        std::printf("static rebuild (hierarchy and grid over %d colliders): %.2f ms\n",
+                    pw.staticColliderCount(), ms);
         w.destroy(extra);
         w.frame(0.02f);
     }
@@ -298,8 +303,8 @@ int main(int argc, char** argv) {
         auto t0 = WallClock::now();
         for (int i = 0; i < steps; ++i) cw.frame(0.02f);
         double ms = std::chrono::duration<double, std::milli>(WallClock::now() - t0).count() / steps;
-        std::printf("%3d cars: %.3f ms a physics step (%.1f us a car), %d bodies; real time needs < 20 ms\n", count, ms,
-                    ms * 1000.0 / count, cp.bodyCount());
+        std::printf("%3d cars: %.3f ms a physics step (%.1f us a car), %d bodies; real time needs < 20 ms\n",
+                    count, ms, ms * 1000.0 / count, cp.bodyCount());
     }
     return sink == -1;
 }

@@ -37,9 +37,10 @@ City buildCity(World& world, bool batching) {
     MaterialPtr asphalt = makeMaterial({0.22f, 0.22f, 0.24f, 1}, "asphalt");
     MaterialPtr pavement = makeMaterial({0.62f, 0.60f, 0.56f, 1}, "pavement");
     MaterialPtr grass = makeMaterial({0.35f, 0.55f, 0.30f, 1}, "grass");
-    std::vector<MaterialPtr> walls = {makeMaterial({0.85f, 0.78f, 0.65f, 1}), makeMaterial({0.70f, 0.72f, 0.78f, 1}),
-                                      makeMaterial({0.80f, 0.55f, 0.45f, 1}), makeMaterial({0.92f, 0.90f, 0.85f, 1}),
-                                      makeMaterial({0.55f, 0.62f, 0.70f, 1})};
+    std::vector<MaterialPtr> walls = {
+        makeMaterial({0.85f, 0.78f, 0.65f, 1}), makeMaterial({0.70f, 0.72f, 0.78f, 1}),
+        makeMaterial({0.80f, 0.55f, 0.45f, 1}), makeMaterial({0.92f, 0.90f, 0.85f, 1}),
+        makeMaterial({0.55f, 0.62f, 0.70f, 1})};
     MaterialPtr window = makeMaterial({0.25f, 0.35f, 0.45f, 1}, "glass");
     auto place = [&](Vec3 pos, Vec3 size, const MaterialPtr& m) {
         SceneObject* o = world.createObject("static");
@@ -65,9 +66,10 @@ City buildCity(World& world, bool batching) {
                 for (int lz = 0; lz < 3; ++lz) {
                     float cx = x0 + 4 + lx * 11 + 4, cz = z0 + 4 + lz * 11 + 4;
                     float h = rnd.range(6.0f, 40.0f);
-                    const MaterialPtr& m = walls[static_cast<size_t>(rnd.range(0, static_cast<int>(walls.size())))];
+                    const MaterialPtr& m =
+                        walls[static_cast<size_t>(rnd.range(0, static_cast<int>(walls.size())))];
                     place({cx, h * 0.5f, cz}, {8, h, 8}, m);
-                    place({cx, h + 0.5f, cz}, {6, 1, 6}, walls[3]);       // roof block
+                    place({cx, h + 0.5f, cz}, {6, 1, 6}, walls[3]);                  // roof block
                     place({cx, h * 0.5f, cz - 4.05f}, {6, h * 0.8f, 0.1f}, window);  // window strip
                     place({cx - 4.05f, h * 0.5f, cz}, {0.1f, h * 0.8f, 6}, window);
                 }
@@ -138,7 +140,8 @@ int main(int argc, char** argv) {
     // BENCH_EMPTY: the floor (clear, swap and finish only).
     City city = std::getenv("BENCH_EMPTY") ? City{} : buildCity(world, batching);
     if (!lights) rs.settings.maxPointLights = 0;
-    if (const char* c = std::getenv("BENCH_CHUNK")) rs.settings.staticChunkSize = static_cast<float>(std::atof(c));
+    if (const char* c = std::getenv("BENCH_CHUNK"))
+        rs.settings.staticChunkSize = static_cast<float>(std::atof(c));
     Camera* cam = world.createObject("cam")->addComponent<Camera>();
     cam->object().tag = "MainCamera";
     cam->clearFlags = std::getenv("BENCH_SOLID") ? CameraClear::SolidColor : CameraClear::Sky;
@@ -184,7 +187,8 @@ int main(int argc, char** argv) {
     auto c0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 50; ++i) rs.buildFrame(scratch);
     auto c1 = std::chrono::steady_clock::now();
-    std::printf("frame building on the CPU: %.3f ms/frame\n", std::chrono::duration<double, std::milli>(c1 - c0).count() / 50);
+    std::printf("frame building on the CPU: %.3f ms/frame\n",
+                std::chrono::duration<double, std::milli>(c1 - c0).count() / 50);
     if (!shot.empty()) rs.saveScreenshot(shot);
     return 0;
 }

@@ -31,7 +31,8 @@ inline bool HasEdge(const Graph& g, int a, int b) {
     return std::find(g[a].begin(), g[a].end(), b) != g[a].end();
 }
 
-inline Graph BuildGraph(const std::vector<eng::Vec3>& nodes, const GraphSettings& s, const LineClearTest& clear) {
+inline Graph BuildGraph(const std::vector<eng::Vec3>& nodes, const GraphSettings& s,
+                        const LineClearTest& clear) {
     const int n = static_cast<int>(nodes.size());
     Graph g(n);
     if (n > 1 && s.connectSequentialNodes) {
@@ -65,7 +66,8 @@ inline Graph BuildGraph(const std::vector<eng::Vec3>& nodes, const GraphSettings
     return g;
 }
 
-inline std::vector<int> FindPathAStar(const Graph& graph, const std::vector<eng::Vec3>& nodes, int start, int goal) {
+inline std::vector<int> FindPathAStar(const Graph& graph, const std::vector<eng::Vec3>& nodes, int start,
+                                      int goal) {
     const int n = static_cast<int>(graph.size());
     if (start < 0 || goal < 0 || start >= n || goal >= n) return {};
     if (start == goal) return {start};

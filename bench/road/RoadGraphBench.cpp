@@ -142,10 +142,12 @@ int main(int argc, char** argv) {
         for (const CityBuilding& b : city.buildings) {
             auto* o = world.createObject("Building");
             o->setPosition(b.footprint.center(b.height * 0.5f));
-            o->addComponent<eng::BoxCollider>()->setSize({b.footprint.width(), b.height, b.footprint.depth()});
+            o->addComponent<eng::BoxCollider>()->setSize(
+                {b.footprint.width(), b.height, b.footprint.depth()});
         }
         auto* root = world.createObject("Waypoints");
-        for (int i = 0; i < n; ++i) world.createObject(CityLayout::roadWaypointName(i), root)->setPosition(pos[i]);
+        for (int i = 0; i < n; ++i)
+            world.createObject(CityLayout::roadWaypointName(i), root)->setPosition(pos[i]);
         auto* car = world.createObject("Police 1");
         world.system<eng::PhysicsWorld>().synchronize();
         WaypointNetwork net(car, WaypointNetwork::DriverKind::Police);
@@ -157,8 +159,9 @@ int main(int argc, char** argv) {
         });
         Stats build = timeRepeated(50, [&] { net.BuildGraph(settings); });
         bool same = net.graph.lists() == g.lists();
-        std::printf("  driver path, physics linecasts %7.1f / %7.1f  (FindPath + CollectNodes %.1f; graph %s)\n",
-                    build.median, build.p90, collect.median, same ? "identical" : "DIFFERENT");
+        std::printf(
+            "  driver path, physics linecasts %7.1f / %7.1f  (FindPath + CollectNodes %.1f; graph %s)\n",
+            build.median, build.p90, collect.median, same ? "identical" : "DIFFERENT");
         Stats route = timeRepeated(2000, [&] { net.FindPathAStar(7, n / 2); });
         std::printf("  driver path, one route with live positions %.2f us median\n", route.median);
     }
@@ -187,8 +190,8 @@ int main(int argc, char** argv) {
         mismatches += r1 != r2;
     }
     Stats sg = stats(tGame), sl = stats(tLiteral), sh = stats(tHeap);
-    std::printf("\nFindPathAStar over %d random pairs (us, median / p90 / mean), %.1f nodes a route\n", routes,
-                static_cast<double>(nodesOnRoutes) / routes);
+    std::printf("\nFindPathAStar over %d random pairs (us, median / p90 / mean), %.1f nodes a route\n",
+                routes, static_cast<double>(nodesOnRoutes) / routes);
     std::printf("  game (linear open list, flags)  %7.2f / %7.2f / %7.2f\n", sg.median, sg.p90, sg.mean);
     std::printf("  literal (linear searches, set)  %7.2f / %7.2f / %7.2f\n", sl.median, sl.p90, sl.mean);
     std::printf("  binary heap (for comparison)    %7.2f / %7.2f / %7.2f\n", sh.median, sh.p90, sh.mean);

@@ -1,5 +1,6 @@
 // Frame loop cost of the scene layer: a frame with 5,000 objects and 2,000 behaviours that each run
-// a routine, spawn and despawn churn, a mass destruction, timed destruction and a scene unload. Prints milliseconds.
+// a routine, spawn and despawn churn, a mass destruction, timed destruction and a scene unload. Prints
+// milliseconds.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -65,8 +66,8 @@ int main() {
         double t0 = nowMs();
         for (int i = 0; i < kFrames; ++i) w.frame(0.04f);  // two physics steps a frame
         double t1 = nowMs();
-        std::printf("steady frame: 5000 objects, 2000 behaviours, %d routines: %.3f ms/frame\n", w.routineCount(),
-                    (t1 - t0) / kFrames);
+        std::printf("steady frame: 5000 objects, 2000 behaviours, %d routines: %.3f ms/frame\n",
+                    w.routineCount(), (t1 - t0) / kFrames);
     }
     {
         World w;
@@ -102,7 +103,8 @@ int main() {
     }
     {
         World w;
-        for (int i = 0; i < 5000; ++i) w.destroy(w.createObject("spark"), 0.04f * static_cast<float>(1 + i % 100));
+        for (int i = 0; i < 5000; ++i)
+            w.destroy(w.createObject("spark"), 0.04f * static_cast<float>(1 + i % 100));
         double t0 = nowMs();
         int frames = 0;
         while (!w.activeScene().objects().empty() && frames < 1000) {
@@ -110,7 +112,8 @@ int main() {
             ++frames;
         }
         double t1 = nowMs();
-        std::printf("timed destruction: 5000 objects over %d frames: %.3f ms/frame\n", frames, (t1 - t0) / frames);
+        std::printf("timed destruction: 5000 objects over %d frames: %.3f ms/frame\n", frames,
+                    (t1 - t0) / frames);
     }
     {
         World::registerScene("BenchEmpty", [](Scene&) {});

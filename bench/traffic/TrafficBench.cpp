@@ -3,7 +3,8 @@
 // physics world's share; then the long soaks (30 cars for 10 simulated minutes on the loop and
 // with the spawner) and the same in the real city of the "Gameplay" scene, with their figures.
 //   bench_traffic [--cars 10,30,...] [--soak SECONDS] [--no-soak] [--city SECONDS] [--no-city]
-//                 [--place N] [--max N] [--radius M] [--away] [--walk M/S] [--dump PREFIX EVERY]  (one city experiment)
+//                 [--place N] [--max N] [--radius M] [--away] [--walk M/S] [--dump PREFIX EVERY]  (one city
+//                 experiment)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,7 +114,8 @@ void soaks(float seconds) {
         auto t0 = Clock::now();
         SoakStats s = soak.run(seconds);
         double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        s.print(which == 0 ? "loop soak, 30 cars placed on a 1.6 km loop" : "spawner soak, maxCars 30, player going round");
+        s.print(which == 0 ? "loop soak, 30 cars placed on a 1.6 km loop"
+                           : "spawner soak, maxCars 30, player going round");
         std::printf("  wall time %.1f s (%.0fx real time)\n\n", wall, s.simSeconds / wall);
     }
 }
@@ -144,7 +146,8 @@ void citySoaks(float seconds) {
             }
         r.print(speed > 0.0f ? "city soak, maxCars 30, player walking the loop at 10 m/s"
                              : "city soak, maxCars 30, player standing at the garage");
-        std::printf("  scene build %.1f s, wall time %.1f s (%.0fx real time)\n\n", build, wall, r.stats.simSeconds / wall);
+        std::printf("  scene build %.1f s, wall time %.1f s (%.0fx real time)\n\n", build, wall,
+                    r.stats.simSeconds / wall);
         std::fflush(stdout);
     }
 }
@@ -192,13 +195,15 @@ int main(int argc, char** argv) {
         }
     }
     if (!counts.empty()) {
-        std::printf("Traffic step cost (fixed step 0.02 s, one core; cars placed on one loop, ~20 m apart)\n");
-        std::printf("%6s %10s %10s %10s %12s %12s\n", "cars", "ms/step", "drivers", "physics", "sim s/wall s", "us/car/step");
+        std::printf(
+            "Traffic step cost (fixed step 0.02 s, one core; cars placed on one loop, ~20 m apart)\n");
+        std::printf("%6s %10s %10s %10s %12s %12s\n", "cars", "ms/step", "drivers", "physics", "sim s/wall s",
+                    "us/car/step");
     }
     for (int n : counts) {
         Row r = measure(n);
-        std::printf("%6d %10.3f %10.3f %10.3f %12.1f %12.2f\n", r.cars, r.msStep, r.msDrivers, r.msPhysics, r.simPerWall,
-                    r.stepsPerCarMs);
+        std::printf("%6d %10.3f %10.3f %10.3f %12.1f %12.2f\n", r.cars, r.msStep, r.msDrivers, r.msPhysics,
+                    r.simPerWall, r.stepsPerCarMs);
         std::fflush(stdout);
     }
     if (!counts.empty()) std::printf("\n");

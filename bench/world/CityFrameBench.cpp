@@ -89,9 +89,11 @@ int main(int argc, char** argv) {
     std::printf("scene build (city, templates, nav bake): %.0f ms; nav mesh: %d polygons\n",
                 std::chrono::duration<double, std::milli>(t1 - t0).count(),
                 world.system<eng::NavMesh>().lastBakeStats().polygons);
-    std::printf("objects: %d, mesh renderers: %d (%d static), cars in play: %d\n", objects, renderers, statics, cars);
-    std::printf("last frame: %d draws (most %d), %d triangles, %d static batches, %d culled, %d point lights\n",
-                st.draws, maxDraws, st.triangles, st.staticBatches, st.culled, st.pointLights);
+    std::printf("objects: %d, mesh renderers: %d (%d static), cars in play: %d\n", objects, renderers,
+                statics, cars);
+    std::printf(
+        "last frame: %d draws (most %d), %d triangles, %d static batches, %d culled, %d point lights\n",
+        st.draws, maxDraws, st.triangles, st.staticBatches, st.culled, st.pointLights);
     std::printf("1280x720, %zu frames: mean %.2f ms/frame, median %.2f, p95 %.2f, max %.2f\n", ms.size(),
                 sum / static_cast<double>(ms.size()), ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
     return 0;

@@ -12,10 +12,14 @@ namespace eng {
 namespace {
 const char* typeName(AnimParamType t) {
     switch (t) {
-        case AnimParamType::Float: return "a float";
-        case AnimParamType::Int: return "an int";
-        case AnimParamType::Bool: return "a bool";
-        case AnimParamType::Trigger: return "a trigger";
+        case AnimParamType::Float:
+            return "a float";
+        case AnimParamType::Int:
+            return "an int";
+        case AnimParamType::Bool:
+            return "a bool";
+        case AnimParamType::Trigger:
+            return "a trigger";
     }
     return "?";
 }
@@ -23,8 +27,9 @@ const char* typeName(AnimParamType t) {
 bool nameMatches(const std::string& stateName, const std::string& layerName, std::string_view query) {
     if (query == stateName) return true;
     // "Layer.State" names the state of a layer.
-    return !layerName.empty() && query.size() > layerName.size() + 1 && query.substr(0, layerName.size()) == layerName &&
-           query[layerName.size()] == '.' && query.substr(layerName.size() + 1) == stateName;
+    return !layerName.empty() && query.size() > layerName.size() + 1 &&
+           query.substr(0, layerName.size()) == layerName && query[layerName.size()] == '.' &&
+           query.substr(layerName.size() + 1) == stateName;
 }
 }  // namespace
 
@@ -270,7 +275,9 @@ std::string Animator::nextState(int layer) const {
     return layers_[layer].states[run_[layer].next].name;
 }
 
-bool Animator::inTransition(int layer) const { return layer >= 0 && layer < layerCount() && run_[layer].next >= 0; }
+bool Animator::inTransition(int layer) const {
+    return layer >= 0 && layer < layerCount() && run_[layer].next >= 0;
+}
 
 float Animator::normalizedTime(int layer) const {
     if (layer < 0 || layer >= layerCount() || run_[layer].current < 0) return 0.0f;
@@ -408,7 +415,8 @@ void Animator::update(float dt) {
         if (i > 0 && w <= 0) continue;
         ClipPose pose = evaluateState(i, r.current, r.time);
         if (r.next >= 0)
-            pose = ClipPose::blend(pose, evaluateState(i, r.next, r.nextTime), r.fadeElapsed / r.fadeDuration);
+            pose =
+                ClipPose::blend(pose, evaluateState(i, r.next, r.nextTime), r.fadeElapsed / r.fadeDuration);
         if (i == 0) {
             final = std::move(pose);
             continue;
@@ -416,7 +424,9 @@ void Animator::update(float dt) {
         for (auto& [name, p] : pose.parts()) {
             PartPose& base = final.at(name);
             if (l.additive) {
-                if (p.hasRotation) base.rotation = (base.rotation * Quat::slerp(Quat::identity(), p.rotation, w)).normalized();
+                if (p.hasRotation)
+                    base.rotation =
+                        (base.rotation * Quat::slerp(Quat::identity(), p.rotation, w)).normalized();
                 if (p.hasOffset) base.offset = base.offset + p.offset * w;
             } else {
                 if (p.hasRotation) base.rotation = Quat::slerp(base.rotation, p.rotation, w);

@@ -43,17 +43,21 @@ struct AnimTransition {
     std::string from;  // empty: from any state
     std::string to;
     std::vector<AnimCondition> conditions;
-    float duration = 0.1f;      // cross-fade, seconds
-    bool hasExitTime = false;   // wait until the source state reaches exitTime (normalized)
+    float duration = 0.1f;     // cross-fade, seconds
+    bool hasExitTime = false;  // wait until the source state reaches exitTime (normalized)
     float exitTime = 1.0f;
     bool canTransitionToSelf = false;  // any-state transitions only
 };
 
 struct AnimState {
-    AnimState(std::string stateName = {}, ClipRef stateClip = {}, float rate = 1.0f, std::string rateParameter = {})
-        : name(std::move(stateName)), clip(std::move(stateClip)), speed(rate), speedParameter(std::move(rateParameter)) {}
+    AnimState(std::string stateName = {}, ClipRef stateClip = {}, float rate = 1.0f,
+              std::string rateParameter = {})
+        : name(std::move(stateName)),
+          clip(std::move(stateClip)),
+          speed(rate),
+          speedParameter(std::move(rateParameter)) {}
     std::string name;
-    ClipRef clip;                // none: the rest pose
+    ClipRef clip;  // none: the rest pose
     float speed = 1.0f;
     std::string speedParameter;  // a float parameter multiplying speed ("Speed"), optional
 };

@@ -17,7 +17,8 @@ namespace log {
 void write(LogLevel level, std::string_view line) {
     for (LogCapture* c : captures()) c->entries_.push_back({level, std::string(line)});
     if (level < g_console) return;
-    const char* tag = level == LogLevel::Error ? "[error] " : (level == LogLevel::Warning ? "[warn]  " : "[info]  ");
+    const char* tag =
+        level == LogLevel::Error ? "[error] " : (level == LogLevel::Warning ? "[warn]  " : "[info]  ");
     std::FILE* out = level == LogLevel::Info ? stdout : stderr;
     std::fprintf(out, "%s%.*s\n", tag, static_cast<int>(line.size()), line.data());
     std::fflush(out);
@@ -28,11 +29,16 @@ void error(std::string_view line) { write(LogLevel::Error, line); }
 void setConsoleLevel(LogLevel level) { g_console = level; }
 LogLevel consoleLevel() { return g_console; }
 bool parseLevel(std::string_view t, LogLevel& out) {
-    if (t == "info") out = LogLevel::Info;
-    else if (t == "warning" || t == "warn") out = LogLevel::Warning;
-    else if (t == "error") out = LogLevel::Error;
-    else if (t == "off") out = LogLevel::Off;
-    else return false;
+    if (t == "info")
+        out = LogLevel::Info;
+    else if (t == "warning" || t == "warn")
+        out = LogLevel::Warning;
+    else if (t == "error")
+        out = LogLevel::Error;
+    else if (t == "off")
+        out = LogLevel::Off;
+    else
+        return false;
     return true;
 }
 }  // namespace log

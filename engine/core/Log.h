@@ -36,7 +36,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
     const std::vector<LogEntry>& entries() const { return entries_; }
-    bool contains(std::string_view text) const;         // a line equal to text
+    bool contains(std::string_view text) const;          // a line equal to text
     bool containsPrefix(std::string_view prefix) const;  // a line starting with prefix
     bool containsSubstring(std::string_view part) const;
     int count(std::string_view text) const;

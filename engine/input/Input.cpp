@@ -12,17 +12,27 @@ namespace eng {
 namespace {
 
 constexpr std::string_view kKeyNames[] = {
-    "None",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
-    "T", "U", "V", "W", "X", "Y", "Z",
-    "Num0", "Num1", "Num2", "Num3", "Num4", "Num5", "Num6", "Num7", "Num8", "Num9",
-    "Space", "Return", "Escape", "Backspace", "Tab", "Delete", "Insert", "Home", "End", "PageUp",
-    "PageDown",
-    "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
-    "Up", "Down", "Left", "Right",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "Minus", "Equals", "Comma", "Period", "Slash", "Backslash", "Semicolon", "Quote", "LeftBracket",
-    "RightBracket", "Backquote",
+    "None",      "A",          "B",           "C",
+    "D",         "E",          "F",           "G",
+    "H",         "I",          "J",           "K",
+    "L",         "M",          "N",           "O",
+    "P",         "Q",          "R",           "S",
+    "T",         "U",          "V",           "W",
+    "X",         "Y",          "Z",           "Num0",
+    "Num1",      "Num2",       "Num3",        "Num4",
+    "Num5",      "Num6",       "Num7",        "Num8",
+    "Num9",      "Space",      "Return",      "Escape",
+    "Backspace", "Tab",        "Delete",      "Insert",
+    "Home",      "End",        "PageUp",      "PageDown",
+    "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "LeftAlt",   "RightAlt",   "Up",          "Down",
+    "Left",      "Right",      "F1",          "F2",
+    "F3",        "F4",         "F5",          "F6",
+    "F7",        "F8",         "F9",          "F10",
+    "F11",       "F12",        "Minus",       "Equals",
+    "Comma",     "Period",     "Slash",       "Backslash",
+    "Semicolon", "Quote",      "LeftBracket", "RightBracket",
+    "Backquote",
 };
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count), "a name for every key");
 
@@ -72,7 +82,9 @@ void ScriptedInput::tapKey(Key k) {
 void ScriptedInput::setAxis(std::string_view name, float value) {
     push({Action::Axis, 0, 0, {value, 0}, std::string(name)});
 }
-void ScriptedInput::clearAxis(std::string_view name) { push({Action::AxisClear, 0, 0, {}, std::string(name)}); }
+void ScriptedInput::clearAxis(std::string_view name) {
+    push({Action::AxisClear, 0, 0, {}, std::string(name)});
+}
 void ScriptedInput::setMousePosition(Vec2 p) { push({Action::MouseMove, 0, 0, p}); }
 void ScriptedInput::pressMouse(MouseButton b) { push({Action::MouseDown, static_cast<int>(b)}); }
 void ScriptedInput::releaseMouse(MouseButton b) { push({Action::MouseUp, static_cast<int>(b)}); }
@@ -99,23 +111,58 @@ void ScriptedInput::pump(Input& in) {
     releaseNext_.swap(tapsQueued_);
     for (const Action& a : actions) {
         switch (a.kind) {
-            case Action::KeyDown: in.feedKey(static_cast<Key>(a.code), true); break;
-            case Action::KeyUp: in.feedKey(static_cast<Key>(a.code), false); break;
-            case Action::Axis: in.feedAxisOverride(a.text, a.v.x); break;
-            case Action::AxisClear: in.feedAxisOverride(a.text, std::nullopt); break;
-            case Action::MouseMove: in.feedMousePresent(true); in.feedMouseMove(a.v); break;
-            case Action::MouseDown: in.feedMouseButton(static_cast<MouseButton>(a.code), true); break;
-            case Action::MouseUp: in.feedMouseButton(static_cast<MouseButton>(a.code), false); break;
-            case Action::Scroll: in.feedScroll(a.v); break;
-            case Action::Text: in.feedText(a.text); break;
-            case Action::TouchDown: in.feedTouchDown(a.id, a.v); break;
-            case Action::TouchMove: in.feedTouchMove(a.id, a.v); break;
-            case Action::TouchUp: in.feedTouchUp(a.id, false); break;
-            case Action::TouchCancel: in.feedTouchUp(a.id, true); break;
-            case Action::PadConnect: in.feedGamepadConnected(a.code != 0); break;
-            case Action::PadDown: in.feedGamepadButton(static_cast<GamepadButton>(a.code), true); break;
-            case Action::PadUp: in.feedGamepadButton(static_cast<GamepadButton>(a.code), false); break;
-            case Action::PadAxis: in.feedGamepadAxis(static_cast<GamepadAxis>(a.code), a.v.x); break;
+            case Action::KeyDown:
+                in.feedKey(static_cast<Key>(a.code), true);
+                break;
+            case Action::KeyUp:
+                in.feedKey(static_cast<Key>(a.code), false);
+                break;
+            case Action::Axis:
+                in.feedAxisOverride(a.text, a.v.x);
+                break;
+            case Action::AxisClear:
+                in.feedAxisOverride(a.text, std::nullopt);
+                break;
+            case Action::MouseMove:
+                in.feedMousePresent(true);
+                in.feedMouseMove(a.v);
+                break;
+            case Action::MouseDown:
+                in.feedMouseButton(static_cast<MouseButton>(a.code), true);
+                break;
+            case Action::MouseUp:
+                in.feedMouseButton(static_cast<MouseButton>(a.code), false);
+                break;
+            case Action::Scroll:
+                in.feedScroll(a.v);
+                break;
+            case Action::Text:
+                in.feedText(a.text);
+                break;
+            case Action::TouchDown:
+                in.feedTouchDown(a.id, a.v);
+                break;
+            case Action::TouchMove:
+                in.feedTouchMove(a.id, a.v);
+                break;
+            case Action::TouchUp:
+                in.feedTouchUp(a.id, false);
+                break;
+            case Action::TouchCancel:
+                in.feedTouchUp(a.id, true);
+                break;
+            case Action::PadConnect:
+                in.feedGamepadConnected(a.code != 0);
+                break;
+            case Action::PadDown:
+                in.feedGamepadButton(static_cast<GamepadButton>(a.code), true);
+                break;
+            case Action::PadUp:
+                in.feedGamepadButton(static_cast<GamepadButton>(a.code), false);
+                break;
+            case Action::PadAxis:
+                in.feedGamepadAxis(static_cast<GamepadAxis>(a.code), a.v.x);
+                break;
         }
     }
 }

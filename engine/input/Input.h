@@ -23,13 +23,85 @@ namespace eng {
 
 enum class Key : uint8_t {
     None = 0,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Space, Return, Escape, Backspace, Tab, Delete, Insert, Home, End, PageUp, PageDown,
-    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-    Up, Down, Left, Right,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Minus, Equals, Comma, Period, Slash, Backslash, Semicolon, Quote, LeftBracket, RightBracket,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Space,
+    Return,
+    Escape,
+    Backspace,
+    Tab,
+    Delete,
+    Insert,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
+    Up,
+    Down,
+    Left,
+    Right,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Minus,
+    Equals,
+    Comma,
+    Period,
+    Slash,
+    Backslash,
+    Semicolon,
+    Quote,
+    LeftBracket,
+    RightBracket,
     Backquote,
     Count
 };
@@ -44,18 +116,30 @@ enum class MouseButton : uint8_t { Left = 0, Right = 1, Middle = 2, Count = 3 };
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Cancelled };
 
 struct Touch {
-    int fingerId = 0;          // small, stable while the finger is down; lowest free number on touch-down
-    Vec2 position;             // pixels, origin bottom left
-    Vec2 deltaPosition;        // pixels moved since the last frame
-    Vec2 startPosition;        // where the finger went down
+    int fingerId = 0;    // small, stable while the finger is down; lowest free number on touch-down
+    Vec2 position;       // pixels, origin bottom left
+    Vec2 deltaPosition;  // pixels moved since the last frame
+    Vec2 startPosition;  // where the finger went down
     TouchPhase phase = TouchPhase::Began;
     float pressure = 1.0f;
 };
 
 enum class GamepadButton : uint8_t {
-    South, East, West, North,  // A, B, X, Y on an Xbox layout
-    Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DpadUp, DpadDown, DpadLeft, DpadRight,
+    South,
+    East,
+    West,
+    North,  // A, B, X, Y on an Xbox layout
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
     Count
 };
 
@@ -77,9 +161,9 @@ public:
 // Input for tests and bots: what is queued is delivered at the next frame's poll.
 class ScriptedInput final : public InputBackend {
 public:
-    void pressKey(Key k);    // down from the next frame until releaseKey
+    void pressKey(Key k);  // down from the next frame until releaseKey
     void releaseKey(Key k);
-    void tapKey(Key k);      // down in the next frame, up in the one after
+    void tapKey(Key k);  // down in the next frame, up in the one after
     // Overrides an axis (smoothed and raw read the same value) until clearAxis.
     void setAxis(std::string_view name, float value);
     void clearAxis(std::string_view name);
@@ -104,13 +188,28 @@ public:
 private:
     struct Action {
         enum Kind : uint8_t {
-            KeyDown, KeyUp, Axis, AxisClear, MouseMove, MouseDown, MouseUp, Scroll, Text,
-            TouchDown, TouchMove, TouchUp, TouchCancel, PadConnect, PadDown, PadUp, PadAxis
+            KeyDown,
+            KeyUp,
+            Axis,
+            AxisClear,
+            MouseMove,
+            MouseDown,
+            MouseUp,
+            Scroll,
+            Text,
+            TouchDown,
+            TouchMove,
+            TouchUp,
+            TouchCancel,
+            PadConnect,
+            PadDown,
+            PadUp,
+            PadAxis
         } kind;
-        int code = 0;       // key, button or axis
-        int64_t id = 0;     // finger
-        Vec2 v{};           // position, scroll or (value, 0)
-        std::string text;   // typed text or axis name
+        int code = 0;      // key, button or axis
+        int64_t id = 0;    // finger
+        Vec2 v{};          // position, scroll or (value, 0)
+        std::string text;  // typed text or axis name
         Action(Kind k, int c = 0, int64_t i = 0, Vec2 value = {}, std::string t = {})
             : kind(k), code(c), id(i), v(value), text(std::move(t)) {}
     };
@@ -138,10 +237,10 @@ public:
     void update(float realDeltaTime);
 
     // --- keys ---
-    bool key(Key k) const;       // held
-    bool keyDown(Key k) const;   // went down this frame
-    bool keyUp(Key k) const;     // went up this frame
-    bool keyRepeat(Key k) const; // went down or auto-repeated this frame (text editing)
+    bool key(Key k) const;        // held
+    bool keyDown(Key k) const;    // went down this frame
+    bool keyUp(Key k) const;      // went up this frame
+    bool keyRepeat(Key k) const;  // went down or auto-repeated this frame (text editing)
     bool anyKey() const;
     bool anyKeyDown() const;
 
@@ -159,7 +258,9 @@ public:
     bool mouseButtonDown(MouseButton b) const;
     bool mouseButtonUp(MouseButton b) const;
     bool mouseButton(int b) const { return b >= 0 && b < 3 && mouseButton(static_cast<MouseButton>(b)); }
-    bool mouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseButtonDown(static_cast<MouseButton>(b)); }
+    bool mouseButtonDown(int b) const {
+        return b >= 0 && b < 3 && mouseButtonDown(static_cast<MouseButton>(b));
+    }
     bool mouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseButtonUp(static_cast<MouseButton>(b)); }
     Vec2 mousePosition() const { return mousePos_; }
     Vec2 mouseDelta() const { return mouseDelta_; }

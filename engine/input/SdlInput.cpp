@@ -59,31 +59,69 @@ Vec2 fingerPixels(Uint32 windowId, float nx, float ny) {
 
 bool buttonFromSdl(Uint8 b, MouseButton& out) {
     switch (b) {
-        case SDL_BUTTON_LEFT: out = MouseButton::Left; return true;
-        case SDL_BUTTON_RIGHT: out = MouseButton::Right; return true;
-        case SDL_BUTTON_MIDDLE: out = MouseButton::Middle; return true;
-        default: return false;
+        case SDL_BUTTON_LEFT:
+            out = MouseButton::Left;
+            return true;
+        case SDL_BUTTON_RIGHT:
+            out = MouseButton::Right;
+            return true;
+        case SDL_BUTTON_MIDDLE:
+            out = MouseButton::Middle;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool padButtonFromSdl(Uint8 b, GamepadButton& out) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: out = GamepadButton::South; return true;
-        case SDL_CONTROLLER_BUTTON_B: out = GamepadButton::East; return true;
-        case SDL_CONTROLLER_BUTTON_X: out = GamepadButton::West; return true;
-        case SDL_CONTROLLER_BUTTON_Y: out = GamepadButton::North; return true;
-        case SDL_CONTROLLER_BUTTON_BACK: out = GamepadButton::Back; return true;
-        case SDL_CONTROLLER_BUTTON_GUIDE: out = GamepadButton::Guide; return true;
-        case SDL_CONTROLLER_BUTTON_START: out = GamepadButton::Start; return true;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: out = GamepadButton::LeftStick; return true;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: out = GamepadButton::RightStick; return true;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out = GamepadButton::LeftShoulder; return true;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = GamepadButton::RightShoulder; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: out = GamepadButton::DpadUp; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = GamepadButton::DpadDown; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = GamepadButton::DpadLeft; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = GamepadButton::DpadRight; return true;
-        default: return false;
+        case SDL_CONTROLLER_BUTTON_A:
+            out = GamepadButton::South;
+            return true;
+        case SDL_CONTROLLER_BUTTON_B:
+            out = GamepadButton::East;
+            return true;
+        case SDL_CONTROLLER_BUTTON_X:
+            out = GamepadButton::West;
+            return true;
+        case SDL_CONTROLLER_BUTTON_Y:
+            out = GamepadButton::North;
+            return true;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            out = GamepadButton::Back;
+            return true;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            out = GamepadButton::Guide;
+            return true;
+        case SDL_CONTROLLER_BUTTON_START:
+            out = GamepadButton::Start;
+            return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            out = GamepadButton::LeftStick;
+            return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            out = GamepadButton::RightStick;
+            return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            out = GamepadButton::LeftShoulder;
+            return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            out = GamepadButton::RightShoulder;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            out = GamepadButton::DpadUp;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            out = GamepadButton::DpadDown;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            out = GamepadButton::DpadLeft;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            out = GamepadButton::DpadRight;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -97,42 +135,78 @@ Key SdlInput::keyFromScancode(int sc) {
     if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
         return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
     switch (sc) {
-        case SDL_SCANCODE_0: return Key::Num0;
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_RETURN: return Key::Return;
-        case SDL_SCANCODE_KP_ENTER: return Key::Return;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_AC_BACK: return Key::Escape;  // Android back button
-        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-        case SDL_SCANCODE_TAB: return Key::Tab;
-        case SDL_SCANCODE_DELETE: return Key::Delete;
-        case SDL_SCANCODE_INSERT: return Key::Insert;
-        case SDL_SCANCODE_HOME: return Key::Home;
-        case SDL_SCANCODE_END: return Key::End;
-        case SDL_SCANCODE_PAGEUP: return Key::PageUp;
-        case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
-        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-        case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-        case SDL_SCANCODE_RCTRL: return Key::RightControl;
-        case SDL_SCANCODE_LALT: return Key::LeftAlt;
-        case SDL_SCANCODE_RALT: return Key::RightAlt;
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_MINUS: return Key::Minus;
-        case SDL_SCANCODE_EQUALS: return Key::Equals;
-        case SDL_SCANCODE_COMMA: return Key::Comma;
-        case SDL_SCANCODE_PERIOD: return Key::Period;
-        case SDL_SCANCODE_SLASH: return Key::Slash;
-        case SDL_SCANCODE_BACKSLASH: return Key::Backslash;
-        case SDL_SCANCODE_SEMICOLON: return Key::Semicolon;
-        case SDL_SCANCODE_APOSTROPHE: return Key::Quote;
-        case SDL_SCANCODE_LEFTBRACKET: return Key::LeftBracket;
-        case SDL_SCANCODE_RIGHTBRACKET: return Key::RightBracket;
-        case SDL_SCANCODE_GRAVE: return Key::Backquote;
-        default: return Key::None;
+        case SDL_SCANCODE_0:
+            return Key::Num0;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_RETURN:
+            return Key::Return;
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Return;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_AC_BACK:
+            return Key::Escape;  // Android back button
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_DELETE:
+            return Key::Delete;
+        case SDL_SCANCODE_INSERT:
+            return Key::Insert;
+        case SDL_SCANCODE_HOME:
+            return Key::Home;
+        case SDL_SCANCODE_END:
+            return Key::End;
+        case SDL_SCANCODE_PAGEUP:
+            return Key::PageUp;
+        case SDL_SCANCODE_PAGEDOWN:
+            return Key::PageDown;
+        case SDL_SCANCODE_LSHIFT:
+            return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return Key::LeftControl;
+        case SDL_SCANCODE_RCTRL:
+            return Key::RightControl;
+        case SDL_SCANCODE_LALT:
+            return Key::LeftAlt;
+        case SDL_SCANCODE_RALT:
+            return Key::RightAlt;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_MINUS:
+            return Key::Minus;
+        case SDL_SCANCODE_EQUALS:
+            return Key::Equals;
+        case SDL_SCANCODE_COMMA:
+            return Key::Comma;
+        case SDL_SCANCODE_PERIOD:
+            return Key::Period;
+        case SDL_SCANCODE_SLASH:
+            return Key::Slash;
+        case SDL_SCANCODE_BACKSLASH:
+            return Key::Backslash;
+        case SDL_SCANCODE_SEMICOLON:
+            return Key::Semicolon;
+        case SDL_SCANCODE_APOSTROPHE:
+            return Key::Quote;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return Key::LeftBracket;
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return Key::RightBracket;
+        case SDL_SCANCODE_GRAVE:
+            return Key::Backquote;
+        default:
+            return Key::None;
     }
 }
 
@@ -186,7 +260,9 @@ void SdlInput::pump(Input& in) {
                         in.feedKey(k, e.type == SDL_KEYDOWN);
                     break;
                 }
-                case SDL_TEXTINPUT: in.feedText(e.text.text); break;
+                case SDL_TEXTINPUT:
+                    in.feedText(e.text.text);
+                    break;
                 case SDL_MOUSEMOTION:
                     if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                     in.feedMousePresent(true);
@@ -255,18 +331,32 @@ void SdlInput::pump(Input& in) {
                     if (e.caxis.which != s_->padId) break;
                     float v = static_cast<float>(e.caxis.value) / 32767.0f;
                     switch (e.caxis.axis) {
-                        case SDL_CONTROLLER_AXIS_LEFTX: in.feedGamepadAxis(GamepadAxis::LeftX, v); break;
+                        case SDL_CONTROLLER_AXIS_LEFTX:
+                            in.feedGamepadAxis(GamepadAxis::LeftX, v);
+                            break;
                         // SDL's stick y grows downward; the game's grows upward.
-                        case SDL_CONTROLLER_AXIS_LEFTY: in.feedGamepadAxis(GamepadAxis::LeftY, -v); break;
-                        case SDL_CONTROLLER_AXIS_RIGHTX: in.feedGamepadAxis(GamepadAxis::RightX, v); break;
-                        case SDL_CONTROLLER_AXIS_RIGHTY: in.feedGamepadAxis(GamepadAxis::RightY, -v); break;
-                        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: in.feedGamepadAxis(GamepadAxis::LeftTrigger, v); break;
-                        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: in.feedGamepadAxis(GamepadAxis::RightTrigger, v); break;
-                        default: break;
+                        case SDL_CONTROLLER_AXIS_LEFTY:
+                            in.feedGamepadAxis(GamepadAxis::LeftY, -v);
+                            break;
+                        case SDL_CONTROLLER_AXIS_RIGHTX:
+                            in.feedGamepadAxis(GamepadAxis::RightX, v);
+                            break;
+                        case SDL_CONTROLLER_AXIS_RIGHTY:
+                            in.feedGamepadAxis(GamepadAxis::RightY, -v);
+                            break;
+                        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                            in.feedGamepadAxis(GamepadAxis::LeftTrigger, v);
+                            break;
+                        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                            in.feedGamepadAxis(GamepadAxis::RightTrigger, v);
+                            break;
+                        default:
+                            break;
                     }
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
     }

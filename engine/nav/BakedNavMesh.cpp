@@ -44,8 +44,8 @@ struct TileResult {
 struct BakeJob {
     rcConfig base{};
     const NavGeometry* geometry = nullptr;
-    std::vector<unsigned char> triAreas;      // Recast area id per triangle
-    std::vector<std::vector<int>> tileTris;   // triangle indices overlapping each tile (with border)
+    std::vector<unsigned char> triAreas;     // Recast area id per triangle
+    std::vector<std::vector<int>> tileTris;  // triangle indices overlapping each tile (with border)
     float origin[3]{};
     float boundsMaxY = 0;
     int tilesX = 0, tilesZ = 0;
@@ -85,7 +85,8 @@ TileResult buildTile(const BakeJob& job, int tx, int tz) {
     rcContext ctx(false);
     TileScratch s;
     s.solid = rcAllocHeightfield();
-    if (!s.solid || !rcCreateHeightfield(&ctx, *s.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    if (!s.solid ||
+        !rcCreateHeightfield(&ctx, *s.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         out.failed = true;
         return out;
     }
@@ -101,8 +102,8 @@ TileResult buildTile(const BakeJob& job, int tx, int tz) {
     }
     // Merge threshold 0: where surfaces meet, the higher one decides the area; exact ties go to
     // the higher area id.
-    if (!rcRasterizeTriangles(&ctx, verts.data(), job.geometry->vertexCount(), localTris.data(), localAreas.data(),
-                              static_cast<int>(localAreas.size()), *s.solid, 0)) {
+    if (!rcRasterizeTriangles(&ctx, verts.data(), job.geometry->vertexCount(), localTris.data(),
+                              localAreas.data(), static_cast<int>(localAreas.size()), *s.solid, 0)) {
         out.failed = true;
         return out;
     }
@@ -125,7 +126,8 @@ TileResult buildTile(const BakeJob& job, int tx, int tz) {
     // keeping their tops (a floor within one climb of the top is the top itself).
     const float climb = job.settings.agentMaxClimb > 2 * cfg.ch ? job.settings.agentMaxClimb : 2 * cfg.ch;
     for (const NavGeometry::Solid& so : job.geometry->solids()) {
-        if (so.max.x < cfg.bmin[0] || so.min.x > cfg.bmax[0] || so.max.y < cfg.bmin[2] || so.min.y > cfg.bmax[2])
+        if (so.max.x < cfg.bmin[0] || so.min.x > cfg.bmax[0] || so.max.y < cfg.bmin[2] ||
+            so.min.y > cfg.bmax[2])
             continue;
         float hmax = so.notWalkable ? so.maxY + cfg.ch : so.maxY - climb;
         if (hmax < so.minY) continue;
@@ -155,8 +157,8 @@ TileResult buildTile(const BakeJob& job, int tx, int tz) {
         return out;
     }
     s.dmesh = rcAllocPolyMeshDetail();
-    if (!s.dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *s.pmesh, *s.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *s.dmesh)) {
+    if (!s.dmesh || !rcBuildPolyMeshDetail(&ctx, *s.pmesh, *s.chf, cfg.detailSampleDist,
+                                           cfg.detailSampleMaxError, *s.dmesh)) {
         out.failed = true;
         return out;
     }
@@ -210,15 +212,15 @@ int bitsFor(int n) {
 
 }  // namespace
 
-std::unique_ptr<BakedNavMesh> BakedNavMesh::bake(const NavGeometry& geometry, const NavBakeSettings& settingsIn,
-                                                 NavBakeStats* statsOut) {
+std::unique_ptr<BakedNavMesh> BakedNavMesh::bake(const NavGeometry& geometry,
+                                                 const NavBakeSettings& settingsIn, NavBakeStats* statsOut) {
     NavBakeSettings st = settingsIn;
     if (geometry.empty()) {
         log::warning("NavMesh: nothing to bake (no triangles)");
         return nullptr;
     }
-    if (!(st.cellSize > 0.01f) || !(st.cellHeight > 0.01f) || !(st.agentHeight > 0) || !(st.agentRadius >= 0) ||
-        !(st.agentMaxClimb >= 0) || st.tileSize < 16) {
+    if (!(st.cellSize > 0.01f) || !(st.cellHeight > 0.01f) || !(st.agentHeight > 0) ||
+        !(st.agentRadius >= 0) || !(st.agentMaxClimb >= 0) || st.tileSize < 16) {
         log::error("NavMesh: unusable bake settings");
         return nullptr;
     }
@@ -307,7 +309,8 @@ std::unique_ptr<BakedNavMesh> BakedNavMesh::bake(const NavGeometry& geometry, co
     workers = std::min(workers, tileCount);
     std::atomic<int> next{0};
     auto work = [&] {
-        for (int i = next++; i < tileCount; i = next++) results[i] = buildTile(job, i % job.tilesX, i / job.tilesX);
+        for (int i = next++; i < tileCount; i = next++)
+            results[i] = buildTile(job, i % job.tilesX, i / job.tilesX);
     };
     if (workers <= 1) {
         work();
@@ -378,7 +381,8 @@ bool BakedNavMesh::samplePosition(const Vec3& p, float maxDistance, NavAreaMask 
     const float ext[3] = {maxDistance, maxDistance, maxDistance};
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(impl_->query->findNearestPoly(&p.x, ext, &filter, &ref, nearest)) || !ref) return false;
+    if (dtStatusFailed(impl_->query->findNearestPoly(&p.x, ext, &filter, &ref, nearest)) || !ref)
+        return false;
     // Detour picks the polygon; the exact distance decides whether it is within reach.
     Vec3 q{nearest[0], nearest[1], nearest[2]};
     float d = Vec3::distance(p, q);
@@ -404,7 +408,8 @@ NavPathStatus BakedNavMesh::calculatePath(const Vec3& from, const Vec3& to, NavA
     dtPolyRef startRef = 0, endRef = 0;
     float spos[3], epos[3];
     dtNavMeshQuery& q = *impl_->query;
-    if (dtStatusFailed(q.findNearestPoly(&from.x, ext, &filter, &startRef, spos)) || !startRef) return path.status;
+    if (dtStatusFailed(q.findNearestPoly(&from.x, ext, &filter, &startRef, spos)) || !startRef)
+        return path.status;
     if (dtStatusFailed(q.findNearestPoly(&to.x, ext, &filter, &endRef, epos)) || !endRef) return path.status;
     constexpr int kMaxPolys = 1024;
     std::vector<dtPolyRef> polys(kMaxPolys);
@@ -420,11 +425,12 @@ NavPathStatus BakedNavMesh::calculatePath(const Vec3& from, const Vec3& to, NavA
     constexpr int kMaxCorners = 512;
     std::vector<float> straight(kMaxCorners * 3);
     int ns = 0;
-    if (dtStatusFailed(q.findStraightPath(spos, epos, polys.data(), npolys, straight.data(), nullptr, nullptr, &ns,
-                                          kMaxCorners)) ||
+    if (dtStatusFailed(q.findStraightPath(spos, epos, polys.data(), npolys, straight.data(), nullptr, nullptr,
+                                          &ns, kMaxCorners)) ||
         ns == 0)
         return path.status;
-    for (int i = 0; i < ns; ++i) path.corners.push_back({straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]});
+    for (int i = 0; i < ns; ++i)
+        path.corners.push_back({straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]});
     path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
     return path.status;
 }
@@ -446,7 +452,8 @@ bool BakedNavMesh::raycast(const Vec3& from, const Vec3& to, NavAreaMask mask, N
     float t = 0, normal[3];
     dtPolyRef visited[256];
     int nvisited = 0;
-    if (dtStatusFailed(impl_->query->raycast(startRef, spos, &to.x, &filter, &t, normal, visited, &nvisited, 256)))
+    if (dtStatusFailed(
+            impl_->query->raycast(startRef, spos, &to.x, &filter, &t, normal, visited, &nvisited, 256)))
         return false;
     Vec3 s{spos[0], spos[1], spos[2]};
     if (t == FLT_MAX) {

@@ -14,20 +14,20 @@ namespace eng {
 
 // Bake settings, in metres and degrees. The defaults suit people on a city's pavements.
 struct NavBakeSettings {
-    float cellSize = 0.3f;        // horizontal voxel size; finer is slower (time grows with 1/cs²)
-    float cellHeight = 0.1f;      // vertical voxel size; small enough to tell a 0.15 m kerb
-    float agentHeight = 1.8f;     // clearance needed above a walkable surface
-    float agentRadius = 0.3f;     // the mesh keeps this far from walls and obstacles
-    float agentMaxClimb = 0.4f;   // highest step walked up or down
-    float agentMaxSlope = 45.0f;  // steepest walkable slope
-    int tileSize = 128;           // cells per tile side (38.4 m with the default cell size)
-    float regionMinSize = 2.0f;   // metres²: smaller islands are dropped
-    float regionMergeSize = 6.0f; // metres²: smaller regions merge into neighbours
+    float cellSize = 0.3f;         // horizontal voxel size; finer is slower (time grows with 1/cs²)
+    float cellHeight = 0.1f;       // vertical voxel size; small enough to tell a 0.15 m kerb
+    float agentHeight = 1.8f;      // clearance needed above a walkable surface
+    float agentRadius = 0.3f;      // the mesh keeps this far from walls and obstacles
+    float agentMaxClimb = 0.4f;    // highest step walked up or down
+    float agentMaxSlope = 45.0f;   // steepest walkable slope
+    int tileSize = 128;            // cells per tile side (38.4 m with the default cell size)
+    float regionMinSize = 2.0f;    // metres²: smaller islands are dropped
+    float regionMergeSize = 6.0f;  // metres²: smaller regions merge into neighbours
     float edgeMaxLength = 12.0f;
-    float edgeMaxError = 1.3f;    // cells
+    float edgeMaxError = 1.3f;          // cells
     float detailSampleDistance = 6.0f;  // cells
     float detailSampleMaxError = 1.0f;  // cells
-    int workerThreads = 0;        // 0: one per core, at most 8; 1: bake on the calling thread
+    int workerThreads = 0;              // 0: one per core, at most 8; 1: bake on the calling thread
 };
 
 struct NavBakeStats {

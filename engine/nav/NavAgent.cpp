@@ -54,13 +54,16 @@ bool NavAgent::isOnNavMesh() const {
 
 bool NavAgent::setDestination(const Vec3& target) {
     if (!isOnNavMesh()) {
-        log::warning("NavAgent '" + object().name + "': setDestination needs an enabled agent on the navigation mesh");
+        log::warning("NavAgent '" + object().name +
+                     "': setDestination needs an enabled agent on the navigation mesh");
         return false;
     }
     return system_->crowd()->setDestination(crowdId_, target);
 }
 
-Vec3 NavAgent::destination() const { return isOnNavMesh() ? system_->crowd()->destination(crowdId_) : object().position(); }
+Vec3 NavAgent::destination() const {
+    return isOnNavMesh() ? system_->crowd()->destination(crowdId_) : object().position();
+}
 
 void NavAgent::resetPath() {
     if (isOnNavMesh()) system_->crowd()->resetPath(crowdId_);
@@ -88,6 +91,8 @@ float NavAgent::remainingDistance() const {
 }
 
 Vec3 NavAgent::velocity() const { return isOnNavMesh() ? system_->crowd()->velocity(crowdId_) : Vec3{}; }
-Vec3 NavAgent::desiredVelocity() const { return isOnNavMesh() ? system_->crowd()->desiredVelocity(crowdId_) : Vec3{}; }
+Vec3 NavAgent::desiredVelocity() const {
+    return isOnNavMesh() ? system_->crowd()->desiredVelocity(crowdId_) : Vec3{};
+}
 
 }  // namespace eng

@@ -27,10 +27,10 @@ public:
     float stoppingDistance = 0.0f;  // stops this far from the destination (along the path)
     float radius = 0.5f;
     float height = 2.0f;
-    float baseOffset = 0.0f;        // object height above the mesh surface
+    float baseOffset = 0.0f;  // object height above the mesh surface
     NavAreaMask areaMask = kAllNavAreas;
-    bool updatePosition = true;     // write the agent's position to the object
-    bool updateRotation = true;     // turn the object toward its motion
+    bool updatePosition = true;  // write the agent's position to the object
+    bool updateRotation = true;  // turn the object toward its motion
     bool avoidOthers = true;
 
     // False (with a log line) when the agent is disabled or off the mesh, or nothing of the mesh is

@@ -42,7 +42,8 @@ struct NavCrowd::Impl {
         for (size_t i = 0; i < filterMasks.size(); ++i)
             if (filterMasks[i] == mask) return static_cast<int>(i);
         if (filterMasks.size() >= DT_CROWD_MAX_QUERY_FILTER_TYPE) {
-            if (!warnedFilters) log::warning("NavMesh: more than 16 different agent area masks; extra ones use all areas");
+            if (!warnedFilters)
+                log::warning("NavMesh: more than 16 different agent area masks; extra ones use all areas");
             warnedFilters = true;
             return 0;
         }
@@ -106,7 +107,9 @@ struct NavCrowd::Impl {
         return true;
     }
 
-    const dtCrowdAgent* agent(const Record& r) const { return r.index >= 0 ? crowd->getAgent(r.index) : nullptr; }
+    const dtCrowdAgent* agent(const Record& r) const {
+        return r.index >= 0 ? crowd->getAgent(r.index) : nullptr;
+    }
 
     static bool pending(const dtCrowdAgent* a) {
         return a->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
@@ -133,8 +136,8 @@ struct NavCrowd::Impl {
         float pts[kMax * 3];
         int n = 0;
         const dtNavMeshQuery* q = crowd->getNavMeshQuery();
-        if (dtStatusFailed(q->findStraightPath(a->npos, t, a->corridor.getPath(), a->corridor.getPathCount(), pts,
-                                               nullptr, nullptr, &n, kMax)) ||
+        if (dtStatusFailed(q->findStraightPath(a->npos, t, a->corridor.getPath(), a->corridor.getPathCount(),
+                                               pts, nullptr, nullptr, &n, kMax)) ||
             n == 0)
             return Vec3::distance(p, target);
         float len = 0;
@@ -156,7 +159,8 @@ struct NavCrowd::Impl {
     }
 };
 
-NavCrowd::NavCrowd(const BakedNavMesh& mesh, int maxAgents) : impl_(std::make_unique<Impl>()), maxAgents_(maxAgents) {
+NavCrowd::NavCrowd(const BakedNavMesh& mesh, int maxAgents)
+    : impl_(std::make_unique<Impl>()), maxAgents_(maxAgents) {
     impl_->mesh = &mesh;
     impl_->crowd = dtAllocCrowd();
     if (maxAgents_ < 1) maxAgents_ = 1;
@@ -235,7 +239,8 @@ void NavCrowd::update(float dt) {
     for (auto& [id, r] : impl_->agents) {
         if (r.index < 0 || !r.hasDestination || r.arrived) continue;
         dtCrowdAgent* a = impl_->crowd->getEditableAgent(r.index);
-        if (!a || a->state != DT_CROWDAGENT_STATE_WALKING || a->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+        if (!a || a->state != DT_CROWDAGENT_STATE_WALKING || a->targetState != DT_CROWDAGENT_TARGET_VALID)
+            continue;
         float stop = r.params.stoppingDistance > kArriveEpsilon ? r.params.stoppingDistance : kArriveEpsilon;
         // Only the real end of the path counts (not the end of a path still being extended).
         if (a->targetReplan) continue;

@@ -16,13 +16,13 @@ namespace eng {
 class BakedNavMesh;
 
 struct NavAgentParams {
-    float radius = 0.5f;             // metres
-    float height = 2.0f;             // metres
-    float maxSpeed = 3.5f;           // metres per second
-    float maxAcceleration = 8.0f;    // metres per second²
-    float stoppingDistance = 0.0f;   // the agent stops this far (along the path) from its destination
+    float radius = 0.5f;            // metres
+    float height = 2.0f;            // metres
+    float maxSpeed = 3.5f;          // metres per second
+    float maxAcceleration = 8.0f;   // metres per second²
+    float stoppingDistance = 0.0f;  // the agent stops this far (along the path) from its destination
     NavAreaMask areaMask = kAllNavAreas;
-    bool avoidOthers = true;         // steer around and keep apart from other agents
+    bool avoidOthers = true;  // steer around and keep apart from other agents
     bool operator==(const NavAgentParams&) const = default;
 };
 

@@ -28,8 +28,8 @@ public:
     struct Solid {
         std::vector<Vec2> footprint;  // x, z; convex
         float minY = 0, maxY = 0;
-        Vec2 min{}, max{};            // bounds of the footprint
-        bool notWalkable = false;     // an obstacle: its top goes too, however low it is
+        Vec2 min{}, max{};         // bounds of the footprint
+        bool notWalkable = false;  // an obstacle: its top goes too, however low it is
     };
     const std::vector<Solid>& solids() const { return solids_; }
     void clear();

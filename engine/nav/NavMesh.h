@@ -40,9 +40,11 @@ public:
     const NavBakeStats& lastBakeStats() const { return stats_; }
 
     // Nearest point within maxDistance of p over the areas in areaMask.
-    bool samplePosition(const Vec3& p, NavHit& hit, float maxDistance, NavAreaMask areaMask = kAllNavAreas) const;
+    bool samplePosition(const Vec3& p, NavHit& hit, float maxDistance,
+                        NavAreaMask areaMask = kAllNavAreas) const;
     // True when a path (complete or partial) was found.
-    bool calculatePath(const Vec3& from, const Vec3& to, NavPath& path, NavAreaMask areaMask = kAllNavAreas) const;
+    bool calculatePath(const Vec3& from, const Vec3& to, NavPath& path,
+                       NavAreaMask areaMask = kAllNavAreas) const;
     // Length of the path from 'from' to 'to'; infinity when 'to' cannot be reached.
     float pathDistance(const Vec3& from, const Vec3& to, NavAreaMask areaMask = kAllNavAreas) const;
     bool raycast(const Vec3& from, const Vec3& to, NavHit& hit, NavAreaMask areaMask = kAllNavAreas) const;

@@ -19,11 +19,11 @@ public:
     enum class Shape { Box, Triangles };
 
     Shape shape = Shape::Box;
-    Vec3 center{};               // box centre in the object's frame
-    Vec3 size{1, 1, 1};          // box size in the object's frame (a size.y of 0 makes a flat rectangle)
-    std::vector<Vec3> triangles; // world space, three points a triangle
+    Vec3 center{};                // box centre in the object's frame
+    Vec3 size{1, 1, 1};           // box size in the object's frame (a size.y of 0 makes a flat rectangle)
+    std::vector<Vec3> triangles;  // world space, three points a triangle
     std::string area = "Walkable";
-    bool notWalkable = false;    // an obstacle, whatever area says
+    bool notWalkable = false;  // an obstacle, whatever area says
 
     void setBox(const Vec3& localCenter, const Vec3& localSize);
     void setTriangles(std::vector<Vec3> worldTriangles);

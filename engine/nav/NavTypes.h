@@ -14,8 +14,8 @@ struct NavHit {
     bool hit = false;
     Vec3 position{};
     float distance = std::numeric_limits<float>::infinity();  // from the query point, metres
-    int area = -1;        // area index of the polygon
-    NavAreaMask mask = 0;  // that area's bit (NavAreas::bit(area))
+    int area = -1;                                            // area index of the polygon
+    NavAreaMask mask = 0;                                     // that area's bit (NavAreas::bit(area))
 };
 
 enum class NavPathStatus { Complete = 0, Partial = 1, Invalid = 2 };

@@ -121,7 +121,8 @@ uint32_t CharacterCapsule::move(const Vec3& disp) {
     auto sweep = [&](const Vec3& from, const Vec3& delta, RaycastHit& h) {
         float len = delta.length();
         if (len < 1e-6f) return false;
-        if (!impl.bulletConvexCast(*shape, bt(from, Quat::identity()), bt(from + delta, Quat::identity()), f, h, len))
+        if (!impl.bulletConvexCast(*shape, bt(from, Quat::identity()), bt(from + delta, Quat::identity()), f,
+                                   h, len))
             return false;
         // Face the normal against the motion.
         if (Vec3::dot(h.normal, delta) > 0.0f) h.normal = -h.normal;

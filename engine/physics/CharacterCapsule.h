@@ -29,8 +29,8 @@ public:
     float height() const { return height_; }
     void setHeight(float h);
     float stepOffset = 0.3f;
-    float slopeLimit = 45.0f;     // degrees
-    float skinWidth = 0.02f;      // gap kept to surfaces
+    float slopeLimit = 45.0f;  // degrees
+    float skinWidth = 0.02f;   // gap kept to surfaces
     float minMoveDistance = 0.0f;
 
     // Moves by the displacement (world space); returns what was touched. Non-finite input is

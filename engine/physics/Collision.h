@@ -13,8 +13,8 @@ class RigidBody;
 class SceneObject;
 
 struct ContactPoint {
-    Vec3 point;       // world position of the contact
-    Vec3 normal;      // world normal, pointing from the other collider toward this one
+    Vec3 point;               // world position of the contact
+    Vec3 normal;              // world normal, pointing from the other collider toward this one
     float separation = 0.0f;  // negative when penetrating
 };
 

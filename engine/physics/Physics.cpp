@@ -27,11 +27,13 @@ PhysicsWorld* pw() {
 }
 }  // namespace
 
-bool raycast(const Vec3& o, const Vec3& d, RaycastHit* hit, float maxDistance, LayerMask mask, QueryTriggers t) {
+bool raycast(const Vec3& o, const Vec3& d, RaycastHit* hit, float maxDistance, LayerMask mask,
+             QueryTriggers t) {
     auto* p = pw();
     return p && p->raycast(o, d, hit, maxDistance, mask, t);
 }
-std::vector<RaycastHit> raycastAll(const Vec3& o, const Vec3& d, float maxDistance, LayerMask mask, QueryTriggers t) {
+std::vector<RaycastHit> raycastAll(const Vec3& o, const Vec3& d, float maxDistance, LayerMask mask,
+                                   QueryTriggers t) {
     auto* p = pw();
     return p ? p->raycastAll(o, d, maxDistance, mask, t) : std::vector<RaycastHit>{};
 }
@@ -44,8 +46,8 @@ bool sphereCast(const Vec3& o, float r, const Vec3& d, RaycastHit* hit, float ma
     auto* p = pw();
     return p && p->sphereCast(o, r, d, hit, maxDistance, mask, t);
 }
-std::vector<RaycastHit> sphereCastAll(const Vec3& o, float r, const Vec3& d, float maxDistance, LayerMask mask,
-                                      QueryTriggers t) {
+std::vector<RaycastHit> sphereCastAll(const Vec3& o, float r, const Vec3& d, float maxDistance,
+                                      LayerMask mask, QueryTriggers t) {
     auto* p = pw();
     return p ? p->sphereCastAll(o, r, d, maxDistance, mask, t) : std::vector<RaycastHit>{};
 }
@@ -62,7 +64,8 @@ bool checkSphere(const Vec3& c, float r, LayerMask mask, QueryTriggers t) {
     auto* p = pw();
     return p && p->checkSphere(c, r, mask, t);
 }
-std::vector<Collider*> overlapBox(const Vec3& c, const Vec3& h, const Quat& q, LayerMask mask, QueryTriggers t) {
+std::vector<Collider*> overlapBox(const Vec3& c, const Vec3& h, const Quat& q, LayerMask mask,
+                                  QueryTriggers t) {
     auto* p = pw();
     return p ? p->overlapBox(c, h, q, mask, t) : std::vector<Collider*>{};
 }

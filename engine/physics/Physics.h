@@ -31,11 +31,11 @@ enum class QueryTriggers {
 
 struct RaycastHit {
     Vec3 point;
-    Vec3 normal;              // surface normal, facing the query
-    float distance = 0.0f;    // along the query from its origin
+    Vec3 normal;            // surface normal, facing the query
+    float distance = 0.0f;  // along the query from its origin
     Collider* collider = nullptr;
     RigidBody* rigidBody = nullptr;  // the collider's body, null for static geometry
-    int triangleIndex = -1;   // mesh colliders only
+    int triangleIndex = -1;          // mesh colliders only
 
     // The collider's own object.
     SceneObject* object() const;
@@ -43,15 +43,16 @@ struct RaycastHit {
 
 namespace Physics {
 
-bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit = nullptr, float maxDistance = kInfinity,
-             LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit = nullptr,
+             float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
+             QueryTriggers triggers = QueryTriggers::UseGlobal);
 // Every collider the ray crosses (one hit each, its nearest), sorted by distance.
 std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                                    LayerMask mask = kDefaultRaycastLayers,
                                    QueryTriggers triggers = QueryTriggers::UseGlobal);
 // A ray from start to end.
-bool linecast(const Vec3& start, const Vec3& end, RaycastHit* hit = nullptr, LayerMask mask = kDefaultRaycastLayers,
-              QueryTriggers triggers = QueryTriggers::UseGlobal);
+bool linecast(const Vec3& start, const Vec3& end, RaycastHit* hit = nullptr,
+              LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
 bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit* hit = nullptr,
                 float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
                 QueryTriggers triggers = QueryTriggers::UseGlobal);
@@ -59,15 +60,16 @@ std::vector<RaycastHit> sphereCastAll(const Vec3& origin, float radius, const Ve
                                       float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
                                       QueryTriggers triggers = QueryTriggers::UseGlobal);
 // A capsule between the sphere centres p1 and p2 swept along direction.
-bool capsuleCast(const Vec3& p1, const Vec3& p2, float radius, const Vec3& direction, RaycastHit* hit = nullptr,
-                 float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
-                 QueryTriggers triggers = QueryTriggers::UseGlobal);
+bool capsuleCast(const Vec3& p1, const Vec3& p2, float radius, const Vec3& direction,
+                 RaycastHit* hit = nullptr, float maxDistance = kInfinity,
+                 LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
 std::vector<Collider*> overlapSphere(const Vec3& center, float radius, LayerMask mask = kAllLayers,
                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
 bool checkSphere(const Vec3& center, float radius, LayerMask mask = kDefaultRaycastLayers,
                  QueryTriggers triggers = QueryTriggers::UseGlobal);
-std::vector<Collider*> overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation = Quat::identity(),
-                                  LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+std::vector<Collider*> overlapBox(const Vec3& center, const Vec3& halfExtents,
+                                  const Quat& rotation = Quat::identity(), LayerMask mask = kAllLayers,
+                                  QueryTriggers triggers = QueryTriggers::UseGlobal);
 
 // Layer collision matrix (symmetric): bodies on layers that ignore each other pass through.
 void ignoreLayerCollision(int layerA, int layerB, bool ignore = true);

@@ -31,7 +31,8 @@ inline bool badInput(const char* what, std::initializer_list<Vec3> vs, std::init
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<detail::PhysicsImpl>(world)) {}
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), impl_(std::make_unique<detail::PhysicsImpl>(world)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld* PhysicsWorld::current() {
@@ -131,7 +132,8 @@ bool PhysicsWorld::linecast(const Vec3& start, const Vec3& end, RaycastHit* hit,
 
 bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit* hit,
                               float maxDistance, LayerMask mask, QueryTriggers triggers) {
-    if (badInput(radius != 0.0f ? "sphere cast" : "ray", {origin, direction}, {radius, maxDistance})) return false;
+    if (badInput(radius != 0.0f ? "sphere cast" : "ray", {origin, direction}, {radius, maxDistance}))
+        return false;
     float dl = direction.length();
     if (dl < 1e-7f || !(maxDistance > 0.0f)) return false;
     Vec3 d = direction / dl;
@@ -139,7 +141,9 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
     QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
     if (usesBullet(backend_)) {
         RaycastHit h;
-        if (!impl_->bulletCastClosest(origin, d, maxDistance, radius, f, h, backend_ == QueryBackend::BulletGjk)) return false;
+        if (!impl_->bulletCastClosest(origin, d, maxDistance, radius, f, h,
+                                      backend_ == QueryBackend::BulletGjk))
+            return false;
         if (hit) *hit = h;
         return true;
     }
@@ -150,9 +154,11 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
 }
 
 std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
-                                                    float maxDistance, LayerMask mask, QueryTriggers triggers) {
+                                                    float maxDistance, LayerMask mask,
+                                                    QueryTriggers triggers) {
     std::vector<RaycastHit> out;
-    if (badInput(radius != 0.0f ? "sphere cast" : "ray", {origin, direction}, {radius, maxDistance})) return out;
+    if (badInput(radius != 0.0f ? "sphere cast" : "ray", {origin, direction}, {radius, maxDistance}))
+        return out;
     float dl = direction.length();
     if (dl < 1e-7f || !(maxDistance > 0.0f)) return out;
     Vec3 d = direction / dl;
@@ -169,8 +175,8 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
     return out;
 }
 
-bool PhysicsWorld::capsuleCast(const Vec3& p1, const Vec3& p2, float radius, const Vec3& direction, RaycastHit* hit,
-                               float maxDistance, LayerMask mask, QueryTriggers triggers) {
+bool PhysicsWorld::capsuleCast(const Vec3& p1, const Vec3& p2, float radius, const Vec3& direction,
+                               RaycastHit* hit, float maxDistance, LayerMask mask, QueryTriggers triggers) {
     if (badInput("capsule cast", {p1, p2, direction}, {radius, maxDistance})) return false;
     float dl = direction.length();
     if (dl < 1e-7f || !(maxDistance > 0.0f)) return false;
@@ -186,7 +192,8 @@ bool PhysicsWorld::capsuleCast(const Vec3& p1, const Vec3& p2, float radius, con
     Vec3 c = (p1 + p2) * 0.5f;
     float far = std::min(maxDistance, 1e5f);
     RaycastHit h;
-    if (!impl_->bulletConvexCast(shape, detail::bt(c, q), detail::bt(c + d * far, q), f, h, far)) return false;
+    if (!impl_->bulletConvexCast(shape, detail::bt(c, q), detail::bt(c + d * far, q), f, h, far))
+        return false;
     if (hit) *hit = h;
     return true;
 }
@@ -215,16 +222,19 @@ bool PhysicsWorld::checkSphere(const Vec3& center, float radius, LayerMask mask,
     return !overlapSphere(center, radius, mask, triggers).empty();
 }
 
-std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,
-                                                LayerMask mask, QueryTriggers triggers) {
+std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents,
+                                                const Quat& rotation, LayerMask mask,
+                                                QueryTriggers triggers) {
     std::vector<Collider*> out;
-    if (badInput("box overlap", {center, halfExtents}, {rotation.x, rotation.y, rotation.z, rotation.w})) return out;
+    if (badInput("box overlap", {center, halfExtents}, {rotation.x, rotation.y, rotation.z, rotation.w}))
+        return out;
     Vec3 h = Vec3::max(Vec3(std::fabs(halfExtents.x), std::fabs(halfExtents.y), std::fabs(halfExtents.z)),
                        Vec3(1e-4f, 1e-4f, 1e-4f));
     QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
     btBoxShape box(detail::bt(h));
     box.setMargin(std::min(0.04f, std::min({h.x, h.y, h.z}) * 0.2f));
-    box.setImplicitShapeDimensions(detail::bt(h) - btVector3(box.getMargin(), box.getMargin(), box.getMargin()));
+    box.setImplicitShapeDimensions(detail::bt(h) -
+                                   btVector3(box.getMargin(), box.getMargin(), box.getMargin()));
     impl_->bulletOverlap(box, detail::bt(center, rotation.normalized()), f, out);
     return out;
 }

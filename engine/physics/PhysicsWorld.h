@@ -51,10 +51,11 @@ public:
     LayerMask layerCollisionMask(int layer) const;
 
     // --- queries (see Physics.h) ---
-    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit = nullptr, float maxDistance = kInfinity,
-                 LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
-    std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
-                                       LayerMask mask = kDefaultRaycastLayers,
+    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit = nullptr,
+                 float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
+                 QueryTriggers triggers = QueryTriggers::UseGlobal);
+    std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
+                                       float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
                                        QueryTriggers triggers = QueryTriggers::UseGlobal);
     bool linecast(const Vec3& start, const Vec3& end, RaycastHit* hit = nullptr,
                   LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
@@ -62,10 +63,12 @@ public:
                     float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
                     QueryTriggers triggers = QueryTriggers::UseGlobal);
     std::vector<RaycastHit> sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
-                                          float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
+                                          float maxDistance = kInfinity,
+                                          LayerMask mask = kDefaultRaycastLayers,
                                           QueryTriggers triggers = QueryTriggers::UseGlobal);
-    bool capsuleCast(const Vec3& p1, const Vec3& p2, float radius, const Vec3& direction, RaycastHit* hit = nullptr,
-                     float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
+    bool capsuleCast(const Vec3& p1, const Vec3& p2, float radius, const Vec3& direction,
+                     RaycastHit* hit = nullptr, float maxDistance = kInfinity,
+                     LayerMask mask = kDefaultRaycastLayers,
                      QueryTriggers triggers = QueryTriggers::UseGlobal);
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius, LayerMask mask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::UseGlobal);

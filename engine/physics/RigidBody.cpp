@@ -15,7 +15,9 @@ using detail::bt;
 using detail::fromBt;
 
 namespace {
-bool finiteQ(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool finiteQ(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 }  // namespace
 
 RigidBody::RigidBody(const RigidBody& o) : Behaviour(o), s_(o.s_) {
@@ -149,7 +151,8 @@ void RigidBody::setAngularVelocity(const Vec3& w) {
 }
 
 Vec3 RigidBody::pointVelocity(const Vec3& p) const {
-    if (auto* rb = live(rec_)) return fromBt(rb->getVelocityInLocalPoint(bt(p) - rb->getWorldTransform().getOrigin()));
+    if (auto* rb = live(rec_))
+        return fromBt(rb->getVelocityInLocalPoint(bt(p) - rb->getWorldTransform().getOrigin()));
     return s_.velocity;
 }
 
@@ -163,10 +166,18 @@ void RigidBody::addForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode)
     if (!rb || s_.kinematic) return;
     btVector3 rel = bt(p) - rb->getWorldTransform().getOrigin();
     switch (mode) {
-        case ForceMode::Force: rb->applyForce(bt(f), rel); break;
-        case ForceMode::Acceleration: rb->applyForce(bt(f * s_.mass), rel); break;
-        case ForceMode::Impulse: rb->applyImpulse(bt(f), rel); break;
-        case ForceMode::VelocityChange: rb->applyImpulse(bt(f * s_.mass), rel); break;
+        case ForceMode::Force:
+            rb->applyForce(bt(f), rel);
+            break;
+        case ForceMode::Acceleration:
+            rb->applyForce(bt(f * s_.mass), rel);
+            break;
+        case ForceMode::Impulse:
+            rb->applyImpulse(bt(f), rel);
+            break;
+        case ForceMode::VelocityChange:
+            rb->applyImpulse(bt(f * s_.mass), rel);
+            break;
     }
     rb->activate(true);
 }
@@ -180,10 +191,18 @@ void RigidBody::addForce(const Vec3& f, ForceMode mode) {
     btRigidBody* rb = live(rec_);
     if (!rb || s_.kinematic) return;
     switch (mode) {
-        case ForceMode::Force: rb->applyCentralForce(bt(f)); break;
-        case ForceMode::Acceleration: rb->applyCentralForce(bt(f * s_.mass)); break;
-        case ForceMode::Impulse: rb->applyCentralImpulse(bt(f)); break;
-        case ForceMode::VelocityChange: rb->applyCentralImpulse(bt(f * s_.mass)); break;
+        case ForceMode::Force:
+            rb->applyCentralForce(bt(f));
+            break;
+        case ForceMode::Acceleration:
+            rb->applyCentralForce(bt(f * s_.mass));
+            break;
+        case ForceMode::Impulse:
+            rb->applyCentralImpulse(bt(f));
+            break;
+        case ForceMode::VelocityChange:
+            rb->applyCentralImpulse(bt(f * s_.mass));
+            break;
     }
     rb->activate(true);
 }
@@ -199,9 +218,15 @@ void RigidBody::addTorque(const Vec3& t, ForceMode mode) {
     btRigidBody* rb = live(rec_);
     if (!rb || s_.kinematic) return;
     switch (mode) {
-        case ForceMode::Force: rb->applyTorque(bt(t)); break;
-        case ForceMode::Impulse: rb->applyTorqueImpulse(bt(t)); break;
-        case ForceMode::VelocityChange: rb->setAngularVelocity(rb->getAngularVelocity() + bt(t) * rb->getAngularFactor()); break;
+        case ForceMode::Force:
+            rb->applyTorque(bt(t));
+            break;
+        case ForceMode::Impulse:
+            rb->applyTorqueImpulse(bt(t));
+            break;
+        case ForceMode::VelocityChange:
+            rb->setAngularVelocity(rb->getAngularVelocity() + bt(t) * rb->getAngularFactor());
+            break;
         case ForceMode::Acceleration: {
             btMatrix3x3 inertia = rb->getInvInertiaTensorWorld();
             if (std::fabs(inertia.determinant()) > 1e-20f) rb->applyTorque(inertia.inverse() * bt(t));

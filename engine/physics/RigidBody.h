@@ -103,7 +103,7 @@ private:
         bool freezeRotation = false;
         bool comSet = false;
         Vec3 com{};
-        Vec3 velocity{};         // kept while no physics body exists
+        Vec3 velocity{};  // kept while no physics body exists
         Vec3 angularVelocity{};
     };
     Settings s_;

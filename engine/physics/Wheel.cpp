@@ -73,7 +73,8 @@ void Wheel::getWorldPose(Vec3& position, Quat& rotation) const {
     if (rec_ && rec_->grounded) ext = std::clamp(rec_->hitDistance - r, 0.0f, travel);
     position = attach - (bq * Vec3::up()) * ext;
     float spin = rec_ ? rec_->spinAngle : 0.0f;
-    rotation = (bq * Quat::angleAxis(steerAngle, Vec3::up()) * Quat::angleAxis(spin, Vec3::right())).normalized();
+    rotation =
+        (bq * Quat::angleAxis(steerAngle, Vec3::up()) * Quat::angleAxis(spin, Vec3::right())).normalized();
 }
 
 namespace detail {

@@ -63,7 +63,7 @@ public:
     float sidewaysFriction = 1.0f;
     float rollingResistance = 0.015f;  // x normal load; 0.01-0.02 for car tyres on asphalt
     float dampingRate = 8.0f;          // N*m per rad/s of spin, while the car gets no motor torque
-    Vec3 center{};  // local offset of the suspension top from the wheel's object
+    Vec3 center{};                     // local offset of the suspension top from the wheel's object
     // Height above the contact where the tyre forces act; at the hub by default, which keeps
     // body roll in turns moderate.
     float forceAppPointDistance = 0.35f;

@@ -88,12 +88,14 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings) {
     if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
     int w = settings.width > 0 ? settings.width : 1280;
     int h = settings.height > 0 ? settings.height : 720;
-    st->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    st->window =
+        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!st->window && settings.msaaSamples > 1) {
         // Multisampling is a nicety; try again without it.
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        st->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        st->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      w, h, flags);
     }
     if (!st->window) return fail(SDL_GetError());
     st->gl = SDL_GL_CreateContext(st->window);
@@ -106,9 +108,10 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings) {
     win->setVsync(settings.vsync);
     win->refreshSize();
     float ddpi = 0;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(win->s_->window), &ddpi, nullptr, nullptr) == 0) Screen::setDpi(ddpi);
-    log::info("Window: " + std::to_string(win->drawableWidth()) + "x" + std::to_string(win->drawableHeight()) +
-              " on " + win->s_->glText);
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(win->s_->window), &ddpi, nullptr, nullptr) == 0)
+        Screen::setDpi(ddpi);
+    log::info("Window: " + std::to_string(win->drawableWidth()) + "x" +
+              std::to_string(win->drawableHeight()) + " on " + win->s_->glText);
     return win;
 }
 
@@ -162,7 +165,8 @@ void Window::pollEvents() {
     SDL_Event ev[32];
     // Everything but input: quit, application, display and window events, then the rest after input
     // (clipboard, drops, audio devices, render resets, user events).
-    const Uint32 ranges[2][2] = {{SDL_FIRSTEVENT + 1, SDL_KEYDOWN - 1}, {SDL_CLIPBOARDUPDATE, SDL_LASTEVENT - 1}};
+    const Uint32 ranges[2][2] = {{SDL_FIRSTEVENT + 1, SDL_KEYDOWN - 1},
+                                 {SDL_CLIPBOARDUPDATE, SDL_LASTEVENT - 1}};
     for (const auto& r : ranges) {
         for (;;) {
             int n = SDL_PeepEvents(ev, 32, SDL_GETEVENT, r[0], r[1]);
@@ -189,24 +193,36 @@ void Window::pollEvents() {
                         break;
                     case SDL_WINDOWEVENT:
                         switch (e.window.event) {
-                            case SDL_WINDOWEVENT_FOCUS_LOST: s_->focusLost = true; break;
-                            case SDL_WINDOWEVENT_FOCUS_GAINED: s_->focusLost = false; break;
-                            case SDL_WINDOWEVENT_MINIMIZED: s_->minimised = true; break;
+                            case SDL_WINDOWEVENT_FOCUS_LOST:
+                                s_->focusLost = true;
+                                break;
+                            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                                s_->focusLost = false;
+                                break;
+                            case SDL_WINDOWEVENT_MINIMIZED:
+                                s_->minimised = true;
+                                break;
                             case SDL_WINDOWEVENT_RESTORED:
-                            case SDL_WINDOWEVENT_MAXIMIZED: s_->minimised = false; break;
+                            case SDL_WINDOWEVENT_MAXIMIZED:
+                                s_->minimised = false;
+                                break;
                             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                            case SDL_WINDOWEVENT_RESIZED: refreshSize(); break;
+                            case SDL_WINDOWEVENT_RESIZED:
+                                refreshSize();
+                                break;
                             case SDL_WINDOWEVENT_CLOSE:
                                 if (!s_->quit) {
                                     s_->quit = true;
                                     onQuitRequested.invoke();
                                 }
                                 break;
-                            default: break;
+                            default:
+                                break;
                         }
                         updatePause();
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             }
         }

@@ -16,14 +16,14 @@ namespace eng {
 
 struct WindowSettings {
     std::string title = "taxi";
-    int width = 1280;         // windowed size in screen points; also the headless size
+    int width = 1280;  // windowed size in screen points; also the headless size
     int height = 720;
     bool fullscreen = false;  // fullscreen at the desktop's size
     bool resizable = true;
     bool vsync = true;
-    bool hidden = false;      // no visible window (tests, offscreen runs)
-    bool headless = false;    // do not even try to open a window
-    int msaaSamples = 0;      // 0: no multisampling (software GL is much faster without)
+    bool hidden = false;    // no visible window (tests, offscreen runs)
+    bool headless = false;  // do not even try to open a window
+    int msaaSamples = 0;    // 0: no multisampling (software GL is much faster without)
 };
 
 class Window {
@@ -64,8 +64,8 @@ public:
     bool paused() const;
 
     Event<> onQuitRequested;
-    Event<bool> onPauseChanged;     // true: paused (background, minimised, focus lost)
-    Event<int, int> onResized;      // new drawable size in pixels
+    Event<bool> onPauseChanged;  // true: paused (background, minimised, focus lost)
+    Event<int, int> onResized;   // new drawable size in pixels
 
     // Internal state (SDL window, context); defined in Window.cpp.
     struct State;

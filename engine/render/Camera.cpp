@@ -25,7 +25,9 @@ Camera* Camera::main() {
     return tagged ? tagged : any;
 }
 
-Vec2 Camera::screenSize() { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
+Vec2 Camera::screenSize() {
+    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
 
 Rect Camera::pixelRect() const {
     Vec2 s = screenSize();
@@ -69,7 +71,9 @@ Vec3 Camera::screenToViewportPoint(const Vec3& s) const {
     return {r.width > 0 ? (s.x - r.x) / r.width : 0.0f, r.height > 0 ? (s.y - r.y) / r.height : 0.0f, s.z};
 }
 
-Vec3 Camera::worldToScreenPoint(const Vec3& p) const { return viewportToScreenPoint(worldToViewportPoint(p)); }
+Vec3 Camera::worldToScreenPoint(const Vec3& p) const {
+    return viewportToScreenPoint(worldToViewportPoint(p));
+}
 
 Vec3 Camera::viewportToWorldPoint(const Vec3& v) const {
     // Through the view-space frustum: at depth z the half height is z * tan(fov / 2).
@@ -79,7 +83,9 @@ Vec3 Camera::viewportToWorldPoint(const Vec3& v) const {
     return Mat4::trs(object().position(), object().rotation(), Vec3::one()).transformPoint({x, y, v.z});
 }
 
-Vec3 Camera::screenToWorldPoint(const Vec3& s) const { return viewportToWorldPoint(screenToViewportPoint(s)); }
+Vec3 Camera::screenToWorldPoint(const Vec3& s) const {
+    return viewportToWorldPoint(screenToViewportPoint(s));
+}
 
 Ray Camera::viewportPointToRay(Vec2 v) const {
     Vec3 nearP = viewportToWorldPoint({v.x, v.y, nearClipPlane});

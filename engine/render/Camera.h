@@ -21,7 +21,7 @@ public:
     CameraClear clearFlags = CameraClear::SolidColor;
     Color backgroundColor{0.53f, 0.68f, 0.86f, 1.0f};
     float depth = 0.0f;
-    Rect rect{0, 0, 1, 1};       // viewport, fractions of the screen
+    Rect rect{0, 0, 1, 1};  // viewport, fractions of the screen
     LayerMask cullingMask = kAllLayers;
 
     // The camera games mean by "the" camera: the enabled one tagged "MainCamera" with the highest

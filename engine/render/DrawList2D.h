@@ -15,9 +15,9 @@ using TextureId = uint32_t;
 constexpr TextureId kWhiteTexture = 0;
 
 struct Vertex2D {
-    Vec2 pos;    // pixels, origin bottom left
-    Vec2 uv;     // 0..1, v = 0 at the top row of the texture's pixels
-    Color color; // multiplied with the texture (alpha included, not premultiplied)
+    Vec2 pos;     // pixels, origin bottom left
+    Vec2 uv;      // 0..1, v = 0 at the top row of the texture's pixels
+    Color color;  // multiplied with the texture (alpha included, not premultiplied)
 };
 
 struct DrawCommand2D {
@@ -47,7 +47,8 @@ struct DrawList2D {
         for (int i = 0; i < 4; ++i) vertices.push_back({p[i], uv[i], c});
         const uint32_t idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
         bool merge = !commands.empty() && commands.back().texture == tex &&
-                     commands.back().alphaTexture == alphaTexture && commands.back().clip == (clip != nullptr) &&
+                     commands.back().alphaTexture == alphaTexture &&
+                     commands.back().clip == (clip != nullptr) &&
                      (!clip || commands.back().clipRect == *clip) &&
                      commands.back().firstIndex + commands.back().indexCount == indices.size();
         if (!merge) {

@@ -224,11 +224,14 @@ public:
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, pos)));
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                              reinterpret_cast<void*>(offsetof(Vertex2D, pos)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                              reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                              reinterpret_cast<void*>(offsetof(Vertex2D, color)));
         glBindVertexArray(0);
         glGenVertexArrays(1, &skyVao_);
         const uint8_t white[4] = {255, 255, 255, 255};
@@ -343,8 +346,8 @@ private:
         TextureInfo info;
     };
     struct MeshUniforms {
-        GLint viewProj, model, normalMat, tex, color, emission, sunDir, sunColor, sky, ground, camPos, fogColor,
-            fogRange, unlit, doubleSided, lightCount, lightPos, lightColor, hasTex;
+        GLint viewProj, model, normalMat, tex, color, emission, sunDir, sunColor, sky, ground, camPos,
+            fogColor, fogRange, unlit, doubleSided, lightCount, lightPos, lightColor, hasTex;
     };
 
     bool link3(std::string& err) {
@@ -355,9 +358,10 @@ private:
         skyProg_ = link(kSkyVs, kSkyFs, err);
         if (!skyProg_) return false;
         auto u = [&](const char* n) { return glGetUniformLocation(meshProg_, n); };
-        mu_ = {u("uViewProj"), u("uModel"), u("uNormalMat"), u("uTex"), u("uColor"), u("uEmission"), u("uSunDir"),
-               u("uSunColor"), u("uSky"), u("uGround"), u("uCamPos"), u("uFogColor"), u("uFogRange"), u("uUnlit"),
-               u("uDoubleSided"), u("uLightCount"), u("uLightPos"), u("uLightColor"), u("uHasTex")};
+        mu_ = {u("uViewProj"),   u("uModel"),    u("uNormalMat"),  u("uTex"),   u("uColor"),
+               u("uEmission"),   u("uSunDir"),   u("uSunColor"),   u("uSky"),   u("uGround"),
+               u("uCamPos"),     u("uFogColor"), u("uFogRange"),   u("uUnlit"), u("uDoubleSided"),
+               u("uLightCount"), u("uLightPos"), u("uLightColor"), u("uHasTex")};
         uiScreen_ = glGetUniformLocation(uiProg_, "uScreen");
         uiTex_ = glGetUniformLocation(uiProg_, "uTex");
         uiAlpha_ = glGetUniformLocation(uiProg_, "uAlphaTex");
@@ -401,13 +405,17 @@ private:
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
             glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, pos)));
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                                  reinterpret_cast<void*>(offsetof(GpuVertex, pos)));
             glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                                  reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
             glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex),
+                                  reinterpret_cast<void*>(offsetof(GpuVertex, color)));
             glEnableVertexAttribArray(3);
-            glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+            glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                                  reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
         } else {
             glBindVertexArray(g.vao);
         }
@@ -424,7 +432,10 @@ private:
             const Vec3& n = src->normals[i];
             Color c = i < src->colors.size() ? src->colors[i] : Color::white();
             Vec2 uv = i < src->uvs.size() ? src->uvs[i] : Vec2{};
-            v[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}, {uv.x, uv.y}};
+            v[i] = {{p.x, p.y, p.z},
+                    {n.x, n.y, n.z},
+                    {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)},
+                    {uv.x, uv.y}};
         }
         size_t vb = v.size() * sizeof(GpuVertex), ib = src->indices.size() * sizeof(uint32_t);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -435,7 +446,8 @@ private:
             glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), v.data());
         }
         if (ib > g.iboBytes || ib < g.iboBytes / 2) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ib), src->indices.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ib), src->indices.data(),
+                         GL_STATIC_DRAW);
             g.iboBytes = ib;
         } else {
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), src->indices.data());
@@ -519,7 +531,10 @@ private:
         const Material& m = *it.material;
         int cull = m.doubleSided ? 0 : 1;
         if (cull != state_.cull) {
-            if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+            if (cull)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
             glCullFace(GL_BACK);
             state_.cull = cull;
         }
@@ -596,13 +611,15 @@ private:
                 log::error("Renderer: interface draw list has indices past its vertices; skipped");
                 continue;
             }
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->indices.size() * sizeof(uint32_t)),
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(list->indices.size() * sizeof(uint32_t)),
                          list->indices.data(), GL_STREAM_DRAW);
             for (const DrawCommand2D& c : list->commands) {
                 if (c.indexCount == 0 || c.firstIndex + c.indexCount > list->indices.size()) continue;
                 if (c.clip) {
                     glEnable(GL_SCISSOR_TEST);
-                    glScissor(static_cast<GLint>(std::floor(c.clipRect.x)), static_cast<GLint>(std::floor(c.clipRect.y)),
+                    glScissor(static_cast<GLint>(std::floor(c.clipRect.x)),
+                              static_cast<GLint>(std::floor(c.clipRect.y)),
                               std::max(0, static_cast<GLsizei>(std::ceil(c.clipRect.width))),
                               std::max(0, static_cast<GLsizei>(std::ceil(c.clipRect.height))));
                 } else {
@@ -610,8 +627,9 @@ private:
                 }
                 glBindTexture(GL_TEXTURE_2D, glTexture(c.texture));
                 glUniform1i(uiAlpha_, c.alphaTexture ? 1 : 0);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
+                glDrawElements(
+                    GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
+                    reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
             }
         }
         glDisable(GL_SCISSOR_TEST);

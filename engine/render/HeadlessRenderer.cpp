@@ -11,7 +11,8 @@ void HeadlessRenderer::draw(const RenderFrame& frame) {
     ++frames_;
     lastPasses_ = static_cast<int>(frame.passes.size());
     lastDraws_ = 0;
-    for (const CameraPass& p : frame.passes) lastDraws_ += static_cast<int>(p.opaque.size() + p.transparent.size());
+    for (const CameraPass& p : frame.passes)
+        lastDraws_ += static_cast<int>(p.opaque.size() + p.transparent.size());
 }
 
 TextureId HeadlessRenderer::createTexture(int width, int height, const uint8_t* rgba, bool smooth) {
@@ -27,7 +28,8 @@ TextureId HeadlessRenderer::createTexture(int width, int height, const uint8_t* 
 void HeadlessRenderer::updateTexture(TextureId id, int x, int y, int width, int height, const uint8_t* rgba) {
     auto it = textures_.find(id);
     if (it == textures_.end() || id == kWhiteTexture) return;
-    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > it->second.width || y + height > it->second.height)
+    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > it->second.width ||
+        y + height > it->second.height)
         log::error("Renderer: texture update outside texture " + std::to_string(id));
 }
 

@@ -15,8 +15,8 @@ public:
     LightType type = LightType::Point;
     Color color = Color::white();
     float intensity = 1.0f;
-    float range = 10.0f;     // metres; point lights only
-    bool shadows = false;    // accepted for the scenes' sake; no shadow maps are drawn
+    float range = 10.0f;   // metres; point lights only
+    bool shadows = false;  // accepted for the scenes' sake; no shadow maps are drawn
 
     Light() = default;
     explicit Light(LightType t) : type(t) {}

@@ -30,9 +30,18 @@ public:
 
     // Bumped by every setter so cached copies (static batches) are rebuilt.
     uint32_t version() const { return version_; }
-    void setColor(const Color& c) { color = c; ++version_; }
-    void setEmission(const Color& c) { emission = c; ++version_; }
-    void setTexture(TextureId t) { texture = t; ++version_; }
+    void setColor(const Color& c) {
+        color = c;
+        ++version_;
+    }
+    void setEmission(const Color& c) {
+        emission = c;
+        ++version_;
+    }
+    void setTexture(TextureId t) {
+        texture = t;
+        ++version_;
+    }
     // Call after assigning fields directly.
     void markChanged() { ++version_; }
 

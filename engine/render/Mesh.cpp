@@ -15,7 +15,6 @@ std::vector<uint64_t>& destroyedIds() {
     return ids;
 }
 
-
 // Builds triangles facing a wanted direction, whatever order the corners come in.
 struct Builder {
     Mesh& m;
@@ -51,8 +50,10 @@ bool Bounds::intersectsSphere(const Vec3& c, float r) const {
     float d2 = 0.0f;
     for (int i = 0; i < 3; ++i) {
         float v = c[i];
-        if (v < min[i]) d2 += (min[i] - v) * (min[i] - v);
-        else if (v > max[i]) d2 += (v - max[i]) * (v - max[i]);
+        if (v < min[i])
+            d2 += (min[i] - v) * (min[i] - v);
+        else if (v > max[i])
+            d2 += (v - max[i]) * (v - max[i]);
     }
     return d2 <= r * r;
 }
@@ -65,7 +66,8 @@ Bounds Bounds::transformed(const Mat4& m) const {
     Vec3 e = extents();
     Vec3 r;
     for (int row = 0; row < 3; ++row)
-        r[row] = std::fabs(m.at(row, 0)) * e.x + std::fabs(m.at(row, 1)) * e.y + std::fabs(m.at(row, 2)) * e.z;
+        r[row] =
+            std::fabs(m.at(row, 0)) * e.x + std::fabs(m.at(row, 1)) * e.y + std::fabs(m.at(row, 2)) * e.z;
     out.min = c - r;
     out.max = c + r;
     return out;
@@ -80,8 +82,14 @@ std::vector<uint64_t> takeDestroyedMeshIds() {
 Mesh::Mesh() : id_(gNextMeshId++) {}
 Mesh::~Mesh() { destroyedIds().push_back(id_); }
 Mesh::Mesh(const Mesh& o)
-    : positions(o.positions), normals(o.normals), colors(o.colors), uvs(o.uvs), indices(o.indices), name(o.name),
-      id_(gNextMeshId++), bounds_(o.bounds_) {}
+    : positions(o.positions),
+      normals(o.normals),
+      colors(o.colors),
+      uvs(o.uvs),
+      indices(o.indices),
+      name(o.name),
+      id_(gNextMeshId++),
+      bounds_(o.bounds_) {}
 Mesh& Mesh::operator=(const Mesh& o) {
     if (this == &o) return *this;
     positions = o.positions;
@@ -94,8 +102,13 @@ Mesh& Mesh::operator=(const Mesh& o) {
     return *this;
 }
 Mesh::Mesh(Mesh&& o) noexcept
-    : positions(std::move(o.positions)), normals(std::move(o.normals)), colors(std::move(o.colors)),
-      uvs(std::move(o.uvs)), indices(std::move(o.indices)), name(std::move(o.name)), id_(gNextMeshId++),
+    : positions(std::move(o.positions)),
+      normals(std::move(o.normals)),
+      colors(std::move(o.colors)),
+      uvs(std::move(o.uvs)),
+      indices(std::move(o.indices)),
+      name(std::move(o.name)),
+      id_(gNextMeshId++),
       bounds_(o.bounds_) {}
 Mesh& Mesh::operator=(Mesh&& o) noexcept {
     if (this == &o) return *this;
@@ -128,7 +141,8 @@ bool Mesh::valid(std::string* why) const {
     for (uint32_t i : indices)
         if (i >= n) return fail("an index points past the vertices");
     for (const Vec3& p : positions)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return fail("a position is not finite");
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return fail("a position is not finite");
     return true;
 }
 
@@ -243,8 +257,7 @@ Mesh Mesh::cylinder(float radius, float height, int segments, const Color& c) {
             b.vert({std::sin(a) * radius, y, std::cos(a) * radius}, n,
                    {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
         }
-        for (int i = 0; i < segments; ++i)
-            b.tri(centre, first + i, first + (i + 1) % segments, n);
+        for (int i = 0; i < segments; ++i) b.tri(centre, first + i, first + (i + 1) % segments, n);
     }
     m.markChanged();
     return m;
@@ -282,7 +295,8 @@ Mesh roundShape(float r, float offset, int segments, int rings, const Color& c, 
     }
     for (int j = 0; j + 1 < rows; ++j)
         for (int i = 0; i < segments; ++i) {
-            uint32_t a = j * cols + i, bb = j * cols + i + 1, cc = (j + 1) * cols + i + 1, d = (j + 1) * cols + i;
+            uint32_t a = j * cols + i, bb = j * cols + i + 1, cc = (j + 1) * cols + i + 1,
+                     d = (j + 1) * cols + i;
             Vec3 out = m.normals[a] + m.normals[bb] + m.normals[cc] + m.normals[d];
             // Rows at the poles collapse to a point; keep only the triangle with area.
             if (j == 0)
@@ -315,7 +329,8 @@ Mesh Mesh::plane(float width, float depth, int cells, const Color& c) {
     Vec3 up{0, 1, 0};
     for (int j = 0; j <= cells; ++j)
         for (int i = 0; i <= cells; ++i) {
-            float u = static_cast<float>(i) / static_cast<float>(cells), v = static_cast<float>(j) / static_cast<float>(cells);
+            float u = static_cast<float>(i) / static_cast<float>(cells),
+                  v = static_cast<float>(j) / static_cast<float>(cells);
             b.vert({(u - 0.5f) * width, 0, (v - 0.5f) * depth}, up, {u, v});
         }
     int cols = cells + 1;
@@ -335,7 +350,8 @@ Mesh Mesh::disc(float radius, int segments, const Color& c) {
     uint32_t centre = b.vert({0, 0, 0}, up, {0.5f, 0.5f});
     for (int i = 0; i < segments; ++i) {
         float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
-        b.vert({std::sin(a) * radius, 0, std::cos(a) * radius}, up, {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
+        b.vert({std::sin(a) * radius, 0, std::cos(a) * radius}, up,
+               {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
     }
     for (int i = 0; i < segments; ++i) b.tri(centre, 1 + i, 1 + (i + 1) % segments, up);
     m.markChanged();
@@ -349,7 +365,8 @@ Mesh Mesh::fromTriangles(const std::vector<Vec3>& vertices, const std::vector<ui
     size_t usable = idx.size() - idx.size() % 3;
     if (flat) {
         for (size_t t = 0; t < usable; t += 3) {
-            if (idx[t] >= vertices.size() || idx[t + 1] >= vertices.size() || idx[t + 2] >= vertices.size()) continue;
+            if (idx[t] >= vertices.size() || idx[t + 1] >= vertices.size() || idx[t + 2] >= vertices.size())
+                continue;
             const Vec3 &a = vertices[idx[t]], &b = vertices[idx[t + 1]], &cc = vertices[idx[t + 2]];
             Vec3 n = faceNormal(a, b, cc);
             for (const Vec3* p : {&a, &b, &cc}) {

@@ -39,9 +39,9 @@ struct Bounds {
 class Mesh {
 public:
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;    // one per position, or empty (computed on upload)
-    std::vector<Color> colors;    // one per position, or empty (white)
-    std::vector<Vec2> uvs;        // one per position, or empty (0, 0)
+    std::vector<Vec3> normals;      // one per position, or empty (computed on upload)
+    std::vector<Color> colors;      // one per position, or empty (white)
+    std::vector<Vec2> uvs;          // one per position, or empty (0, 0)
     std::vector<uint32_t> indices;  // three per triangle
     std::string name;
 
@@ -73,13 +73,16 @@ public:
     // --- builders ---
     static Mesh box(const Vec3& size = {1, 1, 1}, const Color& c = Color::white());
     // Upright (along Y), centred; capped at both ends.
-    static Mesh cylinder(float radius = 0.5f, float height = 2.0f, int segments = 16, const Color& c = Color::white());
-    static Mesh sphere(float radius = 0.5f, int segments = 16, int rings = 12, const Color& c = Color::white());
+    static Mesh cylinder(float radius = 0.5f, float height = 2.0f, int segments = 16,
+                         const Color& c = Color::white());
+    static Mesh sphere(float radius = 0.5f, int segments = 16, int rings = 12,
+                       const Color& c = Color::white());
     // Upright; height is the whole length including the two half spheres (at least 2 × radius).
     static Mesh capsule(float radius = 0.5f, float height = 2.0f, int segments = 16, int rings = 8,
                         const Color& c = Color::white());
     // Flat on XZ facing +Y, width along X and depth along Z, split into cells × cells quads.
-    static Mesh plane(float width = 10.0f, float depth = 10.0f, int cells = 1, const Color& c = Color::white());
+    static Mesh plane(float width = 10.0f, float depth = 10.0f, int cells = 1,
+                      const Color& c = Color::white());
     // Indexed triangles. flat: every triangle gets its own corners and face normal (the low-poly
     // look); otherwise vertices are shared and normals smoothed.
     static Mesh fromTriangles(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices,

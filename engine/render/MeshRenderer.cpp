@@ -9,12 +9,17 @@ namespace eng {
 
 // A clone shares the mesh and the material it draws; its own copy is made when it asks for one.
 MeshRenderer::MeshRenderer(const MeshRenderer& o)
-    : Behaviour(o), mesh(o.mesh), sharedMaterial(o.sharedMaterial), visible(o.visible), isStatic(o.isStatic),
+    : Behaviour(o),
+      mesh(o.mesh),
+      sharedMaterial(o.sharedMaterial),
+      visible(o.visible),
+      isStatic(o.isStatic),
       renderLayerMask(o.renderLayerMask) {}
 
 Material& MeshRenderer::material() {
     if (!ownMaterial_) {
-        sharedMaterial = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
+        sharedMaterial =
+            sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
         sharedMaterial->markChanged();
         ownMaterial_ = true;
     }

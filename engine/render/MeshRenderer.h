@@ -13,8 +13,8 @@ class MeshRenderer : public Behaviour {
 public:
     MeshPtr mesh;
     MaterialPtr sharedMaterial;
-    bool visible = true;    // hidden renderers stay registered (cheap to show again)
-    bool isStatic = false;  // never moves: merged into static batches
+    bool visible = true;      // hidden renderers stay registered (cheap to show again)
+    bool isStatic = false;    // never moves: merged into static batches
     int renderLayerMask = 0;  // reserved
 
     MeshRenderer() = default;

@@ -130,9 +130,12 @@ bool decodePng(const std::vector<uint8_t>& file, int& width, int& height, std::v
             width = static_cast<int>(get32(data));
             height = static_cast<int>(get32(data + 4));
             if (data[8] != 8 || data[12] != 0) return fail("only 8-bit, non-interlaced pictures");
-            if (data[9] == 6) channels = 4;
-            else if (data[9] == 2) channels = 3;
-            else return fail("only RGB or RGBA pictures");
+            if (data[9] == 6)
+                channels = 4;
+            else if (data[9] == 2)
+                channels = 3;
+            else
+                return fail("only RGB or RGBA pictures");
             if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return fail("bad size");
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             z.insert(z.end(), data, data + n);
@@ -146,7 +149,8 @@ bool decodePng(const std::vector<uint8_t>& file, int& width, int& height, std::v
     size_t stride = static_cast<size_t>(width) * channels;
     std::vector<uint8_t> raw((stride + 1) * height);
     uLongf rawLen = static_cast<uLongf>(raw.size());
-    if (uncompress(raw.data(), &rawLen, z.data(), static_cast<uLong>(z.size())) != Z_OK || rawLen != raw.size())
+    if (uncompress(raw.data(), &rawLen, z.data(), static_cast<uLong>(z.size())) != Z_OK ||
+        rawLen != raw.size())
         return fail("bad compressed data");
     std::vector<uint8_t> px(stride * height);
     for (int y = 0; y < height; ++y) {
@@ -160,12 +164,22 @@ bool decodePng(const std::vector<uint8_t>& file, int& width, int& height, std::v
             int c = (prev && i >= static_cast<size_t>(channels)) ? prev[i - channels] : 0;
             int v = in[i];
             switch (ft) {
-                case 0: break;
-                case 1: v += a; break;
-                case 2: v += b; break;
-                case 3: v += (a + b) / 2; break;
-                case 4: v += paeth(a, b, c); break;
-                default: return fail("bad row filter");
+                case 0:
+                    break;
+                case 1:
+                    v += a;
+                    break;
+                case 2:
+                    v += b;
+                    break;
+                case 3:
+                    v += (a + b) / 2;
+                    break;
+                case 4:
+                    v += paeth(a, b, c);
+                    break;
+                default:
+                    return fail("bad row filter");
             }
             row[i] = static_cast<uint8_t>(v);
         }
@@ -180,7 +194,8 @@ bool decodePng(const std::vector<uint8_t>& file, int& width, int& height, std::v
     return true;
 }
 
-bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string* error) {
+bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
+             std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot open " + path;

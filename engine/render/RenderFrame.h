@@ -23,7 +23,7 @@ struct PointLightData {
 };
 
 struct SceneLighting {
-    Vec3 sunDirection{0, 1, 0};     // toward the sun
+    Vec3 sunDirection{0, 1, 0};       // toward the sun
     Color sunColor = Color::black();  // colour × intensity; black when there is no sun
     Color skyAmbient;
     Color groundAmbient;

@@ -26,7 +26,9 @@ struct Plane {
 void frustumPlanes(const Mat4& m, Plane out[6]) {
     auto row = [&](int r) { return Vec4{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
     Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    auto mk = [](Vec4 p, Vec4 q, float s) { return Plane{p.x + s * q.x, p.y + s * q.y, p.z + s * q.z, p.w + s * q.w}; };
+    auto mk = [](Vec4 p, Vec4 q, float s) {
+        return Plane{p.x + s * q.x, p.y + s * q.y, p.z + s * q.z, p.w + s * q.w};
+    };
     out[0] = mk(r3, r0, 1);
     out[1] = mk(r3, r0, -1);
     out[2] = mk(r3, r1, 1);
@@ -77,7 +79,8 @@ void RenderSystem::setRenderer(std::unique_ptr<Renderer> r) {
 }
 
 void RenderSystem::addOverlay(const DrawList2D* list) {
-    if (list && std::find(overlays_.begin(), overlays_.end(), list) == overlays_.end()) overlays_.push_back(list);
+    if (list && std::find(overlays_.begin(), overlays_.end(), list) == overlays_.end())
+        overlays_.push_back(list);
 }
 void RenderSystem::removeOverlay(const DrawList2D* list) {
     overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), list), overlays_.end());
@@ -93,7 +96,9 @@ void RenderSystem::removeRenderer(MeshRenderer* r) {
 void RenderSystem::addLight(Light* l) {
     if (std::find(lights_.begin(), lights_.end(), l) == lights_.end()) lights_.push_back(l);
 }
-void RenderSystem::removeLight(Light* l) { lights_.erase(std::remove(lights_.begin(), lights_.end(), l), lights_.end()); }
+void RenderSystem::removeLight(Light* l) {
+    lights_.erase(std::remove(lights_.begin(), lights_.end(), l), lights_.end());
+}
 void RenderSystem::addCamera(Camera* c) {
     if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
 }
@@ -165,9 +170,11 @@ void RenderSystem::buildFrame(RenderFrame& f) {
             points.push_back({dist, d});
         }
     }
-    std::sort(points.begin(), points.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    std::sort(points.begin(), points.end(),
+              [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
     int maxLights = std::clamp(settings.maxPointLights, 0, 255);
-    for (size_t i = 0; i < points.size() && static_cast<int>(i) < maxLights; ++i) f.pointLights.push_back(points[i].d);
+    for (size_t i = 0; i < points.size() && static_cast<int>(i) < maxLights; ++i)
+        f.pointLights.push_back(points[i].d);
     stats_.pointLights = static_cast<int>(f.pointLights.size());
 
     // --- static batches ---
@@ -180,7 +187,8 @@ void RenderSystem::buildFrame(RenderFrame& f) {
         std::string why;
         if (!r->mesh->valid(&why)) {
             if (!warnedInvalid_) {
-                log::error("Renderer: mesh '" + r->mesh->name + "' of '" + r->object().name + "' not drawn: " + why);
+                log::error("Renderer: mesh '" + r->mesh->name + "' of '" + r->object().name +
+                           "' not drawn: " + why);
                 warnedInvalid_ = true;
             }
             continue;
@@ -252,10 +260,12 @@ void RenderSystem::buildFrame(RenderFrame& f) {
         }
         std::sort(p.opaque.begin(), p.opaque.end(),
                   [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
-        std::stable_sort(p.transparent.begin(), p.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
-            return a.distance > b.distance;
-        });
+        std::stable_sort(p.transparent.begin(), p.transparent.end(),
+                         [](const DrawItem& a, const DrawItem& b) {
+                             if (a.material->renderQueue != b.material->renderQueue)
+                                 return a.material->renderQueue < b.material->renderQueue;
+                             return a.distance > b.distance;
+                         });
         stats_.draws += static_cast<int>(p.opaque.size() + p.transparent.size());
         f.passes.push_back(std::move(p));
     }

@@ -32,20 +32,20 @@ struct RenderSettings {
     float ambientIntensity = 1.0f;
     bool fog = true;
     Color fogColor{0.72f, 0.80f, 0.88f, 1.0f};
-    float fogStart = 90.0f;   // metres from the camera
+    float fogStart = 90.0f;  // metres from the camera
     float fogEnd = 480.0f;
-    int maxPointLights = 32;  // nearest the main camera
+    int maxPointLights = 32;        // nearest the main camera
     float staticChunkSize = 32.0f;  // metres; smaller culls finer and sorts front to back better
 };
 
 struct RenderStats {
     int passes = 0;
-    int draws = 0;            // draw calls of 3D geometry
+    int draws = 0;  // draw calls of 3D geometry
     int triangles = 0;
-    int staticBatches = 0;    // existing batches
-    int batchesRebuilt = 0;   // this frame
-    int culled = 0;           // draws left out by the view test
-    int pointLights = 0;      // lighting this frame
+    int staticBatches = 0;   // existing batches
+    int batchesRebuilt = 0;  // this frame
+    int culled = 0;          // draws left out by the view test
+    int pointLights = 0;     // lighting this frame
 };
 
 class RenderSystem final : public WorldSystem {

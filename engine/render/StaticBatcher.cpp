@@ -12,7 +12,8 @@ namespace eng {
 StaticBatcher::Key StaticBatcher::keyOf(MeshRenderer* r) const {
     const Material& m = *r->drawnMaterial();
     Key k;
-    k.look = {m.texture, m.emission.r, m.emission.g, m.emission.b, m.doubleSided, m.unlit, m.fog, r->object().layer};
+    k.look = {m.texture,     m.emission.r, m.emission.g, m.emission.b,
+              m.doubleSided, m.unlit,      m.fog,        r->object().layer};
     Vec3 c = r->worldBounds().center();
     float size = chunkSize > 1.0f ? chunkSize : 1.0f;
     k.cx = static_cast<int>(std::floor(c.x / size));
@@ -57,8 +58,8 @@ void StaticBatcher::update(const std::vector<MeshRenderer*>& statics) {
             if (same) {
                 // Look changes (emission, texture) move the renderer to another batch.
                 Key k = e.key;
-                k.look = {mat.texture, mat.emission.r, mat.emission.g, mat.emission.b, mat.doubleSided, mat.unlit,
-                          mat.fog, r->object().layer};
+                k.look = {mat.texture,     mat.emission.r, mat.emission.g, mat.emission.b,
+                          mat.doubleSided, mat.unlit,      mat.fog,        r->object().layer};
                 if (k == e.key) continue;
             }
             detach(r, e.key);
@@ -111,7 +112,8 @@ void StaticBatcher::rebuild(const Key& k) {
     merged.colors.reserve(verts);
     merged.uvs.reserve(verts);
     merged.indices.reserve(idx);
-    for (MeshRenderer* r : mit->second) merged.append(*r->mesh, r->object().localToWorld(), r->drawnMaterial()->color);
+    for (MeshRenderer* r : mit->second)
+        merged.append(*r->mesh, r->object().localToWorld(), r->drawnMaterial()->color);
     // Keep the same Mesh object (and id) so the backend reuses its buffers.
     b.mesh.positions = std::move(merged.positions);
     b.mesh.normals = std::move(merged.normals);

@@ -70,7 +70,7 @@ private:
     bool started_ = false;
     bool created_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and onDisable not yet
-    bool destroyed_ = false;   // marked for destruction (reads as gone to lookups)
+    bool destroyed_ = false;      // marked for destruction (reads as gone to lookups)
     size_t registryIndex_ = 0;
     std::vector<RoutineState*> ownedRoutines_;  // live routines started with this owner
 };

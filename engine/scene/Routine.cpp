@@ -23,7 +23,8 @@ Routine::~Routine() {
     if (h_) h_.destroy();
 }
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     if (p.continuation) {
         if (p.state) p.state->leaf = p.continuation;
@@ -76,7 +77,9 @@ void NextFrame::await_suspend(std::coroutine_handle<>) const noexcept {
     }
 }
 
-void NextPhysicsStep::await_suspend(std::coroutine_handle<>) const noexcept { setWait(WaitKind::NextPhysicsStep); }
+void NextPhysicsStep::await_suspend(std::coroutine_handle<>) const noexcept {
+    setWait(WaitKind::NextPhysicsStep);
+}
 
 void WaitUntil::await_suspend(std::coroutine_handle<>) const noexcept {
     if (RoutineState* st = RoutineState::current) {

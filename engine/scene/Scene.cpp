@@ -84,8 +84,9 @@ std::unique_ptr<SceneObject> Scene::release(SceneObject* o) {
 
 void Scene::eraseBatch(const std::unordered_set<SceneObject*>& dead) {
     if (dead.empty()) return;
-    order_.erase(std::remove_if(order_.begin(), order_.end(), [&](SceneObject* o) { return dead.count(o) > 0; }),
-                 order_.end());
+    order_.erase(
+        std::remove_if(order_.begin(), order_.end(), [&](SceneObject* o) { return dead.count(o) > 0; }),
+        order_.end());
     for (SceneObject* o : dead) owned_.erase(o);
 }
 

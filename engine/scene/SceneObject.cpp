@@ -60,7 +60,8 @@ SceneObject* SceneObject::find(std::string_view path) const {
     size_t start = 0;
     while (cur && start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         const SceneObject* next = nullptr;
         for (SceneObject* c : cur->children_)
             if (!c->pendingDestroy_ && c->name == part) {
@@ -222,7 +223,8 @@ void SceneObject::rotateAround(const Vec3& point, const Vec3& axis, float degree
 
 Vec3 SceneObject::transformPoint(const Vec3& local) const {
     Vec3 p = local;
-    for (const SceneObject* o = this; o; o = o->parent_) p = o->localRot_ * Vec3::scale(o->localScale_, p) + o->localPos_;
+    for (const SceneObject* o = this; o; o = o->parent_)
+        p = o->localRot_ * Vec3::scale(o->localScale_, p) + o->localPos_;
     return p;
 }
 
@@ -240,7 +242,9 @@ Vec3 SceneObject::inverseTransformPoint(const Vec3& world) const {
     return p;
 }
 
-Vec3 SceneObject::transformVector(const Vec3& local) const { return transformPoint(local) - transformPoint({}); }
+Vec3 SceneObject::transformVector(const Vec3& local) const {
+    return transformPoint(local) - transformPoint({});
+}
 
 Vec3 SceneObject::inverseTransformVector(const Vec3& world) const {
     return inverseTransformPoint(world + position()) - inverseTransformPoint(position());
@@ -248,7 +252,8 @@ Vec3 SceneObject::inverseTransformVector(const Vec3& world) const {
 
 Mat4 SceneObject::localToWorld() const {
     Mat4 m = Mat4::trs(localPos_, localRot_, localScale_);
-    for (const SceneObject* o = parent_; o; o = o->parent_) m = Mat4::trs(o->localPos_, o->localRot_, o->localScale_) * m;
+    for (const SceneObject* o = parent_; o; o = o->parent_)
+        m = Mat4::trs(o->localPos_, o->localRot_, o->localScale_) * m;
     return m;
 }
 

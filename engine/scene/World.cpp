@@ -73,7 +73,9 @@ World* World::current() { return g_current; }
 
 // ---------------------------------------------------------------- scenes
 
-void World::registerScene(const std::string& name, SceneBuilder build) { sceneTable()[name] = std::move(build); }
+void World::registerScene(const std::string& name, SceneBuilder build) {
+    sceneTable()[name] = std::move(build);
+}
 bool World::sceneRegistered(const std::string& name) { return sceneTable().count(name) > 0; }
 std::vector<std::string> World::registeredScenes() {
     std::vector<std::string> r;
@@ -156,7 +158,8 @@ void World::advanceAsyncLoad() {
 // ---------------------------------------------------------------- objects
 
 SceneObject* World::createObject(std::string name, SceneObject* parent) {
-    return parent ? parent->scene().createObject(std::move(name), parent) : active_->createObject(std::move(name));
+    return parent ? parent->scene().createObject(std::move(name), parent)
+                  : active_->createObject(std::move(name));
 }
 
 SceneObject* World::instantiate(const SceneObject& src, SceneObject* parent) {
@@ -169,7 +172,8 @@ SceneObject* World::instantiate(const SceneObject& src, SceneObject* parent) {
     Scene& target = parent ? parent->scene() : *active_;
 
     // First the objects, so that references to any part can be mapped.
-    std::function<SceneObject*(const SceneObject&, SceneObject*)> copyTree = [&](const SceneObject& s, SceneObject* p) {
+    std::function<SceneObject*(const SceneObject&, SceneObject*)> copyTree = [&](const SceneObject& s,
+                                                                                 SceneObject* p) {
         SceneObject* c = target.createObject(s.name, p);
         c->tag = s.tag;
         c->layer = s.layer;
@@ -225,7 +229,8 @@ SceneObject* World::instantiate(const SceneObject& src, SceneObject* parent) {
     return rootRef.get();
 }
 
-SceneObject* World::instantiate(const SceneObject& src, const Vec3& position, const Quat& rotation, SceneObject* parent) {
+SceneObject* World::instantiate(const SceneObject& src, const Vec3& position, const Quat& rotation,
+                                SceneObject* parent) {
     SceneObject* o = instantiate(src, parent);
     o->setPositionAndRotation(position, rotation);
     return o;
@@ -339,7 +344,8 @@ void World::processDestroyQueue() {
             retireBehaviour(b);
             if (!o) continue;  // its destroy callback took the object along
             auto& comps = o->components_;
-            comps.erase(std::remove_if(comps.begin(), comps.end(), [&](const SceneObject::Slot& s) { return s.b.get() == b; }),
+            comps.erase(std::remove_if(comps.begin(), comps.end(),
+                                       [&](const SceneObject::Slot& s) { return s.b.get() == b; }),
                         comps.end());
         }
         auto q = std::move(destroyQueue_);
@@ -353,7 +359,8 @@ void World::processDestroyQueue() {
             if (!o) continue;  // destroyed at once or unloaded with its scene meanwhile
             // A queued child of a queued parent goes with its parent.
             bool ancestorQueued = false;
-            for (SceneObject* p = o->parent_; p && !ancestorQueued; p = p->parent_) ancestorQueued = queued.count(p) > 0;
+            for (SceneObject* p = o->parent_; p && !ancestorQueued; p = p->parent_)
+                ancestorQueued = queued.count(p) > 0;
             if (ancestorQueued) continue;
             retireTree(o, doomed);
         }
@@ -524,7 +531,8 @@ void World::compact() {
 void World::addSystem(std::type_index key, std::unique_ptr<WorldSystem> s) {
     auto it = systems_.find(key);
     if (it != systems_.end()) {
-        systemOrder_.erase(std::remove(systemOrder_.begin(), systemOrder_.end(), it->second.get()), systemOrder_.end());
+        systemOrder_.erase(std::remove(systemOrder_.begin(), systemOrder_.end(), it->second.get()),
+                           systemOrder_.end());
         systems_.erase(it);
     }
     systemOrder_.push_back(s.get());
@@ -597,8 +605,9 @@ void World::retireRoutine(RoutineState* st) {
 
 void World::sweepRoutines() {
     if (routineBusy_ > 0 || deadRoutines_ == 0) return;
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& st) { return st->dead; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(), [](const auto& st) { return st->dead; }),
+        routines_.end());
     deadRoutines_ = 0;
 }
 
@@ -640,18 +649,31 @@ void World::resumeRoutines(bool physicsStep) {
         RoutineState* st = routines_[i].get();
         if (st->dead || st->running) continue;
         // A routine ends with its owner, also when the owner is only marked for destruction.
-        if (st->done || st->stopRequested || (st->hasOwner && (!st->owner.alive() || st->owner->destroyed_))) {
+        if (st->done || st->stopRequested ||
+            (st->hasOwner && (!st->owner.alive() || st->owner->destroyed_))) {
             retireRoutine(st);
             continue;
         }
         bool ready = false;
         switch (st->kind) {
-            case WaitKind::NextPhysicsStep: ready = physicsStep; break;
-            case WaitKind::NextFrame: ready = !physicsStep && clock_.frameCount > st->frame; break;
-            case WaitKind::GameSeconds: ready = !physicsStep && clock_.time >= st->until; break;
-            case WaitKind::RealSeconds: ready = !physicsStep && clock_.unscaledTime >= st->until; break;
-            case WaitKind::Until: ready = !physicsStep && clock_.frameCount > st->frame && st->condition && st->condition(); break;
-            case WaitKind::None: ready = !physicsStep; break;
+            case WaitKind::NextPhysicsStep:
+                ready = physicsStep;
+                break;
+            case WaitKind::NextFrame:
+                ready = !physicsStep && clock_.frameCount > st->frame;
+                break;
+            case WaitKind::GameSeconds:
+                ready = !physicsStep && clock_.time >= st->until;
+                break;
+            case WaitKind::RealSeconds:
+                ready = !physicsStep && clock_.unscaledTime >= st->until;
+                break;
+            case WaitKind::Until:
+                ready = !physicsStep && clock_.frameCount > st->frame && st->condition && st->condition();
+                break;
+            case WaitKind::None:
+                ready = !physicsStep;
+                break;
         }
         if (!ready) continue;
         resumeState(st);

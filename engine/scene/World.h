@@ -210,7 +210,7 @@ private:
     // stopping during a pass never moves the records the pass walks.
     std::vector<std::unique_ptr<RoutineState>> routines_;
     std::unordered_map<uint64_t, RoutineState*> routineById_;  // live routines only
-    int routineBusy_ = 0;     // resume passes and first runs on the stack
+    int routineBusy_ = 0;                                      // resume passes and first runs on the stack
     size_t deadRoutines_ = 0;
     uint64_t nextRoutineId_ = 1;
     std::map<std::type_index, std::unique_ptr<WorldSystem>> systems_;

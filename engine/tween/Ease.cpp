@@ -33,17 +33,36 @@ struct Named {
 };
 constexpr Named kNames[] = {
     {Ease::Linear, "linear"},
-    {Ease::InQuad, "easeInQuad"}, {Ease::OutQuad, "easeOutQuad"}, {Ease::InOutQuad, "easeInOutQuad"},
-    {Ease::InCubic, "easeInCubic"}, {Ease::OutCubic, "easeOutCubic"}, {Ease::InOutCubic, "easeInOutCubic"},
-    {Ease::InQuart, "easeInQuart"}, {Ease::OutQuart, "easeOutQuart"}, {Ease::InOutQuart, "easeInOutQuart"},
-    {Ease::InQuint, "easeInQuint"}, {Ease::OutQuint, "easeOutQuint"}, {Ease::InOutQuint, "easeInOutQuint"},
-    {Ease::InSine, "easeInSine"}, {Ease::OutSine, "easeOutSine"}, {Ease::InOutSine, "easeInOutSine"},
-    {Ease::InExpo, "easeInExpo"}, {Ease::OutExpo, "easeOutExpo"}, {Ease::InOutExpo, "easeInOutExpo"},
-    {Ease::InCirc, "easeInCirc"}, {Ease::OutCirc, "easeOutCirc"}, {Ease::InOutCirc, "easeInOutCirc"},
-    {Ease::InBack, "easeInBack"}, {Ease::OutBack, "easeOutBack"}, {Ease::InOutBack, "easeInOutBack"},
-    {Ease::InElastic, "easeInElastic"}, {Ease::OutElastic, "easeOutElastic"},
+    {Ease::InQuad, "easeInQuad"},
+    {Ease::OutQuad, "easeOutQuad"},
+    {Ease::InOutQuad, "easeInOutQuad"},
+    {Ease::InCubic, "easeInCubic"},
+    {Ease::OutCubic, "easeOutCubic"},
+    {Ease::InOutCubic, "easeInOutCubic"},
+    {Ease::InQuart, "easeInQuart"},
+    {Ease::OutQuart, "easeOutQuart"},
+    {Ease::InOutQuart, "easeInOutQuart"},
+    {Ease::InQuint, "easeInQuint"},
+    {Ease::OutQuint, "easeOutQuint"},
+    {Ease::InOutQuint, "easeInOutQuint"},
+    {Ease::InSine, "easeInSine"},
+    {Ease::OutSine, "easeOutSine"},
+    {Ease::InOutSine, "easeInOutSine"},
+    {Ease::InExpo, "easeInExpo"},
+    {Ease::OutExpo, "easeOutExpo"},
+    {Ease::InOutExpo, "easeInOutExpo"},
+    {Ease::InCirc, "easeInCirc"},
+    {Ease::OutCirc, "easeOutCirc"},
+    {Ease::InOutCirc, "easeInOutCirc"},
+    {Ease::InBack, "easeInBack"},
+    {Ease::OutBack, "easeOutBack"},
+    {Ease::InOutBack, "easeInOutBack"},
+    {Ease::InElastic, "easeInElastic"},
+    {Ease::OutElastic, "easeOutElastic"},
     {Ease::InOutElastic, "easeInOutElastic"},
-    {Ease::InBounce, "easeInBounce"}, {Ease::OutBounce, "easeOutBounce"}, {Ease::InOutBounce, "easeInOutBounce"},
+    {Ease::InBounce, "easeInBounce"},
+    {Ease::OutBounce, "easeOutBounce"},
+    {Ease::InOutBounce, "easeInOutBounce"},
 };
 
 std::string lower(std::string_view s) {
@@ -58,11 +77,16 @@ float ease(Ease curve, float t) {
     if (t < 0.0f) t = 0.0f;
     if (t > 1.0f) t = 1.0f;
     switch (curve) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2.0f - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
-        case Ease::InCubic: return t * t * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2.0f - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : -1.0f + (4.0f - 2.0f * t) * t;
+        case Ease::InCubic:
+            return t * t * t;
         case Ease::OutCubic: {
             float u = t - 1.0f;
             return u * u * u + 1.0f;
@@ -72,7 +96,8 @@ float ease(Ease curve, float t) {
             float u = 2.0f * t - 2.0f;
             return 0.5f * u * u * u + 1.0f;
         }
-        case Ease::InQuart: return t * t * t * t;
+        case Ease::InQuart:
+            return t * t * t * t;
         case Ease::OutQuart: {
             float u = t - 1.0f;
             return 1.0f - u * u * u * u;
@@ -82,7 +107,8 @@ float ease(Ease curve, float t) {
             float u = t - 1.0f;
             return 1.0f - 8.0f * u * u * u * u;
         }
-        case Ease::InQuint: return t * t * t * t * t;
+        case Ease::InQuint:
+            return t * t * t * t * t;
         case Ease::OutQuint: {
             float u = t - 1.0f;
             return 1.0f + u * u * u * u * u;
@@ -92,16 +118,22 @@ float ease(Ease curve, float t) {
             float u = t - 1.0f;
             return 1.0f + 16.0f * u * u * u * u * u;
         }
-        case Ease::InSine: return 1.0f - std::cos(t * kPiF * 0.5f);
-        case Ease::OutSine: return std::sin(t * kPiF * 0.5f);
-        case Ease::InOutSine: return -0.5f * (std::cos(kPiF * t) - 1.0f);
-        case Ease::InExpo: return t == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f));
-        case Ease::OutExpo: return t == 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
+        case Ease::InSine:
+            return 1.0f - std::cos(t * kPiF * 0.5f);
+        case Ease::OutSine:
+            return std::sin(t * kPiF * 0.5f);
+        case Ease::InOutSine:
+            return -0.5f * (std::cos(kPiF * t) - 1.0f);
+        case Ease::InExpo:
+            return t == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f));
+        case Ease::OutExpo:
+            return t == 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
         case Ease::InOutExpo:
             if (t == 0.0f || t == 1.0f) return t;
             return t < 0.5f ? 0.5f * std::pow(2.0f, 20.0f * t - 10.0f)
                             : 0.5f * (2.0f - std::pow(2.0f, -20.0f * t + 10.0f));
-        case Ease::InCirc: return 1.0f - std::sqrt(1.0f - t * t);
+        case Ease::InCirc:
+            return 1.0f - std::sqrt(1.0f - t * t);
         case Ease::OutCirc: {
             float u = t - 1.0f;
             return std::sqrt(1.0f - u * u);
@@ -111,7 +143,8 @@ float ease(Ease curve, float t) {
             float u = -2.0f * t + 2.0f;
             return 0.5f * (std::sqrt(1.0f - u * u) + 1.0f);
         }
-        case Ease::InBack: return (kBack + 1.0f) * t * t * t - kBack * t * t;
+        case Ease::InBack:
+            return (kBack + 1.0f) * t * t * t - kBack * t * t;
         case Ease::OutBack: {
             float u = t - 1.0f;
             return 1.0f + (kBack + 1.0f) * u * u * u + kBack * u * u;
@@ -142,10 +175,13 @@ float ease(Ease curve, float t) {
             return t < 0.5f ? -0.5f * std::pow(2.0f, 20.0f * t - 10.0f) * s
                             : 0.5f * std::pow(2.0f, -20.0f * t + 10.0f) * s + 1.0f;
         }
-        case Ease::InBounce: return 1.0f - outBounce(1.0f - t);
-        case Ease::OutBounce: return outBounce(t);
+        case Ease::InBounce:
+            return 1.0f - outBounce(1.0f - t);
+        case Ease::OutBounce:
+            return outBounce(t);
         case Ease::InOutBounce:
-            return t < 0.5f ? 0.5f * (1.0f - outBounce(1.0f - 2.0f * t)) : 0.5f * (1.0f + outBounce(2.0f * t - 1.0f));
+            return t < 0.5f ? 0.5f * (1.0f - outBounce(1.0f - 2.0f * t))
+                            : 0.5f * (1.0f + outBounce(2.0f * t - 1.0f));
     }
     return t;
 }

@@ -19,17 +19,17 @@ enum class LoopMode { Restart, PingPong };
 
 struct TweenState {
     uint64_t id = 0;
-    const void* target = nullptr;        // cancellation key (usually the scene object)
-    std::shared_ptr<LifeToken> guard;    // the tween ends silently once this is destroyed
+    const void* target = nullptr;      // cancellation key (usually the scene object)
+    std::shared_ptr<LifeToken> guard;  // the tween ends silently once this is destroyed
     float duration = 0.0f;
     float delay = 0.0f;
     Ease curve = Ease::Linear;
     TweenClock clock = TweenClock::Game;
     LoopMode loopMode = LoopMode::Restart;
-    int loops = 1;                       // cycles; -1 endless
-    std::function<void()> begin;         // reads the start value when the delay is over
-    std::function<void(float)> apply;    // eased progress, 0 = start value, 1 = target
-    std::function<void()> onComplete;    // after the last cycle; never for cancelled or endless tweens
+    int loops = 1;                     // cycles; -1 endless
+    std::function<void()> begin;       // reads the start value when the delay is over
+    std::function<void(float)> apply;  // eased progress, 0 = start value, 1 = target
+    std::function<void()> onComplete;  // after the last cycle; never for cancelled or endless tweens
 
     // run-time
     float delayLeft = 0.0f;

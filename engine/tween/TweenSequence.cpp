@@ -69,7 +69,10 @@ void TweenSequence::runNext(const std::shared_ptr<State>& s) {
         // this reference) once the step ends or is cancelled.
         auto keep = s;
         if (st.wait >= 0.0f) {
-            s->current = s->owner->delayedCall(st.wait, [keep] { runNext(keep); }, s->target).setClock(s->clock);
+            s->current = s->owner
+                             ->delayedCall(
+                                 st.wait, [keep] { runNext(keep); }, s->target)
+                             .setClock(s->clock);
             return;
         }
         Tween t = st.make ? st.make() : Tween();

@@ -58,21 +58,25 @@ Tween Tweens::delayedCall(float seconds, std::function<void()> action, const voi
 
 Tween Tweens::move(SceneObject& o, const Vec3& worldPos, float duration) {
     SceneObject* p = &o;
-    return to<Vec3>(p, [p] { return p->position(); }, [p](const Vec3& v) { p->setPosition(v); }, worldPos, duration)
+    return to<Vec3>(
+               p, [p] { return p->position(); }, [p](const Vec3& v) { p->setPosition(v); }, worldPos,
+               duration)
         .setGuard(p);
 }
 
 Tween Tweens::moveLocal(SceneObject& o, const Vec3& localPos, float duration) {
     SceneObject* p = &o;
-    return to<Vec3>(p, [p] { return p->localPosition(); }, [p](const Vec3& v) { p->setLocalPosition(v); },
-                    localPos, duration)
+    return to<Vec3>(
+               p, [p] { return p->localPosition(); }, [p](const Vec3& v) { p->setLocalPosition(v); },
+               localPos, duration)
         .setGuard(p);
 }
 
 Tween Tweens::scale(SceneObject& o, const Vec3& localScale, float duration) {
     SceneObject* p = &o;
-    return to<Vec3>(p, [p] { return p->localScale(); }, [p](const Vec3& v) { p->setLocalScale(v); }, localScale,
-                    duration)
+    return to<Vec3>(
+               p, [p] { return p->localScale(); }, [p](const Vec3& v) { p->setLocalScale(v); }, localScale,
+               duration)
         .setGuard(p);
 }
 

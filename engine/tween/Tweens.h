@@ -46,7 +46,8 @@ public:
 
     // A value from the getter's current reading (taken when the delay is over) to `to`.
     template <class T>
-    Tween to(const void* target, std::function<T()> get, std::function<void(const T&)> set, T to, float duration) {
+    Tween to(const void* target, std::function<T()> get, std::function<void(const T&)> set, T to,
+             float duration) {
         auto from = std::make_shared<T>();
         auto s = make(target, duration);
         s->begin = [get = std::move(get), from] { *from = get(); };

@@ -114,11 +114,16 @@ FontLibrary::~FontLibrary() = default;
 
 std::string FontLibrary::defaultPath(Face f) {
     switch (f) {
-        case LatinRegular: return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-        case LatinBold: return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-        case ArabicRegular: return "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
-        case ArabicBold: return "/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf";
-        case FaceCount: break;
+        case LatinRegular:
+            return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        case LatinBold:
+            return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        case ArabicRegular:
+            return "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
+        case ArabicBold:
+            return "/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf";
+        case FaceCount:
+            break;
     }
     return {};
 }
@@ -143,8 +148,8 @@ bool FontLibrary::anyAvailable() {
 }
 
 bool FontLibrary::isArabicScript(uint32_t cp) {
-    return (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x08A0 && cp <= 0x08FF) ||
-           (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF);
+    return (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) ||
+           (cp >= 0x08A0 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF);
 }
 
 int FontLibrary::faceFor(uint32_t cp, bool bold) {
@@ -168,7 +173,8 @@ const FontLibrary::Glyph* FontLibrary::glyph(int face, uint32_t glyphIndex, int 
     FT_Face f = impl_->face(face);
     if (!f || pixelSize <= 0) return nullptr;
     pixelSize = std::min(pixelSize, 512);
-    uint64_t key = (static_cast<uint64_t>(face) << 56) | (static_cast<uint64_t>(pixelSize) << 32) | glyphIndex;
+    uint64_t key =
+        (static_cast<uint64_t>(face) << 56) | (static_cast<uint64_t>(pixelSize) << 32) | glyphIndex;
     auto it = impl_->cache.find(key);
     if (it != impl_->cache.end()) return &it->second;
     Glyph g;
@@ -192,8 +198,8 @@ const FontLibrary::Glyph* FontLibrary::glyph(int face, uint32_t glyphIndex, int 
                 auto& pg = impl_->pages[page];
                 if (pg.hasTexture) impl_->store->updateTexture(pg.texture, x, y, w, h, rgba.data());
                 g.texture = pg.texture;
-                g.uv = {static_cast<float>(x) / kPage, static_cast<float>(y) / kPage, static_cast<float>(w) / kPage,
-                        static_cast<float>(h) / kPage};
+                g.uv = {static_cast<float>(x) / kPage, static_cast<float>(y) / kPage,
+                        static_cast<float>(w) / kPage, static_cast<float>(h) / kPage};
                 g.left = static_cast<float>(slot->bitmap_left);
                 g.top = static_cast<float>(slot->bitmap_top);
                 g.width = static_cast<float>(w);
@@ -206,7 +212,7 @@ const FontLibrary::Glyph* FontLibrary::glyph(int face, uint32_t glyphIndex, int 
 }
 
 std::vector<FontLibrary::ShapedGlyph> FontLibrary::shape(int face, const std::u32string& text, size_t start,
-                                                          size_t length, bool rtl, int pixelSize) {
+                                                         size_t length, bool rtl, int pixelSize) {
     std::vector<ShapedGlyph> out;
     if (!impl_->face(face) || !impl_->hb[face] || length == 0 || pixelSize <= 0) return out;
     impl_->setSize(face, std::min(pixelSize, 512));
@@ -263,8 +269,10 @@ std::u32string utf8ToU32(std::string_view s) {
         bool ok = i + len <= s.size();
         for (int k = 1; ok && k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 0x2) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
+            if ((cc >> 6) != 0x2)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out.push_back(0xFFFD);

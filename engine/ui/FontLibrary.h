@@ -54,13 +54,13 @@ public:
 
     struct ShapedGlyph {
         uint32_t glyph = 0;
-        uint32_t cluster = 0;  // index into the text of the first code point it draws
+        uint32_t cluster = 0;                         // index into the text of the first code point it draws
         float advance = 0, xOffset = 0, yOffset = 0;  // pixels
     };
     // Shapes text[start, start+length) with the rest of text as joining context. Glyphs come in
     // visual order (right to left runs reversed).
-    std::vector<ShapedGlyph> shape(int face, const std::u32string& text, size_t start, size_t length, bool rtl,
-                                   int pixelSize);
+    std::vector<ShapedGlyph> shape(int face, const std::u32string& text, size_t start, size_t length,
+                                   bool rtl, int pixelSize);
 
     int atlasPages() const;
 

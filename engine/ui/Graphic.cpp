@@ -6,7 +6,8 @@
 
 namespace eng {
 
-void UiDrawContext::quad(const Vec2 local[4], const Vec2 uv[4], const Color& c, TextureId tex, bool alphaTexture) {
+void UiDrawContext::quad(const Vec2 local[4], const Vec2 uv[4], const Color& c, TextureId tex,
+                         bool alphaTexture) {
     Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = map.apply(local[i]);
     list.addQuad(p, uv, c, tex, alphaTexture, clip);

@@ -15,11 +15,11 @@ class UiSystem;
 // What a graphic needs to add its geometry to the frame's draw list.
 struct UiDrawContext {
     DrawList2D& list;
-    Affine2 map;              // own units to pixels
-    Rect rect;                // own rectangle in own units
-    float alpha = 1.0f;       // of the enclosing fade groups
+    Affine2 map;         // own units to pixels
+    Rect rect;           // own rectangle in own units
+    float alpha = 1.0f;  // of the enclosing fade groups
     const Rect* clip = nullptr;
-    float canvasScale = 1.0f; // pixels per unit of the canvas
+    float canvasScale = 1.0f;  // pixels per unit of the canvas
     UiSystem* ui = nullptr;
 
     // A quad given in own units, corners counter-clockwise from bottom left.

@@ -70,7 +70,8 @@ void Image::populate(UiDrawContext& ctx) {
             }
             return;
         }
-        case FillMethod::None: break;
+        case FillMethod::None:
+            break;
     }
 }
 

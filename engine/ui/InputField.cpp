@@ -49,7 +49,8 @@ void InputField::activate() {
 }
 
 void InputField::deactivate() {
-    if (UiSystem* ui = world().findSystem<UiSystem>(); ui && ui->focusedField() == this) ui->setFocus(nullptr);
+    if (UiSystem* ui = world().findSystem<UiSystem>(); ui && ui->focusedField() == this)
+        ui->setFocus(nullptr);
 }
 
 void InputField::onFocusLost() {

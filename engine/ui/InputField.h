@@ -16,9 +16,9 @@ class Graphic;
 
 class InputField : public Selectable, public PointerClickHandler {
 public:
-    Ref<Text> textComponent;  // shows the text (a right-to-left text for Persian entry)
-    Ref<Graphic> placeholder; // shown while the text is empty
-    int characterLimit = 0;   // code points; 0 = no limit
+    Ref<Text> textComponent;   // shows the text (a right-to-left text for Persian entry)
+    Ref<Graphic> placeholder;  // shown while the text is empty
+    int characterLimit = 0;    // code points; 0 = no limit
     bool multiLine = false;
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onEndEdit;

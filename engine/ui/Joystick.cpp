@@ -36,7 +36,8 @@ void Joystick::follow(Vec2 pixels) {
         in = {};
     }
     input_ = in;
-    if (RectTransform* h = handle.get()) h->anchoredPosition = {in.x * radius.x * handleRange, in.y * radius.y * handleRange};
+    if (RectTransform* h = handle.get())
+        h->anchoredPosition = {in.x * radius.x * handleRange, in.y * radius.y * handleRange};
 }
 
 void Joystick::onPointerDown(const PointerEvent& e) {

@@ -33,7 +33,8 @@ Affine2 RectTransform::mapIn(const RectTransform& rt, const Affine2& parentMap, 
     Vec2 pos{amin.x + (amax.x - amin.x) * rt.pivot.x + rt.anchoredPosition.x,
              amin.y + (amax.y - amin.y) * rt.pivot.y + rt.anchoredPosition.y};
     Vec3 s = rt.object().localScale();
-    return parentMap * Affine2::translation(pos) * Affine2::rotation(rt.rotation) * Affine2::scaling({s.x, s.y});
+    return parentMap * Affine2::translation(pos) * Affine2::rotation(rt.rotation) *
+           Affine2::scaling({s.x, s.y});
 }
 
 void RectTransform::parentSpace(Affine2& map, Rect& r) const {
@@ -79,7 +80,8 @@ Affine2 RectTransform::localToScreen() const {
 std::array<Vec2, 4> RectTransform::worldCorners() const {
     Affine2 m = localToScreen();
     Rect r = rect();
-    return {m.apply({r.x, r.y}), m.apply({r.xMax(), r.y}), m.apply({r.xMax(), r.yMax()}), m.apply({r.x, r.yMax()})};
+    return {m.apply({r.x, r.y}), m.apply({r.xMax(), r.y}), m.apply({r.xMax(), r.yMax()}),
+            m.apply({r.x, r.yMax()})};
 }
 
 Vec2 RectTransform::worldPosition() const { return localToScreen().apply({0, 0}); }

@@ -20,8 +20,8 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{};
     Vec2 sizeDelta{100.0f, 100.0f};
-    float rotation = 0.0f;       // degrees, counter-clockwise on screen
-    bool clipChildren = false;   // children are drawn and touched only inside this rectangle
+    float rotation = 0.0f;      // degrees, counter-clockwise on screen
+    bool clipChildren = false;  // children are drawn and touched only inside this rectangle
 
     // The object's local scale (z kept for tweens of 3D scale).
     Vec3 localScale() const;
@@ -34,10 +34,16 @@ public:
 
     // The rectangle in its own units, origin at the pivot.
     Rect rect() const;
-    Vec2 size() const { Rect r = rect(); return {r.width, r.height}; }
+    Vec2 size() const {
+        Rect r = rect();
+        return {r.width, r.height};
+    }
     // Sets sizeDelta so that the rectangle gets this size under the current anchors.
     void setSize(Vec2 size);
-    void setAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
+    void setAnchors(Vec2 min, Vec2 max) {
+        anchorMin = min;
+        anchorMax = max;
+    }
     // Stretch over the whole parent.
     void fillParent();
 

@@ -3,7 +3,8 @@
 
 namespace eng {
 
-TextLayout RtlText::build(FontLibrary& fonts, const std::u32string& t, const TextSettings& s, const Rect& rect) const {
+TextLayout RtlText::build(FontLibrary& fonts, const std::u32string& t, const TextSettings& s,
+                          const Rect& rect) const {
     return layoutRtlText(fonts, t, s, rect);
 }
 

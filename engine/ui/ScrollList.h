@@ -17,7 +17,7 @@ public:
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;  // own rectangle when not set
     bool elastic = true;
-    float elasticity = 0.1f;        // seconds to spring back
+    float elasticity = 0.1f;  // seconds to spring back
     bool inertia = true;
     float decelerationRate = 0.135f;  // velocity kept after one second
     float scrollSensitivity = 40.0f;  // units per wheel step

@@ -33,7 +33,9 @@ float Slider::normalizedValue() const {
     return std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f);
 }
 
-void Slider::setNormalizedValue(float t) { setValue(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f)); }
+void Slider::setNormalizedValue(float t) {
+    setValue(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f));
+}
 
 void Slider::updateVisuals() {
     float t = normalizedValue();
@@ -68,7 +70,8 @@ void Slider::setFromPointer(Vec2 pixels) {
     Rect r = area->rect();
     Vec2 p = area->screenToLocal(pixels);
     bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
-    float t = horizontal ? (r.width > 0 ? (p.x - r.x) / r.width : 0.0f) : (r.height > 0 ? (p.y - r.y) / r.height : 0.0f);
+    float t = horizontal ? (r.width > 0 ? (p.x - r.x) / r.width : 0.0f)
+                         : (r.height > 0 ? (p.y - r.y) / r.height : 0.0f);
     if (direction == Direction::RightToLeft || direction == Direction::TopToBottom) t = 1.0f - t;
     setNormalizedValue(t);
 }

@@ -23,7 +23,7 @@ public:
     Event<float> onValueChanged;
 
     float value() const { return value_; }
-    void setValue(float v);                 // raises onValueChanged when it changes
+    void setValue(float v);  // raises onValueChanged when it changes
     void setValueWithoutNotify(float v);
     float normalizedValue() const;
     void setNormalizedValue(float t);

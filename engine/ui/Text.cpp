@@ -29,7 +29,8 @@ TextSettings Text::settings(float ppu) const {
     return s;
 }
 
-TextLayout Text::build(FontLibrary& fonts, const std::u32string& t, const TextSettings& s, const Rect& rect) const {
+TextLayout Text::build(FontLibrary& fonts, const std::u32string& t, const TextSettings& s,
+                       const Rect& rect) const {
     return layoutPlainText(fonts, t, s, rect);
 }
 
@@ -103,7 +104,9 @@ void Text::populate(UiDrawContext& ctx) {
         cc.a *= ctx.alpha;
         float w = std::max(1.0f / ppu, l.fontSize * 0.06f);
         float base = l.caret.y - FontLibrary::descender(l.fontSize);
-        const Vec2 p[4] = {{l.caret.x, base}, {l.caret.x + w, base}, {l.caret.x + w, base + l.caretHeight},
+        const Vec2 p[4] = {{l.caret.x, base},
+                           {l.caret.x + w, base},
+                           {l.caret.x + w, base + l.caretHeight},
                            {l.caret.x, base + l.caretHeight}};
         const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
         ctx.quad(p, uv, cc);

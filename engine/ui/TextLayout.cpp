@@ -89,7 +89,8 @@ TextLayout place(std::vector<Line>& lines, const TextSettings& s, const Rect& re
     out.lineCount = static_cast<int>(lines.size());
     out.height = lh * static_cast<float>(lines.size());
     int col = static_cast<int>(s.alignment) % 3, row = static_cast<int>(s.alignment) / 3;
-    float top = row == 0 ? rect.yMax() : (row == 1 ? rect.center().y + out.height * 0.5f : rect.y + out.height);
+    float top =
+        row == 0 ? rect.yMax() : (row == 1 ? rect.center().y + out.height * 0.5f : rect.y + out.height);
     for (size_t li = 0; li < lines.size(); ++li) {
         Line& l = lines[li];
         float w = l.widthPx / ppu;
@@ -111,7 +112,8 @@ TextLayout place(std::vector<Line>& lines, const TextSettings& s, const Rect& re
 
 }  // namespace
 
-TextLayout layoutPlainText(FontLibrary& fonts, const std::u32string& text, const TextSettings& s, const Rect& rect) {
+TextLayout layoutPlainText(FontLibrary& fonts, const std::u32string& text, const TextSettings& s,
+                           const Rect& rect) {
     const int px = pixelSizeOf(s);
     const float ppu = s.pixelsPerUnit > 1e-6f ? s.pixelsPerUnit : 1.0f;
     std::vector<Line> lines;
@@ -146,7 +148,8 @@ TextLayout layoutPlainText(FontLibrary& fonts, const std::u32string& text, const
     return place(lines, s, rect, false);
 }
 
-TextLayout layoutRtlText(FontLibrary& fonts, const std::u32string& text, const TextSettings& s, const Rect& rect) {
+TextLayout layoutRtlText(FontLibrary& fonts, const std::u32string& text, const TextSettings& s,
+                         const Rect& rect) {
     const int px = pixelSizeOf(s);
     const float ppu = s.pixelsPerUnit > 1e-6f ? s.pixelsPerUnit : 1.0f;
     std::vector<Line> lines;
@@ -167,8 +170,8 @@ TextLayout layoutRtlText(FontLibrary& fonts, const std::u32string& text, const T
         fribidi_get_bidi_types(chars, static_cast<FriBidiStrIndex>(n), types.data());
         fribidi_get_bracket_types(chars, static_cast<FriBidiStrIndex>(n), types.data(), brackets.data());
         FriBidiParType base = s.rtlBase ? FRIBIDI_PAR_WRTL : FRIBIDI_PAR_WLTR;
-        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n), &base,
-                                                levels.data()) == 0)
+        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(),
+                                                static_cast<FriBidiStrIndex>(n), &base, levels.data()) == 0)
             std::fill(levels.begin(), levels.end(), static_cast<FriBidiLevel>(s.rtlBase ? 1 : 0));
         const bool parRtl = FRIBIDI_IS_RTL(base);
 
@@ -176,8 +179,10 @@ TextLayout layoutRtlText(FontLibrary& fonts, const std::u32string& text, const T
         std::vector<int> face(n, -1);
         for (size_t i = 0; i < n; ++i) {
             char32_t c = p[i];
-            bool neutral = c == U' ' || c == 0x200C || c == 0x200D || (c < 0x80 && std::ispunct(static_cast<int>(c)));
-            if (neutral && i > 0 && face[i - 1] >= 0 && (c == 0x200C || c == 0x200D || fonts.glyphIndex(face[i - 1], c)))
+            bool neutral =
+                c == U' ' || c == 0x200C || c == 0x200D || (c < 0x80 && std::ispunct(static_cast<int>(c)));
+            if (neutral && i > 0 && face[i - 1] >= 0 &&
+                (c == 0x200C || c == 0x200D || fonts.glyphIndex(face[i - 1], c)))
                 face[i] = face[i - 1];
             else if (c == 0x200C || c == 0x200D)
                 face[i] = fonts.faceFor(0x0628, s.bold);  // joiners belong with Arabic letters
@@ -212,7 +217,8 @@ TextLayout layoutRtlText(FontLibrary& fonts, const std::u32string& text, const T
             };
             std::vector<Piece> pieces;
             for (const Run& r : runs)
-                if (r.end > a && r.begin < b) pieces.push_back({&r, std::max(r.begin, a), std::min(r.end, b), r.level});
+                if (r.end > a && r.begin < b)
+                    pieces.push_back({&r, std::max(r.begin, a), std::min(r.end, b), r.level});
             // Reverse every stretch at or above each level, from the highest down to the lowest odd one.
             int maxLevel = 0, minOdd = 1000;
             for (const Piece& pc : pieces) {
@@ -227,7 +233,8 @@ TextLayout layoutRtlText(FontLibrary& fonts, const std::u32string& text, const T
                     }
                     size_t j = i;
                     while (j < pieces.size() && pieces[j].level >= lv) ++j;
-                    std::reverse(pieces.begin() + static_cast<long>(i), pieces.begin() + static_cast<long>(j));
+                    std::reverse(pieces.begin() + static_cast<long>(i),
+                                 pieces.begin() + static_cast<long>(j));
                     i = j;
                 }
             }
@@ -236,7 +243,8 @@ TextLayout layoutRtlText(FontLibrary& fonts, const std::u32string& text, const T
             for (const Piece& pc : pieces)
                 for (const auto& g : pc.run->glyphs) {
                     if (g.cluster < pc.lo || g.cluster >= pc.hi) continue;
-                    l.glyphs.push_back({pc.run->face, g.glyph, offset + g.cluster, g.advance, g.xOffset, g.yOffset});
+                    l.glyphs.push_back(
+                        {pc.run->face, g.glyph, offset + g.cluster, g.advance, g.xOffset, g.yOffset});
                     l.widthPx += g.advance;
                 }
             lines.push_back(std::move(l));

@@ -103,7 +103,8 @@ std::vector<Canvas*> UiSystem::canvases() const {
         if (p && p->getComponentInParent<Canvas>()) continue;
         out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     return out;
 }
 
@@ -111,7 +112,8 @@ std::vector<UiSystem::Item> UiSystem::collectItems() {
     std::vector<Item> items;
     for (Canvas* canvas : canvases()) {
         float scale = canvas->scaleFactor();
-        std::function<void(SceneObject*, const Affine2&, const Rect&, float, bool, bool, const Rect&, bool)> visit;
+        std::function<void(SceneObject*, const Affine2&, const Rect&, float, bool, bool, const Rect&, bool)>
+            visit;
         visit = [&](SceneObject* o, const Affine2& parentMap, const Rect& parentRect, float alpha, bool touch,
                     bool clipped, const Rect& clip, bool isRoot) {
             if (!o->activeSelf() || o->pendingDestroy()) return;
@@ -148,7 +150,8 @@ std::vector<UiSystem::Item> UiSystem::collectItems() {
             std::vector<SceneObject*> kids = o->children();
             for (SceneObject* c : kids) visit(c, map, rect, alpha, touch, childClipped, childClip, false);
         };
-        visit(&canvas->object(), Affine2{}, Rect{0, 0, screen_.x, screen_.y}, 1.0f, true, false, Rect{}, true);
+        visit(&canvas->object(), Affine2{}, Rect{0, 0, screen_.x, screen_.y}, 1.0f, true, false, Rect{},
+              true);
     }
     return items;
 }
@@ -157,7 +160,8 @@ void UiSystem::buildDrawList(DrawList2D& out) {
     for (Item& it : collectItems()) {
         if (it.alpha <= 0.0f) continue;
         if (it.clipped && (it.clip.width <= 0 || it.clip.height <= 0)) continue;
-        UiDrawContext ctx{out, it.map, it.rect, it.alpha, it.clipped ? &it.clip : nullptr, it.canvasScale, this};
+        UiDrawContext ctx{out, it.map, it.rect, it.alpha, it.clipped ? &it.clip : nullptr, it.canvasScale,
+                          this};
         it.graphic->populate(ctx);
     }
 }
@@ -253,7 +257,8 @@ void UiSystem::updateHover(Track& t, SceneObject* hit, const PointerEvent& e) {
     for (SceneObject* o : before)
         if (!has(now, o)) sendTo<PointerExitHandler>(o, [&](PointerExitHandler& h) { h.onPointerExit(e); });
     for (auto it = now.rbegin(); it != now.rend(); ++it)
-        if (!has(before, *it)) sendTo<PointerEnterHandler>(*it, [&](PointerEnterHandler& h) { h.onPointerEnter(e); });
+        if (!has(before, *it))
+            sendTo<PointerEnterHandler>(*it, [&](PointerEnterHandler& h) { h.onPointerEnter(e); });
     t.hover.clear();
     for (SceneObject* o : now) t.hover.emplace_back(o);
 }
@@ -317,7 +322,8 @@ void UiSystem::processPointers(const std::vector<PointerSample>& samples) {
                 bool onField = hit && (hit == &f->object() || hit->isChildOf(&f->object()));
                 if (!onField) setFocus(nullptr);
             }
-            if (downObj) sendTo<PointerDownHandler>(downObj, [&](PointerDownHandler& h) { h.onPointerDown(e); });
+            if (downObj)
+                sendTo<PointerDownHandler>(downObj, [&](PointerDownHandler& h) { h.onPointerDown(e); });
         }
         e.pressPosition = t.pressPos;
 
@@ -326,13 +332,15 @@ void UiSystem::processPointers(const std::vector<PointerSample>& samples) {
                 float threshold = 10.0f;
                 auto hs = handlersOn<DragHandler>(t.drag.get());
                 if (!hs.empty()) threshold = hs.front()->dragThreshold();
-                if ((s.position - t.pressPos).length() >= threshold && (s.position - t.pressPos).length() > 0.0f) {
+                if ((s.position - t.pressPos).length() >= threshold &&
+                    (s.position - t.pressPos).length() > 0.0f) {
                     t.dragging = true;
                     e.dragging = true;
                     sendTo<DragHandler>(t.drag.get(), [&](DragHandler& h) { h.onBeginDrag(e); });
                     // A drag taken by another object cancels the press.
                     if (t.press && t.press.get() != t.drag.get()) {
-                        sendTo<PointerUpHandler>(t.press.get(), [&](PointerUpHandler& h) { h.onPointerUp(e); });
+                        sendTo<PointerUpHandler>(t.press.get(),
+                                                 [&](PointerUpHandler& h) { h.onPointerUp(e); });
                         t.press.reset();
                     }
                     t.eligibleForClick = false;

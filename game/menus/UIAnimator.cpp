@@ -60,14 +60,16 @@ void UIAnimator::PanelOpen(RectTransform* rt, float delay) {
         .setDelay(delay)
         .setRealClock()
         .setOnComplete([&tw, ref, target] {
-            if (RectTransform* r = ref.get()) UiTweens::scale(tw, *r, target, 0.12f).setEase(Ease::OutQuad).setRealClock();
+            if (RectTransform* r = ref.get())
+                UiTweens::scale(tw, *r, target, 0.12f).setEase(Ease::OutQuad).setRealClock();
         });
     UiTweens::rotation(tw, *rt, 1.0f, 0.4f)
         .setEase(Ease::OutBack)
         .setDelay(delay)
         .setRealClock()
         .setOnComplete([&tw, ref] {
-            if (RectTransform* r = ref.get()) UiTweens::rotation(tw, *r, 0.0f, 0.12f).setEase(Ease::OutQuad).setRealClock();
+            if (RectTransform* r = ref.get())
+                UiTweens::rotation(tw, *r, 0.0f, 0.12f).setEase(Ease::OutQuad).setRealClock();
         });
     UiTweens::anchoredPosition(tw, *rt, rest, 0.4f).setEase(Ease::OutBack).setDelay(delay).setRealClock();
     eng::Ref<eng::FadeGroup> g(&group);
@@ -136,7 +138,8 @@ void UIAnimator::PopupBounce(RectTransform* rt, float delay) {
     UiTweens::alpha(tw, group, 1.0f, 0.18f).setDelay(delay).setRealClock();
 }
 
-void UIAnimator::StaggerIn(RectTransform* parent, const std::vector<std::string>& childNames, float staggerDelay) {
+void UIAnimator::StaggerIn(RectTransform* parent, const std::vector<std::string>& childNames,
+                           float staggerDelay) {
     if (!parent) return;
     float d = 0.0f;
     for (const std::string& name : childNames) {
@@ -178,9 +181,10 @@ void UIAnimator::BadgePulse(RectTransform* badge) {
         .setOnComplete([&tw, ref] {
             RectTransform* r = ref.get();
             if (!r) return;
-            UiTweens::scale(tw, *r, Vec3::one(), 0.1f).setEase(Ease::OutQuad).setRealClock().setOnComplete([ref] {
-                LoopPulse(ref.get(), Vec3::one());
-            });
+            UiTweens::scale(tw, *r, Vec3::one(), 0.1f)
+                .setEase(Ease::OutQuad)
+                .setRealClock()
+                .setOnComplete([ref] { LoopPulse(ref.get(), Vec3::one()); });
         });
 }
 

@@ -29,7 +29,8 @@ void UIButtonJuice::onPointerDown(const eng::PointerEvent&) {
     pressed = true;
     eng::Tweens& tw = world().system<eng::Tweens>();
     tw.cancel(&object());
-    if (eng::RectTransform* r = rt.get()) UiTweens::scale(tw, *r, baseScale * 0.92f, 0.08f).setEase(Ease::OutQuad).setRealClock();
+    if (eng::RectTransform* r = rt.get())
+        UiTweens::scale(tw, *r, baseScale * 0.92f, 0.08f).setEase(Ease::OutQuad).setRealClock();
     if (auto* sm = SoundManager::Instance.get()) sm->PlaySFX(SoundManager::SoundType::UIClick);
 }
 
@@ -52,9 +53,13 @@ void UIButtonJuice::PlayReleaseBounce() {
     if (!r) return;
     eng::Ref<eng::RectTransform> ref(r);
     eng::Vec3 base = baseScale;
-    UiTweens::scale(tw, *r, base * 1.03f, 0.1f).setEase(Ease::OutBack).setRealClock().setOnComplete([&tw, ref, base] {
-        if (eng::RectTransform* p = ref.get()) UiTweens::scale(tw, *p, base, 0.08f).setEase(Ease::OutQuad).setRealClock();
-    });
+    UiTweens::scale(tw, *r, base * 1.03f, 0.1f)
+        .setEase(Ease::OutBack)
+        .setRealClock()
+        .setOnComplete([&tw, ref, base] {
+            if (eng::RectTransform* p = ref.get())
+                UiTweens::scale(tw, *p, base, 0.08f).setEase(Ease::OutQuad).setRealClock();
+        });
 }
 
 }  // namespace taxi

@@ -10,7 +10,8 @@
 
 namespace taxi {
 
-float CameraCollision::ClampedDistance(bool hit, float hitDistance, float length, float radius, float minD, float maxD) {
+float CameraCollision::ClampedDistance(bool hit, float hitDistance, float length, float radius, float minD,
+                                       float maxD) {
     return hit ? eng::clamp(hitDistance - radius, minD, maxD) : eng::clamp(length, minD, maxD);
 }
 

@@ -31,7 +31,8 @@ public:
     float wantedDistance() const { return wantedDistance_; }
 
     // The obstacle rule: hit distance minus the radius (or the free length) within min..max.
-    static float ClampedDistance(bool hit, float hitDistance, float length, float radius, float minD, float maxD);
+    static float ClampedDistance(bool hit, float hitDistance, float length, float radius, float minD,
+                                 float maxD);
 
     void onFirstFrame() override;
     void onAfterFrame() override;

@@ -30,8 +30,8 @@ bool ApplyLook(eng::Vec2 delta, float threshold, float scale, float minPitch, fl
     return false;
 }
 
-bool AutoCentre(float idleTime, float delay, float speed, float frameTime, float targetHeading, float restPitch,
-                float& yaw, float& pitch) {
+bool AutoCentre(float idleTime, float delay, float speed, float frameTime, float targetHeading,
+                float restPitch, float& yaw, float& pitch) {
     if (idleTime < delay) return false;
     float f = eng::clamp01(speed * frameTime);
     yaw = ApproachAngle(yaw, targetHeading, f);

@@ -22,8 +22,8 @@ bool ApplyLook(eng::Vec2 delta, float threshold, float scale, float minPitch, fl
 
 // Auto-centre: once idle for at least delay, yaw and pitch approach the heading and the resting
 // pitch by clamp(speed * frameTime). Returns whether it moved them.
-bool AutoCentre(float idleTime, float delay, float speed, float frameTime, float targetHeading, float restPitch,
-                float& yaw, float& pitch);
+bool AutoCentre(float idleTime, float delay, float speed, float frameTime, float targetHeading,
+                float restPitch, float& yaw, float& pitch);
 
 // The chase camera's swing to the front while the car reverses.
 class ReverseSwing {

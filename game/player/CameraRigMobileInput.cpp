@@ -33,16 +33,16 @@ void CameraRigMobileInput::onAfterFrame() {
     }
 
     if (autoCenter && !hadInput_ && target)
-        cammath::AutoCentre(idleTime_, autoCenterDelay, autoCenterSpeed, dt, cammath::Heading(target->forward()), 10.0f,
-                            targetYaw_, targetPitch_);
+        cammath::AutoCentre(idleTime_, autoCenterDelay, autoCenterSpeed, dt,
+                            cammath::Heading(target->forward()), 10.0f, targetYaw_, targetPitch_);
 
     float f = smoothSpeed * dt;
     yaw_ = cammath::ApproachAngle(yaw_, targetYaw_, f);
     pitch_ = cammath::ApproachAngle(pitch_, targetPitch_, f);
 
     if (rig)
-        rig->followOffset =
-            cammath::OrbitOffset(pitch_, yaw_, {0.0f, 0.0f, -cameraDistance}) + eng::Vec3{0.0f, cameraHeight, 0.0f};
+        rig->followOffset = cammath::OrbitOffset(pitch_, yaw_, {0.0f, 0.0f, -cameraDistance}) +
+                            eng::Vec3{0.0f, cameraHeight, 0.0f};
 }
 
 }  // namespace taxi

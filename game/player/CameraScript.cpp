@@ -57,8 +57,8 @@ void CameraScript::onAfterFrame() {
     }
 
     if (autoCenter && !aiming_)
-        cammath::AutoCentre(idleTime_, autoCenterDelay, autoCenterSpeed, dt, cammath::Heading(t->forward()), 10.0f, yaw_,
-                            pitch_);
+        cammath::AutoCentre(idleTime_, autoCenterDelay, autoCenterSpeed, dt, cammath::Heading(t->forward()),
+                            10.0f, yaw_, pitch_);
 
     eng::SceneObject* focus = (aiming_ && aimTarget) ? aimTarget.get() : t;
     eng::Vec3 want = focus->position() + cammath::OrbitOffset(pitch_, yaw_, currentOffset());

@@ -9,9 +9,7 @@
 
 namespace taxi {
 
-void CarCameraController::onCreate() {
-    defaultOffset_ = currentOffset_ = centerOffset;
-}
+void CarCameraController::onCreate() { defaultOffset_ = currentOffset_ = centerOffset; }
 
 void CarCameraController::SetCar(eng::SceneObject* newCar) {
     car = newCar;
@@ -62,8 +60,8 @@ void CarCameraController::onAfterFrame() {
 
     // 4. Auto-centre.
     if (!swing_.reversing() && idleTime_ >= autoCenterDelay) {
-        cammath::AutoCentre(idleTime_, autoCenterDelay, autoCenterSpeed, dt, cammath::Heading(c->forward()), 5.0f, yaw_,
-                            pitch_);
+        cammath::AutoCentre(idleTime_, autoCenterDelay, autoCenterSpeed, dt, cammath::Heading(c->forward()),
+                            5.0f, yaw_, pitch_);
         follow(*c, centerOffset, dt);
     }
 }

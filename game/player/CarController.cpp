@@ -1,7 +1,6 @@
 // Driving, wheel visuals, stuck detection and the rescue teleport of the player's car.
 #include "game/player/CarController.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -35,7 +34,8 @@ void CarController::onCreate() {
 
 std::vector<eng::Wheel*> CarController::wheels() const {
     std::vector<eng::Wheel*> out;
-    for (eng::Wheel* w : {frontLeftWheel.get(), frontRightWheel.get(), rearLeftWheel.get(), rearRightWheel.get()})
+    for (eng::Wheel* w :
+         {frontLeftWheel.get(), frontRightWheel.get(), rearLeftWheel.get(), rearRightWheel.get()})
         if (w) out.push_back(w);
     return out;
 }
@@ -129,7 +129,8 @@ void CarController::onPhysicsStep() {
     lastVelocity_ = rb ? rb->velocity().length() : 0.0f;
     float v = lastVelocity_;
 
-    carrules::WheelTorques t = carrules::DriveTorques(driveType, EffectiveThrottle(), acceleration, v, maxSpeed);
+    carrules::WheelTorques t =
+        carrules::DriveTorques(driveType, EffectiveThrottle(), acceleration, v, maxSpeed);
     if (auto* w = frontLeftWheel.get()) w->motorTorque = t.frontLeft;
     if (auto* w = frontRightWheel.get()) w->motorTorque = t.frontRight;
     if (auto* w = rearLeftWheel.get()) w->motorTorque = t.rearLeft;
@@ -166,7 +167,9 @@ void CarController::ApplyBrakes() {
 std::vector<eng::SceneObject*> CarController::roadCandidates() const {
     std::vector<eng::SceneObject*> out;
     const auto& objects = world().activeScene().objects();
-    auto usable = [](const eng::SceneObject* o) { return o && !o->pendingDestroy() && o->activeInHierarchy(); };
+    auto usable = [](const eng::SceneObject* o) {
+        return o && !o->pendingDestroy() && o->activeInHierarchy();
+    };
     // (a) the siblings of the first named waypoint that has a parent
     for (eng::SceneObject* o : objects) {
         if (!usable(o) || !o->parent() || o->name.find("CarWayPoint") == std::string::npos) continue;
@@ -196,14 +199,16 @@ bool CarController::isSpotFree(const Vec3& p) const {
         eng::SceneObject* o = &c->object();
         if (belongsToThisCar(o)) continue;
         if (o->compareTag("Car")) return false;
-        if (o->getComponentInParent<TrafficDriverLink>() || o->getComponentInParent<PlayerOwnedCar>()) return false;
+        if (o->getComponentInParent<TrafficDriverLink>() || o->getComponentInParent<PlayerOwnedCar>())
+            return false;
     }
     return true;
 }
 
 bool CarController::groundBelow(const Vec3& from, Vec3& hitPoint) const {
     // The car's own body is not ground: a waypoint under the stuck car must not put it on its roof.
-    auto hits = eng::Physics::raycastAll(from, Vec3::down(), 40.0f, teleportGroundLayer, eng::QueryTriggers::Ignore);
+    auto hits =
+        eng::Physics::raycastAll(from, Vec3::down(), 40.0f, teleportGroundLayer, eng::QueryTriggers::Ignore);
     for (const eng::RaycastHit& h : hits) {
         if (h.collider && belongsToThisCar(&h.collider->object())) continue;
         hitPoint = h.point;

@@ -31,15 +31,15 @@ public:
 
     // --- designer settings ---
     DriveType driveType = DriveType::RearWheelDrive;
-    float acceleration = 1000.0f;    // motor torque per unit of throttle
-    float maxSpeed = 50.0f;          // m/s above which no motor torque is applied
-    float steeringAngle = 30.0f;     // full lock at standstill, degrees
-    float brakeForce = 3000.0f;      // brake torque on every wheel while braking
+    float acceleration = 1000.0f;  // motor torque per unit of throttle
+    float maxSpeed = 50.0f;        // m/s above which no motor torque is applied
+    float steeringAngle = 30.0f;   // full lock at standstill, degrees
+    float brakeForce = 3000.0f;    // brake torque on every wheel while braking
     eng::Ref<eng::Wheel> frontLeftWheel, frontRightWheel, rearLeftWheel, rearRightWheel;
     eng::Ref<eng::SceneObject> frontLeftTransform, frontRightTransform, rearLeftTransform, rearRightTransform;
     bool flipFrontLeft = false, flipFrontRight = false, flipRearLeft = false, flipRearRight = false;
-    float stuckSpeedThreshold = 3.0f;    // km/h
-    float stuckTimeRequired = 3.0f;      // s
+    float stuckSpeedThreshold = 3.0f;  // km/h
+    float stuckTimeRequired = 3.0f;    // s
     float flipUpThreshold = 0.35f;
     float flipTimeRequired = 1.5f;       // s
     float unstuckSpeedThreshold = 8.0f;  // km/h

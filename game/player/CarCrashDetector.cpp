@@ -13,7 +13,8 @@
 namespace taxi {
 
 void CarCrashDetector::onFirstFrame() {
-    if (auto* pm = world().findObjectOfType<PlayerMovement>()) voice_ = pm->object().getComponent<PlayerVoiceLink>();
+    if (auto* pm = world().findObjectOfType<PlayerMovement>())
+        voice_ = pm->object().getComponent<PlayerVoiceLink>();
 }
 
 void CarCrashDetector::onCollisionBegin(const eng::Collision& c) {
@@ -27,7 +28,8 @@ void CarCrashDetector::onCollisionBegin(const eng::Collision& c) {
     HandleCollision(c.relativeVelocity.length(), other->tag, layer, time().time);
 }
 
-void CarCrashDetector::HandleCollision(float relativeSpeed, const std::string& otherTag, int otherLayer, float now) {
+void CarCrashDetector::HandleCollision(float relativeSpeed, const std::string& otherTag, int otherLayer,
+                                       float now) {
     if (relativeSpeed < minCrashForce) return;
     if (now - lastCrashTime_ < crashCooldown) return;
     lastCrashTime_ = now;

@@ -13,12 +13,12 @@ class PlayerVoiceLink;
 
 class CarCrashDetector : public eng::Behaviour {
 public:
-    float minCrashForce = 5.0f;       // relative speed, m/s
-    float crashCooldown = 0.5f;       // s
+    float minCrashForce = 5.0f;  // relative speed, m/s
+    float crashCooldown = 0.5f;  // s
     std::string policeLayerName = "Police";
-    float minPoliceHitForce = 3.0f;   // m/s
+    float minPoliceHitForce = 3.0f;  // m/s
     int policeHitWantedStars = 1;
-    float policeHitCooldown = 3.0f;   // s
+    float policeHitCooldown = 3.0f;  // s
 
     int crashCount = 0;
 

@@ -30,7 +30,8 @@ inline float EffectiveThrottle(float mobileControls, float keyboardThrottle) {
 
 // Released controls below 10 km/h: the body is damped so the car rolls to a stop instead of creeping.
 inline bool ShouldDampRoll(float keyboardThrottle, float speedKmh, float mobileControls) {
-    return keyboardThrottle >= -0.01f && keyboardThrottle <= 0.01f && speedKmh < 10.0f && mobileControls == 0.0f;
+    return keyboardThrottle >= -0.01f && keyboardThrottle <= 0.01f && speedKmh < 10.0f &&
+           mobileControls == 0.0f;
 }
 
 // Factor the velocity keeps in one frame of damping.

@@ -6,12 +6,12 @@ namespace taxi {
 
 class CarStuckDetector {
 public:
-    float stuckSpeedThreshold = 3.0f;   // km/h below which throttle counts as stuck
-    float stuckTimeRequired = 3.0f;     // s of stuck throttle
-    float flipUpThreshold = 0.35f;      // up.y below this counts as tipped over
-    float flipTimeRequired = 1.5f;      // s tipped over
-    float unstuckSpeedThreshold = 8.0f; // km/h above which an upright stuck car starts to count as free
-    float unstuckConfirmTime = 0.4f;    // s of being free that clear the stuck state
+    float stuckSpeedThreshold = 3.0f;    // km/h below which throttle counts as stuck
+    float stuckTimeRequired = 3.0f;      // s of stuck throttle
+    float flipUpThreshold = 0.35f;       // up.y below this counts as tipped over
+    float flipTimeRequired = 1.5f;       // s tipped over
+    float unstuckSpeedThreshold = 8.0f;  // km/h above which an upright stuck car starts to count as free
+    float unstuckConfirmTime = 0.4f;     // s of being free that clear the stuck state
 
     enum class Change { None, BecameStuck, BecameFree };
 

@@ -16,7 +16,7 @@ class EnterCar;
 
 class CarStuckUI : public eng::Behaviour {
 public:
-    eng::Ref<EnterCar> enterCar;          // found in the scene when empty
+    eng::Ref<EnterCar> enterCar;  // found in the scene when empty
     eng::Ref<eng::Button> teleportButton;
 
     CarController* watchedCar() const { return watched_.get(); }

@@ -3,8 +3,9 @@
 
 namespace taxi {
 
-bool assignWheelsByPosition(eng::SceneObject& car, eng::Ref<eng::Wheel>& frontLeft, eng::Ref<eng::Wheel>& frontRight,
-                            eng::Ref<eng::Wheel>& rearLeft, eng::Ref<eng::Wheel>& rearRight) {
+bool assignWheelsByPosition(eng::SceneObject& car, eng::Ref<eng::Wheel>& frontLeft,
+                            eng::Ref<eng::Wheel>& frontRight, eng::Ref<eng::Wheel>& rearLeft,
+                            eng::Ref<eng::Wheel>& rearRight) {
     auto full = [&] { return frontLeft && frontRight && rearLeft && rearRight; };
     if (full()) return true;
     for (eng::Wheel* w : car.getComponentsInChildren<eng::Wheel>(true)) {

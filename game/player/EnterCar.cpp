@@ -6,8 +6,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/CharacterCapsule.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -94,7 +94,8 @@ void EnterCar::setUp() {
     if (!shooting_) shooting_ = self.getComponent<PlayerShooting>();
 
     if (!findPassengerBtn)
-        if (SceneObject* o = world().find("FindPassengerBtn")) findPassengerBtn = o->getComponent<eng::Button>();
+        if (SceneObject* o = world().find("FindPassengerBtn"))
+            findPassengerBtn = o->getComponent<eng::Button>();
     if (auto* b = findPassengerBtn.get()) b->interactable = driving;
     if (!carButton)
         if (SceneObject* o = world().find("car")) carButton = o;

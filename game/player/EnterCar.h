@@ -38,8 +38,8 @@ public:
     eng::Ref<eng::SceneObject> gun;
     eng::Ref<eng::SceneObject> OnfootControls;
     eng::Ref<eng::SceneObject> driveControls;
-    eng::Ref<eng::SceneObject> carButton;      // else the object named "car"
-    eng::Ref<eng::Button> findPassengerBtn;    // else the button on "FindPassengerBtn"
+    eng::Ref<eng::SceneObject> carButton;    // else the object named "car"
+    eng::Ref<eng::Button> findPassengerBtn;  // else the button on "FindPassengerBtn"
 
     // --- public state ---
     bool insideCar = false;

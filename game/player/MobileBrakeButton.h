@@ -8,7 +8,9 @@ namespace taxi {
 
 class EnterCar;
 
-class MobileBrakeButton : public eng::Behaviour, public eng::PointerDownHandler, public eng::PointerUpHandler {
+class MobileBrakeButton : public eng::Behaviour,
+                          public eng::PointerDownHandler,
+                          public eng::PointerUpHandler {
 public:
     void onPointerDown(const eng::PointerEvent& e) override;
     void onPointerUp(const eng::PointerEvent& e) override;

@@ -1,7 +1,8 @@
 // Calls from player control into the parts of the game that build on it (wanted level, daily
 // missions, interface animation). Whoever owns the callee sets the hook when it starts and clears
 // it when it goes; an unset hook means the callee does not exist and the call is skipped.
-//   PlayerHooks::addWanted = [](int stars) { if (auto* w = WantedSystem::Instance.get()) w->AddWanted(stars); };
+//   PlayerHooks::addWanted = [](int stars) { if (auto* w = WantedSystem::Instance.get()) w->AddWanted(stars);
+//   };
 #pragma once
 
 #include <functional>

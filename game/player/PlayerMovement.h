@@ -17,10 +17,10 @@ namespace taxi {
 
 class PlayerMovement : public eng::Behaviour {
 public:
-    float walkSpeed = 3.0f;     // m/s
-    float sprintSpeed = 6.0f;   // m/s
+    float walkSpeed = 3.0f;    // m/s
+    float sprintSpeed = 6.0f;  // m/s
     float rotationSpeed = 10.0f;
-    float gravity = -9.81f;     // m/s^2
+    float gravity = -9.81f;                      // m/s^2
     eng::Ref<eng::SceneObject> cameraTransform;  // its orientation defines "forward"
     eng::Ref<eng::SceneObject> upperBodyBone;    // bent to the aim pitch
     bool onpc = false;                           // desktop controls
@@ -38,7 +38,8 @@ public:
     eng::Vec3 moveDirection() const { return moveDirection_; }
 
     // Move direction from camera forward/right (flattened) and the summed inputs; not normalised.
-    static eng::Vec3 MoveDirection(const eng::Vec3& cameraForward, const eng::Vec3& cameraRight, float h, float v);
+    static eng::Vec3 MoveDirection(const eng::Vec3& cameraForward, const eng::Vec3& cameraRight, float h,
+                                   float v);
     // The "Speed" parameter: move length x 1 when sprinting at full speed, else x 0.5.
     static float SpeedParameter(float moveLength, float currentSpeed, float sprintSpeed) {
         return moveLength * (currentSpeed == sprintSpeed ? 1.0f : 0.5f);

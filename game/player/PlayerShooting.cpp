@@ -118,7 +118,8 @@ void PlayerShooting::Shoot() {
             if (auto* ped = hit.collider->object().getComponentInParent<ReactivePedestrianLink>())
                 ped->TakeDamage(headshot ? 10 : 1);
             if (auto* blood = bloodEffect.get()) {
-                eng::Quat facing = eng::Quat::lookRotation(hit.normal.sqrLength() > 1e-8f ? hit.normal : eng::Vec3::up());
+                eng::Quat facing =
+                    eng::Quat::lookRotation(hit.normal.sqrLength() > 1e-8f ? hit.normal : eng::Vec3::up());
                 eng::SceneObject* b = world().instantiate(*blood, hit.point, facing);
                 world().destroy(b, 0.5f);
             }

@@ -27,12 +27,12 @@ public:
     eng::LayerMask aimLayerMask = eng::kAllLayers;
     float raycastDistance = 100.0f;
     float alertRadius = 15.0f;
-    eng::Ref<eng::Animator> gun;                  // the gun's animation
+    eng::Ref<eng::Animator> gun;  // the gun's animation
     eng::Ref<eng::SceneObject> crosshair;
     eng::Ref<eng::AudioSource> gunaudio;
     // The muzzle flash effect: activated and restarted for each shot.
     eng::Ref<eng::SceneObject> muzzleFlash;
-    eng::Ref<eng::SceneObject> bloodEffect;       // template, optional
+    eng::Ref<eng::SceneObject> bloodEffect;  // template, optional
     bool onpc = false;
 
     bool headshot = false;

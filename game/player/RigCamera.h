@@ -17,8 +17,8 @@ class RigCamera : public eng::Behaviour {
 public:
     eng::Ref<eng::SceneObject> followTarget;
     eng::Vec3 followOffset{0.0f, 2.0f, -5.0f};  // world-space offset from the target
-    float lookAtHeight = 1.5f;                   // the camera looks at the target this far above its origin
-    int priority = 0;                            // the highest active one wins
+    float lookAtHeight = 1.5f;                  // the camera looks at the target this far above its origin
+    int priority = 0;                           // the highest active one wins
 
     // Where the camera should be this frame (its own pose without a target).
     void desiredPose(eng::Vec3& position, eng::Quat& rotation) const;

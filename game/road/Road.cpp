@@ -35,7 +35,7 @@ RoadMeshData Road::BuildMesh(const std::vector<RoadPoint>& pts) {
         uint32_t b = 4u * static_cast<uint32_t>(k);
         // The triangles (b, b+4, b+1), (b+1, b+4, b+5) and, with the shoulders, (b+2, b+6, b+3),
         // (b+3, b+6, b+7), wound so that they face up.
-        m.indices.insert(m.indices.end(), {b, b + 1, b + 4, b + 1, b + 5, b + 4,  // road surface
+        m.indices.insert(m.indices.end(), {b, b + 1, b + 4, b + 1, b + 5, b + 4,        // road surface
                                            b + 2, b + 3, b + 6, b + 3, b + 7, b + 6});  // with shoulders
     }
     m.recalculateNormals();

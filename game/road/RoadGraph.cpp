@@ -27,8 +27,8 @@ bool RoadGraph::HasEdge(int a, int b) const {
     return std::find(la.begin(), la.end(), b) != la.end();
 }
 
-void RoadGraph::Build(std::span<const eng::Vec3> pos, std::span<const uint8_t> present, const GraphSettings& s,
-                      const LineClearTest& clear) {
+void RoadGraph::Build(std::span<const eng::Vec3> pos, std::span<const uint8_t> present,
+                      const GraphSettings& s, const LineClearTest& clear) {
     const int n = static_cast<int>(pos.size());
     Reset(n);
     auto exists = [&](int i) { return present.empty() || present[i] != 0; };
@@ -49,7 +49,8 @@ void RoadGraph::Build(std::span<const eng::Vec3> pos, std::span<const uint8_t> p
     byX.reserve(n);
     for (int i = 0; i < n; ++i)
         if (exists(i) && pos[i].isFinite()) byX.push_back(i);
-    std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) { return pos[a].x < pos[b].x || (pos[a].x == pos[b].x && a < b); });
+    std::sort(byX.begin(), byX.end(),
+              [&](int32_t a, int32_t b) { return pos[a].x < pos[b].x || (pos[a].x == pos[b].x && a < b); });
     std::vector<float> xs(byX.size());
     for (size_t k = 0; k < byX.size(); ++k) xs[k] = pos[byX[k]].x;
 

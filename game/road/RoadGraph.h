@@ -21,11 +21,11 @@ struct NodeCandidate {
 
 // Designer settings of a police car that shape its graph.
 struct GraphSettings {
-    bool connectSequentialNodes = true;   // link every node to the next one in waypoint order
-    bool closeLoopSequentially = true;    // also link last to first (only with more than 2 nodes)
-    float graphConnectionDistance = 18.0f;  // m, straight-line 3D reach of a proximity link
-    int graphMaxNeighbors = 6;            // new proximity links made from each node, at most
-    float graphCheckHeight = 1.0f;        // m above both nodes of the line-of-sight test
+    bool connectSequentialNodes = true;               // link every node to the next one in waypoint order
+    bool closeLoopSequentially = true;                // also link last to first (only with more than 2 nodes)
+    float graphConnectionDistance = 18.0f;            // m, straight-line 3D reach of a proximity link
+    int graphMaxNeighbors = 6;                        // new proximity links made from each node, at most
+    float graphCheckHeight = 1.0f;                    // m above both nodes of the line-of-sight test
     eng::LayerMask graphBlockMask = eng::kAllLayers;  // layers whose colliders block a link
 };
 
@@ -43,8 +43,8 @@ public:
     // Builds the graph over pos (one entry per node). present[i] == 0 marks a missing node: it
     // keeps its sequential links (index terms) but makes and receives no proximity link. An empty
     // `present` means every node exists; an empty `clear` means every line is clear.
-    void Build(std::span<const eng::Vec3> pos, std::span<const uint8_t> present, const GraphSettings& settings,
-               const LineClearTest& clear);
+    void Build(std::span<const eng::Vec3> pos, std::span<const uint8_t> present,
+               const GraphSettings& settings, const LineClearTest& clear);
 
     void Reset(int n);
     int size() const { return static_cast<int>(adj_.size()); }

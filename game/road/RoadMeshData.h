@@ -38,6 +38,8 @@ eng::Vec3 ribbonTangent(int n, int i, GetPoint&& get) {
 }
 
 // Right-hand side of a tangent on the ground: normalize(up x tangent), +X for a tangent of +Z.
-inline eng::Vec3 ribbonRight(const eng::Vec3& tangent) { return eng::Vec3::cross(eng::Vec3::up(), tangent).normalized(); }
+inline eng::Vec3 ribbonRight(const eng::Vec3& tangent) {
+    return eng::Vec3::cross(eng::Vec3::up(), tangent).normalized();
+}
 
 }  // namespace taxi

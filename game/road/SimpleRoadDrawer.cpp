@@ -7,7 +7,8 @@ eng::Vec3 SimpleRoadDrawer::GetTangent(const std::vector<eng::Vec3>& pts, int i)
     return ribbonTangent(static_cast<int>(pts.size()), i, [&](int k) { return pts[k]; });
 }
 
-RoadMeshData SimpleRoadDrawer::BuildMesh(const std::vector<eng::Vec3>& pts, float roadWidth, float textureTiling) {
+RoadMeshData SimpleRoadDrawer::BuildMesh(const std::vector<eng::Vec3>& pts, float roadWidth,
+                                         float textureTiling) {
     RoadMeshData m;
     const int n = static_cast<int>(pts.size());
     if (n < 2) return m;

@@ -78,11 +78,13 @@ bool WaypointNetwork::CollectNodes() {
     std::vector<std::pair<int32_t, eng::Ref<eng::SceneObject>>> keyed;
     keyed.reserve(nodes.size());
     for (auto& n : nodes) keyed.emplace_back(n ? GetNumber(n->name) : 0, n);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) nodes[i] = keyed[i].second;
 
     if (nodes.empty()) {
-        eng::log::error(logPrefix() + (kind_ == DriverKind::Police ? "No waypoints found." : "No waypoints!"));
+        eng::log::error(logPrefix() +
+                        (kind_ == DriverKind::Police ? "No waypoints found." : "No waypoints!"));
         return false;
     }
     return true;

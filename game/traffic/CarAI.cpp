@@ -1,7 +1,6 @@
 // The traffic car driver: waypoint following, sensing, driving modes and unsticking.
 #include "game/traffic/CarAI.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -124,7 +123,8 @@ void CarAI::onPhysicsStep() {
     } else if (obstacleDetected && obstacleDistance < safeFollowDistance) {
         setStatus("FOLLOWING");
         float L = carai::CornerSpeedLimit(*this, maxCornerAngle, totalPathCurvature, distanceToMaxCorner);
-        carai::Follow(*this, v, L, obstacleDistance, isObstacleMoving && obstacleBody, obstacleRelativeSpeed, t);
+        carai::Follow(*this, v, L, obstacleDistance, isObstacleMoving && obstacleBody, obstacleRelativeSpeed,
+                      t);
     } else {
         setStatus("DRIVING");
         float L = carai::CornerSpeedLimit(*this, maxCornerAngle, totalPathCurvature, distanceToMaxCorner);
@@ -163,7 +163,8 @@ void CarAI::advanceWaypoint() {
     if (carai::WaypointPassed(*this, n, prev, p, fwd)) currentNode = net.WrapIndex(currentNode + 1);
     Vec3 a = net.GetNodePos(currentNode - 1);
     Vec3 b = net.GetNodePos(currentNode);
-    if (carai::DistanceToSegment(p, a, b) > carai::kOffRouteDistance) currentNode = net.FindClosestNodeAhead(p, fwd);
+    if (carai::DistanceToSegment(p, a, b) > carai::kOffRouteDistance)
+        currentNode = net.FindClosestNodeAhead(p, fwd);
 }
 
 void CarAI::senseObstacles(float v) {
@@ -188,7 +189,8 @@ void CarAI::senseObstacles(float v) {
         bool hitSomething = false;
         eng::RaycastHit h;
         for (int tries = 0; tries < 4 && travelled < len; ++tries) {
-            if (!eng::Physics::raycast(o, dir, &h, len - travelled, eng::kDefaultRaycastLayers, kRayTriggers)) break;
+            if (!eng::Physics::raycast(o, dir, &h, len - travelled, eng::kDefaultRaycastLayers, kRayTriggers))
+                break;
             if (!belongsToThisCar(h.object()) && h.normal.y <= 0.7f) {
                 h.distance += travelled;
                 hitSomething = true;
@@ -277,7 +279,8 @@ void CarAI::applyControls(float dt) {
     carai::SmoothControls(*this, dt, t, c);
     currentMotorTorque = c.currentMotorTorque;
     currentBrakeTorque = c.currentBrakeTorque;
-    for (eng::Wheel* w : {frontLeftWheel.get(), frontRightWheel.get(), rearLeftWheel.get(), rearRightWheel.get()})
+    for (eng::Wheel* w :
+         {frontLeftWheel.get(), frontRightWheel.get(), rearLeftWheel.get(), rearRightWheel.get()})
         if (w) w->brakeTorque = currentBrakeTorque;
     if (eng::Wheel* w = rearLeftWheel.get()) w->motorTorque = currentMotorTorque;
     if (eng::Wheel* w = rearRightWheel.get()) w->motorTorque = currentMotorTorque;
@@ -320,7 +323,8 @@ float CarAI::GetSideClearance(float direction) const {
     Vec3 origin = object().position() + Vec3::up() * rayHeight;
     Vec3 dir = object().right() * direction;
     eng::RaycastHit h;
-    if (eng::Physics::raycast(origin, dir, &h, carai::kSideRayLength, eng::kDefaultRaycastLayers, kRayTriggers) &&
+    if (eng::Physics::raycast(origin, dir, &h, carai::kSideRayLength, eng::kDefaultRaycastLayers,
+                              kRayTriggers) &&
         !belongsToThisCar(h.object()))
         return h.distance;
     return carai::kSideRayLength;
@@ -335,7 +339,8 @@ bool CarAI::TryOvertake() {
     _overtakeEndTime = time().time + carai::kOvertakeTime;
     int s = carai::OvertakeSide(left, right);
     eng::SceneObject& self = object();
-    _overtakeTarget = self.position() + self.forward() * 15.0f + self.right() * (5.0f * static_cast<float>(s));
+    _overtakeTarget =
+        self.position() + self.forward() * 15.0f + self.right() * (5.0f * static_cast<float>(s));
     currentBrakeTorque = 0.0f;
     targetBrakeTorque = 0.0f;
     isBraking = false;
@@ -379,7 +384,8 @@ bool CarAI::IsPositionOccupiedByCar(const Vec3& q) const {
     for (eng::Collider* c : eng::Physics::overlapSphere(q + Vec3{0.0f, 0.5f, 0.0f}, 3.5f)) {
         eng::SceneObject* o = &c->object();
         if (belongsToThisCar(o)) continue;
-        if (o->compareTag("Car") || o->getComponentInParent<CarAI>() || o->getComponentInParent<PlayerOwnedCar>())
+        if (o->compareTag("Car") || o->getComponentInParent<CarAI>() ||
+            o->getComponentInParent<PlayerOwnedCar>())
             return true;
     }
     return false;
@@ -437,7 +443,8 @@ void CarAI::onFrame() {
         if (flips[i]) q = q * Quat::angleAxis(180.0f, Vec3::up());
         t->setPositionAndRotation(p, q);
     }
-    if (eng::SceneObject* p = player.get()) distanceToPlayer = Vec3::distance(object().position(), p->position());
+    if (eng::SceneObject* p = player.get())
+        distanceToPlayer = Vec3::distance(object().position(), p->position());
     eng::SceneObject* d = driver.get();
     eng::SceneObject* seat = drivingPos.get();
     if (d && seat) d->setPositionAndRotation(seat->position(), seat->rotation());

@@ -54,11 +54,13 @@ float CornerSpeedLimit(const CarAISettings& s, float maxCornerAngle, float total
     float winding = 0.7f * invlerp(s.cornerAngleThreshold, 180.0f, totalPathCurvature);
     float L = lerp(s.maxSpeed, s.minimumCornerSpeed, std::max(sharpness, winding));
     if (distanceToMaxCorner > s.cornerBrakeDistance)
-        L = lerp(s.maxSpeed, L, invlerp(1.5f * s.cornerBrakeDistance, s.cornerBrakeDistance, distanceToMaxCorner));
+        L = lerp(s.maxSpeed, L,
+                 invlerp(1.5f * s.cornerBrakeDistance, s.cornerBrakeDistance, distanceToMaxCorner));
     return L;
 }
 
-bool ShouldBrakeForCorner(const CarAISettings& s, float maxCornerAngle, float distanceToMaxCorner, float v, float L) {
+bool ShouldBrakeForCorner(const CarAISettings& s, float maxCornerAngle, float distanceToMaxCorner, float v,
+                          float L) {
     return maxCornerAngle >= s.cornerAngleThreshold && distanceToMaxCorner <= 1.2f * s.cornerBrakeDistance &&
            v > L + 3.0f;
 }
@@ -69,7 +71,8 @@ void NormalDrive(const CarAISettings& s, float v, float L, bool cornerBrake, flo
         float closeness = invlerp(s.cornerBrakeDistance, 2.0f, distanceToMaxCorner);
         t.targetMotorTorque = 0.0f;
         t.isBraking = true;
-        t.targetBrakeTorque = s.brakeForce * std::max(clamp01((v - L) / std::max(L, 1.0f) * closeness * 1.5f), 0.2f);
+        t.targetBrakeTorque =
+            s.brakeForce * std::max(clamp01((v - L) / std::max(L, 1.0f) * closeness * 1.5f), 0.2f);
         return;
     }
     if (v < L - 2.0f) {
@@ -136,14 +139,16 @@ bool PlayerAvoid(const CarAISettings& s, bool hasPlayer, float distanceToPlayer,
     return eng::angleBetween(carForward, toPlayer) < 60.0f;
 }
 
-bool IsPlayerWatching(bool hasPlayer, float distanceToPlayer, const Vec3& playerForward, const Vec3& playerToCar) {
+bool IsPlayerWatching(bool hasPlayer, float distanceToPlayer, const Vec3& playerForward,
+                      const Vec3& playerToCar) {
     if (!hasPlayer) return false;
     if (distanceToPlayer < 50.0f) return true;
     // An undefined angle reads as 0, leaving only the distance test.
     return eng::angleBetween(playerForward, playerToCar) < 120.0f && distanceToPlayer < 80.0f;
 }
 
-bool WaypointPassed(const CarAISettings& s, const Vec3& n, const Vec3& prev, const Vec3& p, const Vec3& forward) {
+bool WaypointPassed(const CarAISettings& s, const Vec3& n, const Vec3& prev, const Vec3& p,
+                    const Vec3& forward) {
     Vec3 to = n - p;
     float d = to.length();
     if (d < s.waypointDistance) return true;
@@ -194,8 +199,10 @@ float SmoothSteer(const CarAISettings& s, float currentSteer, float wanted, floa
 }
 
 void SmoothControls(const CarAISettings& s, float dt, const DriveTargets& t, AppliedControls& c) {
-    c.currentBrakeTorque = eng::moveToward(c.currentBrakeTorque, t.targetBrakeTorque, 5.0f * s.brakeForce * dt);
-    c.currentMotorTorque = eng::moveToward(c.currentMotorTorque, t.targetMotorTorque, 4.0f * s.acceleration * dt);
+    c.currentBrakeTorque =
+        eng::moveToward(c.currentBrakeTorque, t.targetBrakeTorque, 5.0f * s.brakeForce * dt);
+    c.currentMotorTorque =
+        eng::moveToward(c.currentMotorTorque, t.targetMotorTorque, 4.0f * s.acceleration * dt);
     if (c.currentBrakeTorque > 0.3f * s.brakeForce) c.currentMotorTorque = 0.0f;
 }
 

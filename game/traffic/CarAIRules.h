@@ -32,7 +32,8 @@ float CornerSpeedLimit(const CarAISettings& s, float maxCornerAngle, float total
 inline bool HasCornerLimit(const CarAISettings& s, float maxCornerAngle) {
     return !(maxCornerAngle < s.cornerAngleThreshold);
 }
-bool ShouldBrakeForCorner(const CarAISettings& s, float maxCornerAngle, float distanceToMaxCorner, float v, float L);
+bool ShouldBrakeForCorner(const CarAISettings& s, float maxCornerAngle, float distanceToMaxCorner, float v,
+                          float L);
 
 // --- driving modes: they change the wanted controls, which keep their values otherwise ---
 
@@ -116,7 +117,9 @@ inline constexpr float kStuckTime = 4.0f;
 bool CanOvertake(const CarAISettings& s, bool obstacleDetected, float obstacleDistance, float leftClearance,
                  float rightClearance);
 // -1 (left) when the left has strictly more room, else +1 (right).
-inline int OvertakeSide(float leftClearance, float rightClearance) { return leftClearance > rightClearance ? -1 : 1; }
+inline int OvertakeSide(float leftClearance, float rightClearance) {
+    return leftClearance > rightClearance ? -1 : 1;
+}
 // The detour ends after its time, near its point, or when the car stalls during it.
 bool OvertakeFinished(float now, float endTime, float distanceToTarget, float v, float stuckTimer);
 inline constexpr float kOvertakeTime = 2.5f;

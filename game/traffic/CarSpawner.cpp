@@ -84,7 +84,8 @@ void CarSpawner::SpawnAt(int index) {
         eng::log::warning("CarSpawner: Car template missing; nothing spawned.");
         return;
     }
-    activeCars[point->instanceId()] = ActiveCar{eng::Ref<eng::SceneObject>(point), eng::Ref<eng::SceneObject>(car)};
+    activeCars[point->instanceId()] =
+        ActiveCar{eng::Ref<eng::SceneObject>(point), eng::Ref<eng::SceneObject>(car)};
     ++spawned_;
 }
 

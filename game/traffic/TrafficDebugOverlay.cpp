@@ -126,9 +126,10 @@ std::string TrafficDebugOverlay::describe(const CarAI& car) {
                                                               car.isObstacleMoving ? " (moving)" : "")
                                                 : std::string("none");
     return eng::format("{0}: {1}\n", car.object().name, car.currentState) +
-           eng::format("speed {0:F1} km/h  node {1}  steer {2:F1}\n", v, car.currentNode, car.currentSteerAngle) +
-           eng::format("obstacle {0}  corner {1:F0} at {2:F1} m  limit {3:F0}\n", obstacle, car.maxCornerAngle,
-                       car.distanceToMaxCorner, car.currentSpeedLimit) +
+           eng::format("speed {0:F1} km/h  node {1}  steer {2:F1}\n", v, car.currentNode,
+                       car.currentSteerAngle) +
+           eng::format("obstacle {0}  corner {1:F0} at {2:F1} m  limit {3:F0}\n", obstacle,
+                       car.maxCornerAngle, car.distanceToMaxCorner, car.currentSpeedLimit) +
            eng::format("motor {0:F0}  brake {1:F0}  stuck {2:F1} s  teleports {3}  overtakes {4}",
                        car.currentMotorTorque, car.currentBrakeTorque, car.stuckTimer, car.teleportCount(),
                        car.overtakeCount());
@@ -164,8 +165,10 @@ void TrafficDebugOverlay::draw(eng::DrawList2D& list) const {
             prev = q;
         }
         Vec3 t = d.steerTarget + Vec3{0, 0.3f, 0};
-        if (project(*cam, t - Vec3{0.6f, 0, 0}, t + Vec3{0.6f, 0, 0}, a, b)) quadLine(list, a, b, 3 * lineWidth, kTarget);
-        if (project(*cam, t - Vec3{0, 0, 0.6f}, t + Vec3{0, 0, 0.6f}, a, b)) quadLine(list, a, b, 3 * lineWidth, kTarget);
+        if (project(*cam, t - Vec3{0.6f, 0, 0}, t + Vec3{0.6f, 0, 0}, a, b))
+            quadLine(list, a, b, 3 * lineWidth, kTarget);
+        if (project(*cam, t - Vec3{0, 0, 0.6f}, t + Vec3{0, 0, 0.6f}, a, b))
+            quadLine(list, a, b, 3 * lineWidth, kTarget);
         if (project(*cam, ai->object().position() + Vec3{0, 0.5f, 0}, t, a, b))
             quadLine(list, a, b, 0.5f * lineWidth, kTarget);
     }

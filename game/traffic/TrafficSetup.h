@@ -20,6 +20,7 @@ inline constexpr int kGameplayMaxCars = 30;
 // Creates "CarSpawner" (with a TrafficDebugOverlay beside it) and returns its spawner. The
 // templates should carry a CarAI; the waypoint root's children are the spawn points.
 CarSpawner* addTraffic(eng::Scene& scene, const std::vector<eng::SceneObject*>& carTemplates,
-                       eng::SceneObject* waypointRoot, eng::SceneObject* player, int maxCars = kGameplayMaxCars);
+                       eng::SceneObject* waypointRoot, eng::SceneObject* player,
+                       int maxCars = kGameplayMaxCars);
 
 }  // namespace taxi

@@ -56,7 +56,9 @@ struct Builder {
     eng::MaterialPtr mat = ModelKit::vertexColored();
     size_t objectsBefore = 0;
 
-    Builder(eng::Scene& s, const CityLayout& layout) : scene(s), L(layout) { objectsBefore = s.objects().size(); }
+    Builder(eng::Scene& s, const CityLayout& layout) : scene(s), L(layout) {
+        objectsBefore = s.objects().size();
+    }
 
     SceneObject* make(const std::string& name, SceneObject* parent, const Vec3& pos = {},
                       const Quat& rot = Quat::identity()) {
@@ -100,7 +102,8 @@ struct Builder {
         collider(g, {0, -0.5f, 0}, {L.bounds.width() + 200.0f, 1.0f, L.bounds.depth() + 200.0f});
     }
 
-    void dashes(Mesh& m, const Vec3& from, const Vec3& dir, float length, float offset, float dash, float gap, float width) {
+    void dashes(Mesh& m, const Vec3& from, const Vec3& dir, float length, float offset, float dash, float gap,
+                float width) {
         Vec3 side = Vec3::cross(Vec3::up(), dir);
         bool alongX = std::fabs(dir.x) > 0.5f;
         for (float s = gap * 0.5f; s + dash <= length; s += dash + gap) {
@@ -120,12 +123,15 @@ struct Builder {
             Mesh m = Mesh::plane(r.width(), r.depth(), 1, kAsphalt);
             const Vec3 dir = s.alongX ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
             const float len = s.alongX ? r.width() : r.depth();
-            // Dashed centre line (clear of the crossings), solid edge lines, and zebra crossings at both ends.
+            // Dashed centre line (clear of the crossings), solid edge lines, and zebra crossings at both
+            // ends.
             dashes(m, dir * (-len * 0.5f + 3.6f), dir, len - 7.2f, 0.0f, 3.0f, 3.0f, 0.15f);
             for (float side : {-1.0f, 1.0f}) {
                 Vec3 c = Vec3::cross(Vec3::up(), dir) * (side * (h - 0.35f));
                 c.y = 0.012f;
-                ModelKit::addBox(m, c, s.alongX ? Vec3{len - 1.0f, 0.02f, 0.12f} : Vec3{0.12f, 0.02f, len - 1.0f}, kMarking);
+                ModelKit::addBox(m, c,
+                                 s.alongX ? Vec3{len - 1.0f, 0.02f, 0.12f} : Vec3{0.12f, 0.02f, len - 1.0f},
+                                 kMarking);
             }
             for (float end : {-1.0f, 1.0f}) {
                 const float along = end * (len * 0.5f - 1.6f);
@@ -133,7 +139,8 @@ struct Builder {
                     float across = -h + 0.9f + static_cast<float>(k) * 1.25f;
                     Vec3 c = dir * along + Vec3::cross(Vec3::up(), dir) * across;
                     c.y = 0.013f;
-                    ModelKit::addBox(m, c, s.alongX ? Vec3{2.2f, 0.02f, 0.6f} : Vec3{0.6f, 0.02f, 2.2f}, kMarking);
+                    ModelKit::addBox(m, c, s.alongX ? Vec3{2.2f, 0.02f, 0.6f} : Vec3{0.6f, 0.02f, 2.2f},
+                                     kMarking);
                 }
             }
             draw(o, std::move(m));
@@ -158,43 +165,56 @@ struct Builder {
             // The slab up to the kerb, with a lighter kerb edge around it.
             ModelKit::addBox(m, {0, k * 0.5f, 0}, {b.outer.width(), k, b.outer.depth()}, kPavement);
             const float kw = 0.25f;
-            ModelKit::addBox(m, {0, k * 0.5f + 0.005f, b.outer.depth() * 0.5f - kw * 0.5f}, {b.outer.width(), k + 0.01f, kw}, kKerb);
-            ModelKit::addBox(m, {0, k * 0.5f + 0.005f, -b.outer.depth() * 0.5f + kw * 0.5f}, {b.outer.width(), k + 0.01f, kw}, kKerb);
-            ModelKit::addBox(m, {b.outer.width() * 0.5f - kw * 0.5f, k * 0.5f + 0.005f, 0}, {kw, k + 0.01f, b.outer.depth()}, kKerb);
-            ModelKit::addBox(m, {-b.outer.width() * 0.5f + kw * 0.5f, k * 0.5f + 0.005f, 0}, {kw, k + 0.01f, b.outer.depth()}, kKerb);
+            ModelKit::addBox(m, {0, k * 0.5f + 0.005f, b.outer.depth() * 0.5f - kw * 0.5f},
+                             {b.outer.width(), k + 0.01f, kw}, kKerb);
+            ModelKit::addBox(m, {0, k * 0.5f + 0.005f, -b.outer.depth() * 0.5f + kw * 0.5f},
+                             {b.outer.width(), k + 0.01f, kw}, kKerb);
+            ModelKit::addBox(m, {b.outer.width() * 0.5f - kw * 0.5f, k * 0.5f + 0.005f, 0},
+                             {kw, k + 0.01f, b.outer.depth()}, kKerb);
+            ModelKit::addBox(m, {-b.outer.width() * 0.5f + kw * 0.5f, k * 0.5f + 0.005f, 0},
+                             {kw, k + 0.01f, b.outer.depth()}, kKerb);
             const Vec3 ic = b.inner.center(0) - oc;
             switch (b.kind) {
                 case CityBlock::Kind::Park: {
-                    ModelKit::addBox(m, {ic.x, k + 0.02f, ic.z}, {b.inner.width(), 0.04f, b.inner.depth()}, kGrass);
+                    ModelKit::addBox(m, {ic.x, k + 0.02f, ic.z}, {b.inner.width(), 0.04f, b.inner.depth()},
+                                     kGrass);
                     // Two cross paths.
                     ModelKit::addBox(m, {ic.x, k + 0.03f, ic.z}, {b.inner.width(), 0.04f, 3.0f}, kPath);
                     ModelKit::addBox(m, {ic.x, k + 0.03f, ic.z}, {3.0f, 0.04f, b.inner.depth()}, kPath);
-                    ModelKit::addCylinder(m, {ic.x, k + 0.25f, ic.z}, 3.2f, 0.5f, shade(kPlaza, 0.9f), 16);  // fountain rim
-                    ModelKit::addCylinder(m, {ic.x, k + 0.3f, ic.z}, 2.8f, 0.5f, Color{0.35f, 0.55f, 0.75f, 1}, 16);
+                    ModelKit::addCylinder(m, {ic.x, k + 0.25f, ic.z}, 3.2f, 0.5f, shade(kPlaza, 0.9f),
+                                          16);  // fountain rim
+                    ModelKit::addCylinder(m, {ic.x, k + 0.3f, ic.z}, 2.8f, 0.5f,
+                                          Color{0.35f, 0.55f, 0.75f, 1}, 16);
                     ModelKit::addCylinder(m, {ic.x, k + 1.0f, ic.z}, 0.35f, 2.0f, shade(kPlaza, 0.85f), 10);
                     break;
                 }
                 case CityBlock::Kind::Square: {
-                    ModelKit::addBox(m, {ic.x, k + 0.02f, ic.z}, {b.inner.width(), 0.04f, b.inner.depth()}, kPlaza);
+                    ModelKit::addBox(m, {ic.x, k + 0.02f, ic.z}, {b.inner.width(), 0.04f, b.inner.depth()},
+                                     kPlaza);
                     // A chequered pattern of darker tiles and a monument in the middle.
                     const float tile = 6.0f;
-                    int nx = static_cast<int>(b.inner.width() / tile), nz = static_cast<int>(b.inner.depth() / tile);
+                    int nx = static_cast<int>(b.inner.width() / tile),
+                        nz = static_cast<int>(b.inner.depth() / tile);
                     for (int ix = 0; ix < nx; ++ix)
                         for (int iz = 0; iz < nz; ++iz)
                             if ((ix + iz) % 2 == 0)
-                                ModelKit::addBox(m,
-                                                 {ic.x - b.inner.width() * 0.5f + (ix + 0.5f) * tile, k + 0.03f,
-                                                  ic.z - b.inner.depth() * 0.5f + (iz + 0.5f) * tile},
-                                                 {tile, 0.04f, tile}, kPlazaTile);
+                                ModelKit::addBox(
+                                    m,
+                                    {ic.x - b.inner.width() * 0.5f + (ix + 0.5f) * tile, k + 0.03f,
+                                     ic.z - b.inner.depth() * 0.5f + (iz + 0.5f) * tile},
+                                    {tile, 0.04f, tile}, kPlazaTile);
                     ModelKit::addBox(m, {ic.x, k + 0.5f, ic.z}, {4.0f, 1.0f, 4.0f}, shade(kPlaza, 0.8f));
-                    ModelKit::addBox(m, {ic.x, k + 4.0f, ic.z}, {1.2f, 6.0f, 1.2f}, Color{0.85f, 0.83f, 0.78f, 1});
+                    ModelKit::addBox(m, {ic.x, k + 4.0f, ic.z}, {1.2f, 6.0f, 1.2f},
+                                     Color{0.85f, 0.83f, 0.78f, 1});
                     ModelKit::addSphere(m, {ic.x, k + 7.6f, ic.z}, 0.9f, Color{0.75f, 0.62f, 0.30f, 1});
                     break;
                 }
                 case CityBlock::Kind::Buildings:
-                    ModelKit::addBox(m, {ic.x, k + 0.01f, ic.z}, {b.inner.width(), 0.02f, b.inner.depth()}, kCourtyard);
+                    ModelKit::addBox(m, {ic.x, k + 0.01f, ic.z}, {b.inner.width(), 0.02f, b.inner.depth()},
+                                     kCourtyard);
                     break;
-                case CityBlock::Kind::Edge: break;
+                case CityBlock::Kind::Edge:
+                    break;
             }
             draw(o, std::move(m));
             collider(o, {0, k * 0.5f, 0}, {b.outer.width(), k, b.outer.depth()});
@@ -204,10 +224,12 @@ struct Builder {
     // --- buildings ---
     // Windows, pillars and cornice of one side. n: outward normal (an axis), face at distance
     // `half` from the centre, `width` along the side.
-    void facade(Mesh& m, const Vec3& n, float half, float width, float height, const Color& wall, const Color& glass,
-                eng::Random& rnd, bool shopFront) {
+    void facade(Mesh& m, const Vec3& n, float half, float width, float height, const Color& wall,
+                const Color& glass, eng::Random& rnd, bool shopFront) {
         const bool alongZ = std::fabs(n.x) > 0.5f;  // the side runs along Z
-        auto sized = [&](float along, float h, float depth) { return alongZ ? Vec3{depth, h, along} : Vec3{along, h, depth}; };
+        auto sized = [&](float along, float h, float depth) {
+            return alongZ ? Vec3{depth, h, along} : Vec3{along, h, depth};
+        };
         const Vec3 t = alongZ ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
         const Vec3 face = n * half;
         const float inner = width - 1.2f;
@@ -216,20 +238,27 @@ struct Builder {
         if (shopFront) {
             m.append(Mesh::box(sized(inner, 2.4f, 0.1f), shade(glass, 1.15f)),
                      eng::Mat4::translation(face + n * 0.03f + Vec3{0, 1.55f, 0}));
-            static const Color kAwnings[] = {{0.70f, 0.18f, 0.15f, 1}, {0.15f, 0.45f, 0.30f, 1}, {0.20f, 0.35f, 0.65f, 1},
-                                             {0.85f, 0.62f, 0.18f, 1}, {0.50f, 0.25f, 0.45f, 1}};
+            static const Color kAwnings[] = {{0.70f, 0.18f, 0.15f, 1},
+                                             {0.15f, 0.45f, 0.30f, 1},
+                                             {0.20f, 0.35f, 0.65f, 1},
+                                             {0.85f, 0.62f, 0.18f, 1},
+                                             {0.50f, 0.25f, 0.45f, 1}};
             Color aw = kAwnings[rnd.range(0, 5)];
-            m.append(Mesh::box(sized(inner, 0.12f, 1.3f), aw), eng::Mat4::translation(face + n * 0.65f + Vec3{0, 3.05f, 0}));
-            m.append(Mesh::box(sized(inner, 0.5f, 0.08f), aw), eng::Mat4::translation(face + n * 1.28f + Vec3{0, 2.85f, 0}));
+            m.append(Mesh::box(sized(inner, 0.12f, 1.3f), aw),
+                     eng::Mat4::translation(face + n * 0.65f + Vec3{0, 3.05f, 0}));
+            m.append(Mesh::box(sized(inner, 0.5f, 0.08f), aw),
+                     eng::Mat4::translation(face + n * 1.28f + Vec3{0, 2.85f, 0}));
         }
         const float floorH = 3.2f, first = 3.8f;
         int floors = static_cast<int>((height - first - 0.6f) / floorH);
         if (!shopFront && height > 3.0f) {
-            m.append(Mesh::box(sized(inner, 1.4f, 0.1f), glass), eng::Mat4::translation(face + n * 0.02f + Vec3{0, 1.7f, 0}));
+            m.append(Mesh::box(sized(inner, 1.4f, 0.1f), glass),
+                     eng::Mat4::translation(face + n * 0.02f + Vec3{0, 1.7f, 0}));
         }
         for (int f = 0; f < floors; ++f) {
             float y = first + static_cast<float>(f) * floorH + 1.45f;
-            m.append(Mesh::box(sized(inner, 1.5f, 0.1f), glass), eng::Mat4::translation(face + n * 0.02f + Vec3{0, y, 0}));
+            m.append(Mesh::box(sized(inner, 1.5f, 0.1f), glass),
+                     eng::Mat4::translation(face + n * 0.02f + Vec3{0, y, 0}));
             // A sill under each floor's windows.
             m.append(Mesh::box(sized(inner + 0.2f, 0.12f, 0.2f), shade(wall, 0.85f)),
                      eng::Mat4::translation(face + n * 0.06f + Vec3{0, y - 0.8f, 0}));
@@ -241,8 +270,9 @@ struct Builder {
             float bottom = shopFront ? first - 0.5f : 0.9f;
             for (int c = 0; c <= cols; ++c) {
                 float a = -inner * 0.5f + static_cast<float>(c) * step;
-                m.append(Mesh::box(sized(0.45f, top - bottom, 0.2f), wall),
-                         eng::Mat4::translation(face + n * 0.06f + t * a + Vec3{0, (top + bottom) * 0.5f, 0}));
+                m.append(
+                    Mesh::box(sized(0.45f, top - bottom, 0.2f), wall),
+                    eng::Mat4::translation(face + n * 0.06f + t * a + Vec3{0, (top + bottom) * 0.5f, 0}));
             }
         }
         // Cornice.
@@ -254,7 +284,9 @@ struct Builder {
         Mesh m;
         const float w = b.footprint.width(), d = b.footprint.depth(), h = b.height;
         ModelKit::addBox(m, {0, h * 0.5f, 0}, {w, h, d}, b.color);
-        static const Color kGlass[] = {{0.28f, 0.38f, 0.50f, 1}, {0.22f, 0.32f, 0.42f, 1}, {0.34f, 0.44f, 0.52f, 1},
+        static const Color kGlass[] = {{0.28f, 0.38f, 0.50f, 1},
+                                       {0.22f, 0.32f, 0.42f, 1},
+                                       {0.34f, 0.44f, 0.52f, 1},
                                        {0.26f, 0.30f, 0.38f, 1}};
         Color glass = kGlass[rnd.range(0, 4)];
         Color wall = shade(b.color, 1.06f);
@@ -303,7 +335,8 @@ struct Builder {
     // The side of a footprint nearest a point: outward normal and distance of the face from the centre.
     static void nearestSide(const CityRect& r, const Vec3& p, Vec3& n, float& half, float& width) {
         Vec3 c = r.center(0);
-        float dx = (p.x - c.x) / std::max(r.width() * 0.5f, 0.01f), dz = (p.z - c.z) / std::max(r.depth() * 0.5f, 0.01f);
+        float dx = (p.x - c.x) / std::max(r.width() * 0.5f, 0.01f),
+              dz = (p.z - c.z) / std::max(r.depth() * 0.5f, 0.01f);
         if (std::fabs(dx) > std::fabs(dz)) {
             n = {dx > 0 ? 1.0f : -1.0f, 0, 0};
             half = r.width() * 0.5f;
@@ -324,11 +357,15 @@ struct Builder {
         float half, width;
         nearestSide(b.footprint, L.policeStationSpawn.position, n, half, width);
         const bool alongZ = std::fabs(n.x) > 0.5f;
-        auto sized = [&](float along, float h, float depth) { return alongZ ? Vec3{depth, h, along} : Vec3{along, h, depth}; };
+        auto sized = [&](float along, float h, float depth) {
+            return alongZ ? Vec3{depth, h, along} : Vec3{along, h, depth};
+        };
         // Sign board and a canopy over the entrance, a blue lamp on each side.
         ModelKit::addBox(m, n * (half + 0.3f) + Vec3{0, 5.0f, 0}, sized(8.0f, 1.4f, 0.3f), blue);
-        ModelKit::addBox(m, n * (half + 0.46f) + Vec3{0, 5.0f, 0}, sized(6.5f, 0.5f, 0.05f), Color{0.95f, 0.95f, 0.95f, 1});
-        ModelKit::addBox(m, n * (half + 1.2f) + Vec3{0, 3.1f, 0}, sized(6.0f, 0.2f, 2.4f), Color{0.85f, 0.85f, 0.85f, 1});
+        ModelKit::addBox(m, n * (half + 0.46f) + Vec3{0, 5.0f, 0}, sized(6.5f, 0.5f, 0.05f),
+                         Color{0.95f, 0.95f, 0.95f, 1});
+        ModelKit::addBox(m, n * (half + 1.2f) + Vec3{0, 3.1f, 0}, sized(6.0f, 0.2f, 2.4f),
+                         Color{0.85f, 0.85f, 0.85f, 1});
     }
 
     void garage(const CityBuilding& b) {
@@ -357,24 +394,29 @@ struct Builder {
             const float sh = alongZ ? w * 0.5f : d * 0.5f;  // distance of the face
             const float len = alongZ ? d : w;
             const Vec3 c = side * (sh - t * 0.5f) + Vec3{0, h * 0.5f, 0};
-            auto sized = [&](float along, float hh) { return alongZ ? Vec3{t, hh, along} : Vec3{along, hh, t}; };
+            auto sized = [&](float along, float hh) {
+                return alongZ ? Vec3{t, hh, along} : Vec3{along, hh, t};
+            };
             if (Vec3::dot(side, n) > 0.5f) {
                 // Front: two piers beside the door opening and a lintel over it.
                 const float doorAt = frontAlongZ ? doorLocal.z : doorLocal.x;
                 const float dw = g.doorSize.x, dh = g.doorSize.y;
                 const Vec3 ta = alongZ ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
-                float leftLen = (doorAt - dw * 0.5f) + len * 0.5f, rightLen = len * 0.5f - (doorAt + dw * 0.5f);
+                float leftLen = (doorAt - dw * 0.5f) + len * 0.5f,
+                      rightLen = len * 0.5f - (doorAt + dw * 0.5f);
                 if (leftLen > 0.05f) wall(c + ta * (-len * 0.5f + leftLen * 0.5f), sized(leftLen, h));
                 if (rightLen > 0.05f) wall(c + ta * (len * 0.5f - rightLen * 0.5f), sized(rightLen, h));
-                wall(side * (sh - t * 0.5f) + ta * doorAt + Vec3{0, dh + (h - dh) * 0.5f, 0}, sized(dw, h - dh));
+                wall(side * (sh - t * 0.5f) + ta * doorAt + Vec3{0, dh + (h - dh) * 0.5f, 0},
+                     sized(dw, h - dh));
                 // The orange band and the sign over the door.
-                ModelKit::addBox(m, side * (sh + 0.05f) + ta * doorAt + Vec3{0, dh + 0.9f, 0}, sized(dw + 2.0f, 1.1f),
-                                 accent);
-                ModelKit::addBox(m, side * (sh + 0.12f) + ta * doorAt + Vec3{0, dh + 0.9f, 0}, sized(dw + 0.6f, 0.4f),
-                                 Color{0.12f, 0.12f, 0.14f, 1});
+                ModelKit::addBox(m, side * (sh + 0.05f) + ta * doorAt + Vec3{0, dh + 0.9f, 0},
+                                 sized(dw + 2.0f, 1.1f), accent);
+                ModelKit::addBox(m, side * (sh + 0.12f) + ta * doorAt + Vec3{0, dh + 0.9f, 0},
+                                 sized(dw + 0.6f, 0.4f), Color{0.12f, 0.12f, 0.14f, 1});
             } else {
                 wall(c, sized(len, h));
-                ModelKit::addBox(m, side * (sh + 0.02f) + Vec3{0, h - 1.4f, 0}, sized(len - 1.0f, 0.6f), accent);
+                ModelKit::addBox(m, side * (sh + 0.02f) + Vec3{0, h - 1.4f, 0}, sized(len - 1.0f, 0.6f),
+                                 accent);
             }
         }
         // Roof collider, so nothing falls in from above.
@@ -422,7 +464,8 @@ struct Builder {
             eng::Random rnd(L.seed * 31u + bi);
             const CityRect in = b.inner.shrunk(3.0f);
             if (in.width() < 6.0f || in.depth() < 6.0f) continue;
-            SceneObject* yard = make("Courtyard (" + std::to_string(bi) + ")", parent, in.center(L.kerbHeight));
+            SceneObject* yard =
+                make("Courtyard (" + std::to_string(bi) + ")", parent, in.center(L.kerbHeight));
             Mesh lawn;
             for (int k = 0; k < 24; ++k) {
                 Vec3 c{rnd.range(in.minX, in.maxX), 0, rnd.range(in.minZ, in.maxZ)};
@@ -463,7 +506,8 @@ struct Builder {
             SceneObject* o = make("Wall (" + std::to_string(i) + ")", parent, r.center(0));
             Mesh m;
             ModelKit::addBox(m, {0, L.wallHeight * 0.5f, 0}, {r.width(), L.wallHeight, r.depth()}, kWall);
-            ModelKit::addBox(m, {0, L.wallHeight + 0.1f, 0}, {r.width() + 0.3f, 0.2f, r.depth() + 0.3f}, shade(kWall, 0.8f));
+            ModelKit::addBox(m, {0, L.wallHeight + 0.1f, 0}, {r.width() + 0.3f, 0.2f, r.depth() + 0.3f},
+                             shade(kWall, 0.8f));
             draw(o, std::move(m));
             collider(o, {0, L.wallHeight * 0.5f, 0}, {r.width(), L.wallHeight, r.depth()});
             auto* nav = o->addComponent<eng::NavSource>();
@@ -478,12 +522,14 @@ struct Builder {
         root->addComponent<Path>();
         for (size_t i = 0; i < L.roadWaypoints.size(); ++i) {
             const RoadWaypoint& w = L.roadWaypoints[i];
-            make(CityLayout::roadWaypointName(static_cast<int>(i)), root, w.position, Quat::euler(0, w.yaw, 0));
+            make(CityLayout::roadWaypointName(static_cast<int>(i)), root, w.position,
+                 Quat::euler(0, w.yaw, 0));
         }
         out.waypointRoot = root;
         SceneObject* peds = make("PedestrianWaypoints", out.root);
         for (size_t i = 0; i < L.pedestrianWaypoints.size(); ++i) {
-            SceneObject* o = make(CityLayout::pedestrianWaypointName(static_cast<int>(i)), peds, L.pedestrianWaypoints[i]);
+            SceneObject* o =
+                make(CityLayout::pedestrianWaypointName(static_cast<int>(i)), peds, L.pedestrianWaypoints[i]);
             o->tag = "waypoint";
         }
         out.pedestrianWaypoints = peds;

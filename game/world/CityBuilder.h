@@ -16,17 +16,18 @@ class World;
 namespace taxi {
 
 struct CityObjects {
-    eng::SceneObject* root = nullptr;                // "City"
-    eng::SceneObject* waypointRoot = nullptr;        // "RoadWaypoints": the loop (no "CarWayPoint" in its own name), in order, with a Path
-    eng::SceneObject* pedestrianWaypoints = nullptr; // "PedestrianWaypoints"
-    eng::SceneObject* garage = nullptr;              // "Garage"
-    eng::SceneObject* garageDoor = nullptr;          // "GarageDoor": the sliding part
-    eng::SceneObject* garageSafeZone = nullptr;      // "GarageSafeZone": trigger volume
-    eng::SceneObject* policeStation = nullptr;       // "PoliceStation"
-    eng::SceneObject* policeStationSpawn = nullptr;  // "PoliceStationSpawn"
-    eng::SceneObject* playerCarSpawn = nullptr;      // "PlayerCarSpawn"
-    eng::SceneObject* playerFootSpawn = nullptr;     // "PlayerFootSpawn"
-    eng::SceneObject* sun = nullptr;                 // "Sun"
+    eng::SceneObject* root = nullptr;  // "City"
+    eng::SceneObject* waypointRoot =
+        nullptr;  // "RoadWaypoints": the loop (no "CarWayPoint" in its own name), in order, with a Path
+    eng::SceneObject* pedestrianWaypoints = nullptr;  // "PedestrianWaypoints"
+    eng::SceneObject* garage = nullptr;               // "Garage"
+    eng::SceneObject* garageDoor = nullptr;           // "GarageDoor": the sliding part
+    eng::SceneObject* garageSafeZone = nullptr;       // "GarageSafeZone": trigger volume
+    eng::SceneObject* policeStation = nullptr;        // "PoliceStation"
+    eng::SceneObject* policeStationSpawn = nullptr;   // "PoliceStationSpawn"
+    eng::SceneObject* playerCarSpawn = nullptr;       // "PlayerCarSpawn"
+    eng::SceneObject* playerFootSpawn = nullptr;      // "PlayerFootSpawn"
+    eng::SceneObject* sun = nullptr;                  // "Sun"
     int staticRenderers = 0;
     int colliders = 0;
     int objects = 0;
@@ -41,7 +42,9 @@ public:
     };
 
     static CityObjects build(eng::Scene& scene, const CityLayout& layout, const Options& options);
-    static CityObjects build(eng::Scene& scene, const CityLayout& layout) { return build(scene, layout, Options{}); }
+    static CityObjects build(eng::Scene& scene, const CityLayout& layout) {
+        return build(scene, layout, Options{});
+    }
 
     // Sky, ambient light and fog of a clear day on the world's renderer.
     static void applyDaylight(eng::World& world);

@@ -14,11 +14,11 @@ namespace {
 
 using eng::Vec3;
 
-constexpr int kLines = 5;             // street lines each way: 4 x 4 blocks
-constexpr float kGridHalf = 240.0f;   // outer ring street centre lines at +-240
-constexpr float kJitter = 12.0f;      // inner street lines move by up to this much
-constexpr float kEdgeLotDepth = 24.0f;  // building row outside the ring road
-constexpr float kFirstNodeOffset = 4.0f;  // first/last waypoint of a street beyond the junction edge
+constexpr int kLines = 5;                   // street lines each way: 4 x 4 blocks
+constexpr float kGridHalf = 240.0f;         // outer ring street centre lines at +-240
+constexpr float kJitter = 12.0f;            // inner street lines move by up to this much
+constexpr float kEdgeLotDepth = 24.0f;      // building row outside the ring road
+constexpr float kFirstNodeOffset = 4.0f;    // first/last waypoint of a street beyond the junction edge
 constexpr float kFurnitureFromKerb = 2.9f;  // lamps and trees on the pavements of the streets
 constexpr float kRightTurnPull = 1.5f;      // right-turn waypoint: from the lane corner toward the kerb
 
@@ -31,7 +31,8 @@ Vec3 rightOf(const Vec3& d) { return Vec3::cross(Vec3::up(), d); }
 
 Vec3 axisDir(const Vec3& from, const Vec3& to) {
     Vec3 d = to - from;
-    return std::fabs(d.x) >= std::fabs(d.z) ? Vec3{d.x > 0 ? 1.0f : -1.0f, 0, 0} : Vec3{0, 0, d.z > 0 ? 1.0f : -1.0f};
+    return std::fabs(d.x) >= std::fabs(d.z) ? Vec3{d.x > 0 ? 1.0f : -1.0f, 0, 0}
+                                            : Vec3{0, 0, d.z > 0 ? 1.0f : -1.0f};
 }
 
 const eng::Color kPalette[] = {
@@ -104,14 +105,17 @@ struct Generator {
             edges.push_back({a, b});
         };
         for (int iz = 0; iz < kLines; ++iz)
-            for (int ix = 0; ix + 1 < kLines; ++ix) addStreet(junctionIndex(ix, iz), junctionIndex(ix + 1, iz), true);
+            for (int ix = 0; ix + 1 < kLines; ++ix)
+                addStreet(junctionIndex(ix, iz), junctionIndex(ix + 1, iz), true);
         for (int ix = 0; ix < kLines; ++ix)
-            for (int iz = 0; iz + 1 < kLines; ++iz) addStreet(junctionIndex(ix, iz), junctionIndex(ix, iz + 1), false);
+            for (int iz = 0; iz + 1 < kLines; ++iz)
+                addStreet(junctionIndex(ix, iz), junctionIndex(ix, iz + 1), false);
     }
 
     int streetBetween(int a, int b) const {
         for (size_t e = 0; e < edges.size(); ++e)
-            if ((edges[e].first == a && edges[e].second == b) || (edges[e].first == b && edges[e].second == a))
+            if ((edges[e].first == a && edges[e].second == b) ||
+                (edges[e].first == b && edges[e].second == a))
                 return static_cast<int>(e);
         return -1;
     }
@@ -126,7 +130,8 @@ struct Generator {
     static constexpr int kBlocks = kLines - 1;  // blocks each way
 
     bool blockIn(uint32_t mask, int bx, int bz) const {
-        return bx >= 0 && bx < kBlocks && bz >= 0 && bz < kBlocks && ((mask >> (bx + kBlocks * bz)) & 1u) != 0;
+        return bx >= 0 && bx < kBlocks && bz >= 0 && bz < kBlocks &&
+               ((mask >> (bx + kBlocks * bz)) & 1u) != 0;
     }
 
     // The junctions round the set of blocks `mask`, in order (the first not repeated), when its edge
@@ -190,7 +195,8 @@ struct Generator {
         // Start at the junction nearest the middle of the city.
         size_t first = 0;
         for (size_t k = 1; k < ring.size(); ++k)
-            if (c.junctions[ring[k]].center.sqrLength() < c.junctions[ring[first]].center.sqrLength()) first = k;
+            if (c.junctions[ring[k]].center.sqrLength() < c.junctions[ring[first]].center.sqrLength())
+                first = k;
         std::rotate(ring.begin(), ring.begin() + static_cast<long>(first), ring.end());
         ring.push_back(ring.front());
         return ring;
@@ -240,7 +246,8 @@ struct Generator {
             const float first = h + kFirstNodeOffset, last = len - h - kFirstNodeOffset;
             int gaps = std::max(1, static_cast<int>(std::nearbyint((last - first) / c.waypointSpacing)));
             float step = (last - first) / static_cast<float>(gaps);
-            for (int g = 0; g <= gaps; ++g) addWaypoint(a + d * (first + step * static_cast<float>(g)) + r * c.laneOffset, false);
+            for (int g = 0; g <= gaps; ++g)
+                addWaypoint(a + d * (first + step * static_cast<float>(g)) + r * c.laneOffset, false);
             const Vec3 after = c.junctions[circuit[k + 2 <= m ? k + 2 : 1]].center;
             junctionPass(b, d, axisDir(b, after));
         }
@@ -257,7 +264,8 @@ struct Generator {
     std::vector<CityRect> reserved;          // lots kept for the garage and the station
     std::vector<Band> bands;
 
-    void addBuilding(const CityRect& r, float height, int block, CityBuilding::Use use = CityBuilding::Use::Generic) {
+    void addBuilding(const CityRect& r, float height, int block,
+                     CityBuilding::Use use = CityBuilding::Use::Generic) {
         CityBuilding b;
         b.footprint = r;
         b.height = height;
@@ -307,7 +315,9 @@ struct Generator {
         }
     }
 
-    void addFurniture(StreetFurniture::Kind k, const Vec3& p, float yaw) { c.furniture.push_back({k, p, yaw}); }
+    void addFurniture(StreetFurniture::Kind k, const Vec3& p, float yaw) {
+        c.furniture.push_back({k, p, yaw});
+    }
 
     void parkBlock(int bi) {
         const CityRect in = c.blocks[bi].inner;
@@ -318,7 +328,8 @@ struct Generator {
         for (float x = in.minX + 5.0f; x <= in.maxX - 5.0f; x += 9.0f)
             for (float z = in.minZ + 5.0f; z <= in.maxZ - 5.0f; z += 9.0f) {
                 Vec3 p{x + rng.range(-2.0f, 2.0f), c.kerbHeight, z + rng.range(-2.0f, 2.0f)};
-                if (std::fabs(p.x - cc.x) < pathHalf + 3.0f || std::fabs(p.z - cc.z) < pathHalf + 3.0f) continue;
+                if (std::fabs(p.x - cc.x) < pathHalf + 3.0f || std::fabs(p.z - cc.z) < pathHalf + 3.0f)
+                    continue;
                 if (rng.chance(0.75f)) addFurniture(StreetFurniture::Kind::Tree, p, rng.range(0.0f, 360.0f));
             }
         // Benches and lamps along the paths, waypoints at the ends and the middle.
@@ -348,7 +359,7 @@ struct Generator {
         c.walkables.push_back(in);
         const float rx = in.width() * 0.35f, rz = in.depth() * 0.35f;
         // Trees and benches around the middle, lamps at the four corners of the plaza.
-        const Vec3 ring[] = {{1, 0, 0}, {0.7071f, 0, 0.7071f}, {0, 0, 1}, {-0.7071f, 0, 0.7071f},
+        const Vec3 ring[] = {{1, 0, 0},  {0.7071f, 0, 0.7071f},   {0, 0, 1},  {-0.7071f, 0, 0.7071f},
                              {-1, 0, 0}, {-0.7071f, 0, -0.7071f}, {0, 0, -1}, {0.7071f, 0, -0.7071f}};
         for (const Vec3& d : ring) {
             Vec3 p = cc + Vec3{d.x * rx, 0, d.z * rz};
@@ -358,7 +369,8 @@ struct Generator {
             c.pedestrianWaypoints.push_back(cc + Vec3{d.x * rx * 0.8f, 0, d.z * rz * 0.8f});
         }
         for (int k = 0; k < 4; ++k) {
-            Vec3 p{k & 1 ? in.maxX - 4.0f : in.minX + 4.0f, c.kerbHeight, k & 2 ? in.maxZ - 4.0f : in.minZ + 4.0f};
+            Vec3 p{k & 1 ? in.maxX - 4.0f : in.minX + 4.0f, c.kerbHeight,
+                   k & 2 ? in.maxZ - 4.0f : in.minZ + 4.0f};
             addFurniture(StreetFurniture::Kind::Lamp, p, yawOf(cc - p));
         }
         c.pedestrianWaypoints.push_back(cc + Vec3{0, 0, 3.0f});
@@ -382,7 +394,8 @@ struct Generator {
         // Corner waypoints where the pavements meet at the junctions.
         const float m = p * 0.5f;
         for (int k = 0; k < 4; ++k)
-            c.pedestrianWaypoints.push_back({k & 1 ? o.maxX - m : o.minX + m, c.kerbHeight, k & 2 ? o.maxZ - m : o.minZ + m});
+            c.pedestrianWaypoints.push_back(
+                {k & 1 ? o.maxX - m : o.minX + m, c.kerbHeight, k & 2 ? o.maxZ - m : o.minZ + m});
     }
 
     // A lot on one side of a block, centred on the band, front at the pavement's inner edge.
@@ -414,7 +427,8 @@ struct Generator {
         for (int iz = 0; iz + 1 < kLines; ++iz)
             for (int ix = 0; ix + 1 < kLines; ++ix) {
                 CityBlock b;
-                b.outer = {c.streetX[ix] + h, c.streetZ[iz] + h, c.streetX[ix + 1] - h, c.streetZ[iz + 1] - h};
+                b.outer = {c.streetX[ix] + h, c.streetZ[iz] + h, c.streetX[ix + 1] - h,
+                           c.streetZ[iz + 1] - h};
                 b.inner = b.outer.shrunk(p);
                 c.blocks.push_back(b);
                 blockBands(ix, iz, b.outer);
@@ -433,7 +447,8 @@ struct Generator {
                 std::swap(order[0], order[k]);
                 break;
             }
-        const int garageBlock = order[0], stationBlock = order[1], parkIndex = order[2], squareIndex = order[3];
+        const int garageBlock = order[0], stationBlock = order[1], parkIndex = order[2],
+                  squareIndex = order[3];
         c.blocks[parkIndex].kind = CityBlock::Kind::Park;
         c.blocks[squareIndex].kind = CityBlock::Kind::Square;
 
@@ -462,9 +477,15 @@ struct Generator {
 
         for (int bi = 0; bi < innerBlocks; ++bi) {
             switch (c.blocks[bi].kind) {
-                case CityBlock::Kind::Park: parkBlock(bi); break;
-                case CityBlock::Kind::Square: squareBlock(bi); break;
-                default: buildingBlock(bi); break;
+                case CityBlock::Kind::Park:
+                    parkBlock(bi);
+                    break;
+                case CityBlock::Kind::Square:
+                    squareBlock(bi);
+                    break;
+                default:
+                    buildingBlock(bi);
+                    break;
             }
         }
 
@@ -478,10 +499,22 @@ struct Generator {
             bool alongX;
         };
         const Edge edgesOut[] = {
-            {{x0 - p, z0 - p, x1 + p, z0}, {x0 - p - d, z0 - p - d, x1 + p + d, z0 - p}, {{x0 - p, 0, z0}, {1, 0, 0}, {0, 0, -1}, x1 - x0 + 2 * p, -1}, true},
-            {{x0 - p, z1, x1 + p, z1 + p}, {x0 - p - d, z1 + p, x1 + p + d, z1 + p + d}, {{x0 - p, 0, z1}, {1, 0, 0}, {0, 0, 1}, x1 - x0 + 2 * p, -1}, true},
-            {{x0 - p, z0, x0, z1}, {x0 - p - d, z0 - p, x0 - p, z1 + p}, {{x0, 0, z0}, {0, 0, 1}, {-1, 0, 0}, z1 - z0, -1}, false},
-            {{x1, z0, x1 + p, z1}, {x1 + p, z0 - p, x1 + p + d, z1 + p}, {{x1, 0, z0}, {0, 0, 1}, {1, 0, 0}, z1 - z0, -1}, false},
+            {{x0 - p, z0 - p, x1 + p, z0},
+             {x0 - p - d, z0 - p - d, x1 + p + d, z0 - p},
+             {{x0 - p, 0, z0}, {1, 0, 0}, {0, 0, -1}, x1 - x0 + 2 * p, -1},
+             true},
+            {{x0 - p, z1, x1 + p, z1 + p},
+             {x0 - p - d, z1 + p, x1 + p + d, z1 + p + d},
+             {{x0 - p, 0, z1}, {1, 0, 0}, {0, 0, 1}, x1 - x0 + 2 * p, -1},
+             true},
+            {{x0 - p, z0, x0, z1},
+             {x0 - p - d, z0 - p, x0 - p, z1 + p},
+             {{x0, 0, z0}, {0, 0, 1}, {-1, 0, 0}, z1 - z0, -1},
+             false},
+            {{x1, z0, x1 + p, z1},
+             {x1 + p, z0 - p, x1 + p + d, z1 + p},
+             {{x1, 0, z0}, {0, 0, 1}, {1, 0, 0}, z1 - z0, -1},
+             false},
         };
         for (const Edge& e : edgesOut) {
             CityBlock b;
@@ -537,11 +570,13 @@ struct Generator {
             }
             int steps = std::max(1, static_cast<int>(std::nearbyint((end - start) / 25.0f)));
             float gap = (end - start) / static_cast<float>(steps);
-            for (int k = 1; k < steps; ++k) c.pedestrianWaypoints.push_back(b.at(start + gap * static_cast<float>(k), 1.8f, y));
+            for (int k = 1; k < steps; ++k)
+                c.pedestrianWaypoints.push_back(b.at(start + gap * static_cast<float>(k), 1.8f, y));
             // Benches halfway between two waypoints, so walkers do not aim at them.
             for (int k = 1; k + 1 < steps; k += 2) {
                 Vec3 bench = b.at(start + gap * (static_cast<float>(k) + 0.5f), c.pavementWidth - 0.5f, y);
-                if (!nearSpecialFront(bench) && rng.chance(0.6f)) addFurniture(StreetFurniture::Kind::Bench, bench, yawStreet);
+                if (!nearSpecialFront(bench) && rng.chance(0.6f))
+                    addFurniture(StreetFurniture::Kind::Bench, bench, yawStreet);
             }
         }
     }
@@ -560,7 +595,8 @@ struct Generator {
             lane = centre + rightOf(laneDir) * c.laneOffset;
         }
         c.playerCarSpawn = {lane, yawOf(laneDir)};
-        c.playerFootSpawn = {gb.at(gb.length * 0.5f - 6.0f, c.pavementWidth * 0.5f, c.kerbHeight), yawOf(-gb.inward)};
+        c.playerFootSpawn = {gb.at(gb.length * 0.5f - 6.0f, c.pavementWidth * 0.5f, c.kerbHeight),
+                             yawOf(-gb.inward)};
     }
 };
 

@@ -28,7 +28,9 @@ struct CityRect {
     }
     bool contains(const eng::Vec3& p, float margin = 0.0f) const { return contains(p.x, p.z, margin); }
     // Overlap with positive area (touching edges do not count).
-    bool overlaps(const CityRect& o) const { return minX < o.maxX && o.minX < maxX && minZ < o.maxZ && o.minZ < maxZ; }
+    bool overlaps(const CityRect& o) const {
+        return minX < o.maxX && o.minX < maxX && minZ < o.maxZ && o.minZ < maxZ;
+    }
     CityRect shrunk(float m) const { return {minX + m, minZ + m, maxX - m, maxZ - m}; }
 };
 
@@ -37,16 +39,16 @@ struct CityBuilding {
     CityRect footprint;
     float height = 10.0f;  // from y = 0
     eng::Color color;
-    int block = -1;        // index into blocks
+    int block = -1;  // index into blocks
     Use use = Use::Generic;
 };
 
 // One street between two neighbouring junctions.
 struct CityStreet {
-    eng::Vec3 from, to;     // junction centres
-    CityRect carriageway;   // between the two junction squares
+    eng::Vec3 from, to;    // junction centres
+    CityRect carriageway;  // between the two junction squares
     bool alongX = true;
-    int loopTraversals = 0; // how many times the road loop drives it (0 or 1)
+    int loopTraversals = 0;  // how many times the road loop drives it (0 or 1)
 };
 
 struct CityJunction {
@@ -83,10 +85,10 @@ struct SpawnPoint {
 // The player's garage: a hollow building with a sliding door on the street side and a trigger
 // volume inside that clears the wanted level.
 struct GarageSite {
-    int building = -1;       // index into buildings
-    eng::Vec3 doorCenter;    // closed door, centre
-    eng::Vec3 doorSize;      // width (along the facade), height, thickness
-    float doorYaw = 0.0f;    // facing out of the garage, toward the street
+    int building = -1;     // index into buildings
+    eng::Vec3 doorCenter;  // closed door, centre
+    eng::Vec3 doorSize;    // width (along the facade), height, thickness
+    float doorYaw = 0.0f;  // facing out of the garage, toward the street
     eng::Vec3 safeZoneCenter;
     eng::Vec3 safeZoneSize;
     float wallThickness = 0.4f;
@@ -105,9 +107,9 @@ public:
     float kerbHeight = 0.15f;
     float waypointSpacing = 10.0f;  // aimed-for spacing of road waypoints along a street
 
-    CityRect bounds;                // the whole ground
-    std::vector<float> streetX;     // centre lines of the north-south streets
-    std::vector<float> streetZ;     // centre lines of the east-west streets
+    CityRect bounds;             // the whole ground
+    std::vector<float> streetX;  // centre lines of the north-south streets
+    std::vector<float> streetZ;  // centre lines of the east-west streets
     std::vector<CityJunction> junctions;
     std::vector<CityStreet> streets;
     std::vector<CityBlock> blocks;

@@ -108,7 +108,8 @@ HudObjects GameplayHud::build(eng::Scene& scene) {
         js->deadZone = 0.08f;
         h.joystick = js;
     }
-    h.fire = ui.button(foot, "fire", {1, 0}, {-190, 210}, {190, 190}, "شلیک", Color{0.65f, 0.12f, 0.10f, 0.8f});
+    h.fire =
+        ui.button(foot, "fire", {1, 0}, {-190, 210}, {190, 190}, "شلیک", Color{0.65f, 0.12f, 0.10f, 0.8f});
     h.aim = ui.button(foot, "aim", {1, 0}, {-400, 150}, {150, 150}, "نشانه");
     h.sprint = ui.button(foot, "sprint", {1, 0}, {-190, 420}, {150, 120}, "دویدن");
 
@@ -118,7 +119,8 @@ HudObjects GameplayHud::build(eng::Scene& scene) {
     h.left = ui.button(drive, "left", {0, 0}, {130, 150}, {200, 200}, "◀", kButton, 60);
     h.right = ui.button(drive, "right", {0, 0}, {360, 150}, {200, 200}, "▶", kButton, 60);
     h.gas = ui.button(drive, "gas", {1, 0}, {-150, 190}, {180, 260}, "گاز", Color{0.12f, 0.45f, 0.20f, 0.8f});
-    h.brake = ui.button(drive, "brake", {1, 0}, {-360, 150}, {180, 180}, "ترمز", Color{0.60f, 0.14f, 0.12f, 0.8f});
+    h.brake =
+        ui.button(drive, "brake", {1, 0}, {-360, 150}, {180, 180}, "ترمز", Color{0.60f, 0.14f, 0.12f, 0.8f});
     h.reverse = ui.button(drive, "reverse", {1, 0}, {-360, 360}, {180, 110}, "دنده عقب", kButton, 30);
     h.brake->object().addComponent<MobileBrakeButton>();
     h.exit = ui.button(drive, "exit", {1, 1}, {-150, -230}, {220, 100}, "پیاده شو");
@@ -129,7 +131,8 @@ HudObjects GameplayHud::build(eng::Scene& scene) {
     h.carButton = &ui.button(mc, "car", {1, 0.5f}, {-150, 40}, {220, 110}, "سوار شو", kAccent)->object();
     h.carButton->setActive(false);
     h.findPassengerBtn = ui.button(mc, "FindPassengerBtn", {1, 1}, {-150, -90}, {220, 100}, "مسافر", kAccent);
-    h.teleportButton = ui.button(mc, "TeleportBtn", {0.5f, 1}, {0, -200}, {420, 110}, "برگرد به جاده", Color{0.85f, 0.35f, 0.1f, 0.9f});
+    h.teleportButton = ui.button(mc, "TeleportBtn", {0.5f, 1}, {0, -200}, {420, 110}, "برگرد به جاده",
+                                 Color{0.85f, 0.35f, 0.1f, 0.9f});
     h.teleportButton->object().setActive(false);
 
     // Experience bar, top left: the bar, the "level" text on its left and the "XP" text over it.
@@ -176,7 +179,8 @@ HudObjects GameplayHud::build(eng::Scene& scene) {
         for (int k = 0; k < 4; ++k) {
             Vec2 p = k == 0 ? Vec2{0, 15} : k == 1 ? Vec2{0, -15} : k == 2 ? Vec2{15, 0} : Vec2{-15, 0};
             Vec2 s = k < 2 ? Vec2{4, 14} : Vec2{14, 4};
-            auto* arm = ui.element(&ch->object(), "Arm", {0.5f, 0.5f}, p, s)->object().addComponent<eng::Image>();
+            auto* arm =
+                ui.element(&ch->object(), "Arm", {0.5f, 0.5f}, p, s)->object().addComponent<eng::Image>();
             arm->color = Color::white();
             arm->raycastTarget = false;
         }
@@ -191,7 +195,8 @@ HudObjects GameplayHud::build(eng::Scene& scene) {
     return h;
 }
 
-void GameplayHud::bind(const HudObjects& h, EnterCar* enter, PlayerMovement* movement, PlayerShooting* shooting) {
+void GameplayHud::bind(const HudObjects& h, EnterCar* enter, PlayerMovement* movement,
+                       PlayerShooting* shooting) {
     eng::Ref<EnterCar> e(enter);
     eng::Ref<PlayerMovement> m(movement);
     eng::Ref<PlayerShooting> sh(shooting);
@@ -247,7 +252,8 @@ void GameplayHud::refreshXP(const HudObjects& h) {
     h.xpSlider->setValueWithoutNotify(static_cast<float>(d.currentXP));
     SceneObject& bar = h.xpSlider->object();
     if (SceneObject* xp = bar.find("XP"))
-        if (auto* t = xp->getComponent<eng::Text>()) t->text = std::to_string(d.currentXP) + " / " + std::to_string(need);
+        if (auto* t = xp->getComponent<eng::Text>())
+            t->text = std::to_string(d.currentXP) + " / " + std::to_string(need);
     if (SceneObject* lv = bar.find("level"))
         if (auto* t = lv->getComponent<eng::Text>()) t->text = "Lv." + std::to_string(d.playerLevel);
 }

@@ -45,7 +45,8 @@ class GameplayHud {
 public:
     static HudObjects build(eng::Scene& scene);
     // Binds the touch controls to the player's behaviours (any may be null: its buttons stay idle).
-    static void bind(const HudObjects& hud, EnterCar* enter, PlayerMovement* movement, PlayerShooting* shooting);
+    static void bind(const HudObjects& hud, EnterCar* enter, PlayerMovement* movement,
+                     PlayerShooting* shooting);
     // Shows the player's record on the experience bar.
     static void refreshXP(const HudObjects& hud);
 };

@@ -40,8 +40,8 @@ using eng::Vec3;
 
 namespace {
 
-SceneObject* rigCamera(eng::Scene& s, SceneObject* parent, const char* name, SceneObject* target, float distance,
-                       float height, float lookAt, bool autoCenter) {
+SceneObject* rigCamera(eng::Scene& s, SceneObject* parent, const char* name, SceneObject* target,
+                       float distance, float height, float lookAt, bool autoCenter) {
     SceneObject* o = s.createObject(name, parent);
     auto* rc = o->addComponent<RigCamera>();
     rc->followTarget = target;
@@ -61,7 +61,8 @@ SceneObject* buildPlayer(eng::Scene& s, const CityObjects& city, GameplayObjects
     p->tag = "Player";
     for (SceneObject* o : s.objects())
         if (o->isChildOf(p) || o == p) o->layer = eng::Layers::Player;
-    if (SceneObject* spawn = city.playerFootSpawn) p->setPositionAndRotation(spawn->position(), spawn->rotation());
+    if (SceneObject* spawn = city.playerFootSpawn)
+        p->setPositionAndRotation(spawn->position(), spawn->rotation());
 
     // The gun in the right hand; its muzzle looks along the arm (forward while aiming).
     SceneObject* arm = p->findDeep("ArmR");
@@ -88,7 +89,8 @@ SceneObject* buildPlayer(eng::Scene& s, const CityObjects& city, GameplayObjects
     shoot->bulletSpawnPoint = muzzle;
     shoot->crosshair = g.hud.crosshair;
     shoot->onpc = true;
-    shoot->aimLayerMask = eng::kAllLayers & ~eng::layerBit(eng::Layers::Player) & ~eng::layerBit(eng::Layers::IgnoreRaycast);
+    shoot->aimLayerMask =
+        eng::kAllLayers & ~eng::layerBit(eng::Layers::Player) & ~eng::layerBit(eng::Layers::IgnoreRaycast);
     auto* enter = p->addComponent<EnterCar>();
     enter->gun = gun;
     enter->OnfootControls = g.hud.footControls;
@@ -175,7 +177,8 @@ GameplayObjects GameplayScene::build(eng::Scene& s, const Options& o) {
     // The player's own car waits in front of the garage (the garage's choice comes later).
     if (!g.garageCarTemplates.empty() && g.city.playerCarSpawn) {
         SceneObject* tpl = g.garageCarTemplates.front();
-        g.playerCar = s.world().instantiate(*tpl, g.city.playerCarSpawn->position(), g.city.playerCarSpawn->rotation());
+        g.playerCar =
+            s.world().instantiate(*tpl, g.city.playerCarSpawn->position(), g.city.playerCarSpawn->rotation());
         g.playerCar->name = tpl->name;
         if (!g.playerCar->getComponent<PlayerOwnedCar>()) g.playerCar->addComponent<PlayerOwnedCar>();
         if (!g.playerCar->getComponent<CarCrashDetector>()) g.playerCar->addComponent<CarCrashDetector>();
@@ -192,7 +195,8 @@ GameplayObjects GameplayScene::build(eng::Scene& s, const Options& o) {
     g.camera->lookAt(g.player->position() + Vec3{0, 1.5f, 0});
 
     // Traffic: the spawner with the drivers' F3 overlay, and a few cars already under way.
-    CarSpawner* spawner = addTraffic(s, g.trafficCarTemplates, g.city.waypointRoot, g.player, o.maxTrafficCars);
+    CarSpawner* spawner =
+        addTraffic(s, g.trafficCarTemplates, g.city.waypointRoot, g.player, o.maxTrafficCars);
     g.carSpawner = &spawner->object();
     // New cars start at rest: one put just ahead of a car in motion makes it brake hard and queues
     // the cars behind, so a spawn point needs the road clear well beyond the default 5 m.

@@ -37,10 +37,10 @@ struct GameplayObjects {
 class GameplayScene {
 public:
     struct Options {
-        uint64_t seed = 0;            // 0: the seed set for the city (setCitySeed)
+        uint64_t seed = 0;  // 0: the seed set for the city (setCitySeed)
         int maxTrafficCars = kGameplayMaxCars;
         float trafficSpawnRadius = 20.0f;  // no new car where another is this close
-        int initialTrafficCars = 10;  // placed on the loop near the player at the start
+        int initialTrafficCars = 10;       // placed on the loop near the player at the start
         bool bakeNavigation = true;
         const char* cameraView = nullptr;  // "foot" (default), "car", "top"; null: $TAXI_CAMERA
     };

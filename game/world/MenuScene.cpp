@@ -34,7 +34,8 @@ using eng::Vec3;
 
 namespace {
 
-RectTransform* element(eng::Scene& s, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size) {
+RectTransform* element(eng::Scene& s, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
+                       Vec2 size) {
     SceneObject* o = s.createObject(name, parent);
     auto* rt = o->addComponent<RectTransform>();
     rt->anchorMin = rt->anchorMax = anchor;

@@ -26,13 +26,13 @@ void ModelKit::addBox(Mesh& mesh, const Vec3& center, const Vec3& size, const Co
     mesh.append(Mesh::box(size, c), eng::Mat4::trs(center, rot, {1, 1, 1}));
 }
 
-void ModelKit::addCylinder(Mesh& mesh, const Vec3& center, float radius, float height, const Color& c, int segments,
-                           const Quat& rot) {
+void ModelKit::addCylinder(Mesh& mesh, const Vec3& center, float radius, float height, const Color& c,
+                           int segments, const Quat& rot) {
     mesh.append(Mesh::cylinder(radius, height, segments, c), eng::Mat4::trs(center, rot, {1, 1, 1}));
 }
 
-void ModelKit::addSphere(Mesh& mesh, const Vec3& center, float radius, const Color& c, int segments, int rings,
-                         const Vec3& scale) {
+void ModelKit::addSphere(Mesh& mesh, const Vec3& center, float radius, const Color& c, int segments,
+                         int rings, const Vec3& scale) {
     mesh.append(Mesh::sphere(radius, segments, rings, c), eng::Mat4::trs(center, Quat::identity(), scale));
 }
 
@@ -51,7 +51,8 @@ Mesh ModelKit::streetLamp() {
 Mesh ModelKit::tree(int variant) {
     Mesh m;
     const Color bark{0.36f, 0.25f, 0.16f, 1};
-    static const Color kLeaves[] = {{0.24f, 0.50f, 0.20f, 1}, {0.30f, 0.56f, 0.22f, 1}, {0.20f, 0.42f, 0.22f, 1}};
+    static const Color kLeaves[] = {
+        {0.24f, 0.50f, 0.20f, 1}, {0.30f, 0.56f, 0.22f, 1}, {0.20f, 0.42f, 0.22f, 1}};
     const Color leaf = kLeaves[((variant % 3) + 3) % 3];
     if (variant % 2 == 0) {
         // Broad leaf tree: trunk and two round crowns.
@@ -96,11 +97,16 @@ Mesh ModelKit::wheel(float radius, float width) {
 
 Vec3 ModelKit::carSize(CarShape shape) {
     switch (shape) {
-        case CarShape::Hatchback: return {1.75f, 1.5f, 3.9f};
-        case CarShape::Van: return {1.9f, 2.1f, 4.8f};
-        case CarShape::Pickup: return {1.9f, 1.7f, 5.0f};
-        case CarShape::Sport: return {1.85f, 1.2f, 4.4f};
-        case CarShape::Sedan: break;
+        case CarShape::Hatchback:
+            return {1.75f, 1.5f, 3.9f};
+        case CarShape::Van:
+            return {1.9f, 2.1f, 4.8f};
+        case CarShape::Pickup:
+            return {1.9f, 1.7f, 5.0f};
+        case CarShape::Sport:
+            return {1.85f, 1.2f, 4.4f};
+        case CarShape::Sedan:
+            break;
     }
     return {1.8f, 1.45f, 4.4f};
 }
@@ -125,7 +131,8 @@ Mesh ModelKit::carBody(const CarLook& look) {
     // wheels so that the wheels show in their arches. A darker sill between the arches.
     const eng::Vec2 wo = wheelOffset(look.shape);
     const float arch = 0.46f, archTop = std::min(kClearance + 0.44f, lowerTop - 0.08f);
-    const float zs[6] = {-L * 0.5f + 0.1f, -wo.y - arch, -wo.y + arch, wo.y - arch, wo.y + arch, L * 0.5f - 0.1f};
+    const float zs[6] = {-L * 0.5f + 0.1f, -wo.y - arch, -wo.y + arch,
+                         wo.y - arch,      wo.y + arch,  L * 0.5f - 0.1f};
     for (int k = 0; k < 5; ++k) {
         const float z0 = zs[k], z1 = zs[k + 1];
         if (z1 - z0 < 0.01f) continue;
@@ -137,7 +144,8 @@ Mesh ModelKit::carBody(const CarLook& look) {
     addBox(m, {0, clearance + 0.06f, 0}, {W + 0.02f, 0.12f, zs[3] - zs[2]}, look.trim);
     addBox(m, {0, clearance + 0.12f, L * 0.5f - 0.08f}, {W - 0.04f, 0.24f, 0.18f}, look.trim);
     addBox(m, {0, clearance + 0.12f, -L * 0.5f + 0.08f}, {W - 0.04f, 0.24f, 0.18f}, look.trim);
-    if (look.stripe) addBox(m, {0, clearance + lowerH * 0.55f, 0}, {W + 0.02f, 0.16f, L - 0.6f}, look.stripeColor);
+    if (look.stripe)
+        addBox(m, {0, clearance + lowerH * 0.55f, 0}, {W + 0.02f, 0.16f, L - 0.6f}, look.stripeColor);
 
     const Cabin cab = cabin(look.shape);
     const float cabinLen = cab.length, cabinZ = cab.z, cabinH = cab.height;
@@ -156,7 +164,8 @@ Mesh ModelKit::carBody(const CarLook& look) {
         addBox(m, {x, 0.5f, cab.seatZ}, {0.5f, 0.14f, 0.5f}, seat);
         addBox(m, {x, (0.5f + backTop) * 0.5f, cab.seatZ - 0.3f}, {0.5f, backTop - 0.5f, 0.14f}, seat);
     }
-    addBox(m, {0, lowerTop + 0.06f, cabinZ + cabinLen * 0.5f - 0.25f}, {W - 0.3f, 0.14f, 0.35f}, look.trim);  // dashboard
+    addBox(m, {0, lowerTop + 0.06f, cabinZ + cabinLen * 0.5f - 0.25f}, {W - 0.3f, 0.14f, 0.35f},
+           look.trim);  // dashboard
     addCylinder(m, {-0.4f, lowerTop + 0.12f, cab.seatZ + 0.55f}, 0.18f, 0.04f, look.trim, 10,
                 Quat::euler(60, 0, 0));  // steering wheel
     // Bonnet line and boot.
@@ -201,11 +210,24 @@ ModelKit::Cabin ModelKit::cabin(CarShape shape) {
     c.length = s.z * 0.48f;
     c.z = -0.15f;
     switch (shape) {
-        case CarShape::Hatchback: c.length = s.z * 0.58f; c.z = -0.35f; break;
-        case CarShape::Van: c.length = s.z * 0.78f; c.z = -0.3f; break;
-        case CarShape::Pickup: c.length = s.z * 0.34f; c.z = 0.35f; break;
-        case CarShape::Sport: c.length = s.z * 0.42f; c.z = -0.25f; break;
-        case CarShape::Sedan: break;
+        case CarShape::Hatchback:
+            c.length = s.z * 0.58f;
+            c.z = -0.35f;
+            break;
+        case CarShape::Van:
+            c.length = s.z * 0.78f;
+            c.z = -0.3f;
+            break;
+        case CarShape::Pickup:
+            c.length = s.z * 0.34f;
+            c.z = 0.35f;
+            break;
+        case CarShape::Sport:
+            c.length = s.z * 0.42f;
+            c.z = -0.25f;
+            break;
+        case CarShape::Sedan:
+            break;
     }
     c.seatZ = c.z + c.length * 0.5f - 0.95f;
     // A seated figure is 1.49 m from its feet to the top of its head; keep it under the roof.
@@ -219,7 +241,8 @@ Mesh ModelKit::carGlass(const CarLook& look) {
     const Cabin c = cabin(look.shape);
     const Color glass{0.30f, 0.40f, 0.50f, 0.45f};
     const float y = c.lowerTop + c.height * 0.5f - 0.02f, h = c.height - 0.1f;
-    for (float x : {-(s.x * 0.5f - 0.1f), s.x * 0.5f - 0.1f}) addBox(m, {x, y, c.z}, {0.04f, h, c.length - 0.14f}, glass);
+    for (float x : {-(s.x * 0.5f - 0.1f), s.x * 0.5f - 0.1f})
+        addBox(m, {x, y, c.z}, {0.04f, h, c.length - 0.14f}, glass);
     addBox(m, {0, y, c.z + c.length * 0.5f - 0.06f}, {s.x - 0.28f, h, 0.04f}, glass);
     addBox(m, {0, y, c.z - c.length * 0.5f + 0.06f}, {s.x - 0.28f, h, 0.04f}, glass);
     m.name = "CarGlass";
@@ -229,7 +252,7 @@ Mesh ModelKit::carGlass(const CarLook& look) {
 Mesh ModelKit::figureTorso(const Color& shirt) {
     Mesh m;
     addBox(m, {0, 0.34f, 0}, {0.42f, 0.58f, 0.24f}, shirt);
-    addBox(m, {0, 0.06f, 0}, {0.38f, 0.14f, 0.22f}, shade(shirt, 0.6f));  // belt line
+    addBox(m, {0, 0.06f, 0}, {0.38f, 0.14f, 0.22f}, shade(shirt, 0.6f));            // belt line
     addCylinder(m, {0, 0.66f, 0}, 0.06f, 0.08f, Color{0.86f, 0.68f, 0.55f, 1}, 6);  // neck
     m.name = "Torso";
     return m;

@@ -14,10 +14,11 @@ public:
     // Appends a box of the given size centred at center (turned by rot) to mesh.
     static void addBox(eng::Mesh& mesh, const eng::Vec3& center, const eng::Vec3& size, const eng::Color& c,
                        const eng::Quat& rot = eng::Quat::identity());
-    static void addCylinder(eng::Mesh& mesh, const eng::Vec3& center, float radius, float height, const eng::Color& c,
-                            int segments = 10, const eng::Quat& rot = eng::Quat::identity());
-    static void addSphere(eng::Mesh& mesh, const eng::Vec3& center, float radius, const eng::Color& c, int segments = 10,
-                          int rings = 7, const eng::Vec3& scale = {1, 1, 1});
+    static void addCylinder(eng::Mesh& mesh, const eng::Vec3& center, float radius, float height,
+                            const eng::Color& c, int segments = 10,
+                            const eng::Quat& rot = eng::Quat::identity());
+    static void addSphere(eng::Mesh& mesh, const eng::Vec3& center, float radius, const eng::Color& c,
+                          int segments = 10, int rings = 7, const eng::Vec3& scale = {1, 1, 1});
 
     // Street furniture, origin on the ground at the foot; lamps and benches face +Z.
     static eng::Mesh streetLamp();
@@ -33,7 +34,7 @@ public:
         eng::Color paint{0.8f, 0.1f, 0.1f, 1};
         eng::Color trim{0.12f, 0.12f, 0.13f, 1};
         bool taxiSign = false;
-        bool stripe = false;          // a contrasting band along the sides (police, sport)
+        bool stripe = false;  // a contrasting band along the sides (police, sport)
         eng::Color stripeColor{1, 1, 1, 1};
     };
     // The body without wheels and without lamps: origin on the ground under the car's centre,

@@ -28,7 +28,8 @@ eng::SceneObject* box(eng::Scene& s, const char* name, eng::Vec3 at, eng::Vec3 s
     return o;
 }
 
-eng::SceneObject* uiElement(eng::Scene& s, eng::SceneObject* parent, const char* name, eng::Vec2 pos, eng::Vec2 size) {
+eng::SceneObject* uiElement(eng::Scene& s, eng::SceneObject* parent, const char* name, eng::Vec2 pos,
+                            eng::Vec2 size) {
     eng::SceneObject* o = s.createObject(name, parent);
     auto* rt = o->addComponent<eng::RectTransform>();
     rt->anchoredPosition = pos;

@@ -66,7 +66,7 @@ Mesh arrowMesh() {
     Mesh m;
     const Color c{1.0f, 0.85f, 0.1f, 1};
     ModelKit::addBox(m, {0, 0, -0.35f}, {0.35f, 0.12f, 0.9f}, c);
-    std::vector<Vec3> head = {{-0.6f, 0.06f, 0.1f}, {0.6f, 0.06f, 0.1f}, {0, 0.06f, 0.9f},
+    std::vector<Vec3> head = {{-0.6f, 0.06f, 0.1f},  {0.6f, 0.06f, 0.1f},  {0, 0.06f, 0.9f},
                               {-0.6f, -0.06f, 0.1f}, {0.6f, -0.06f, 0.1f}, {0, -0.06f, 0.9f}};
     std::vector<uint32_t> idx = {0, 2, 1, 3, 4, 5, 0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4, 2, 0, 3, 2, 3, 5};
     m.append(Mesh::fromTriangles(head, idx, true, c), eng::Mat4::identity());
@@ -82,14 +82,16 @@ SceneObject* door(eng::Scene& s, SceneObject* car, const Templates::CarSpec& car
     Mesh m;
     const float h = cab.lowerTop - 0.42f;
     ModelKit::addBox(m, {-0.02f, 0.42f + h * 0.5f, -0.55f}, {0.04f, h, 1.05f}, carSpec.look.paint);
-    ModelKit::addBox(m, {-0.05f, cab.lowerTop - 0.12f, -0.9f}, {0.04f, 0.05f, 0.2f}, Color{0.75f, 0.75f, 0.75f, 1});
+    ModelKit::addBox(m, {-0.05f, cab.lowerTop - 0.12f, -0.9f}, {0.04f, 0.05f, 0.2f},
+                     Color{0.75f, 0.75f, 0.75f, 1});
     d->addComponent<eng::MeshRenderer>(eng::makeMesh(std::move(m)), ModelKit::vertexColored());
     auto* a = d->addComponent<eng::Animator>();
-    a->addState({"Swing", eng::makeClip("DoorSwing", 1.2f, false, [](eng::ClipPose& p, const eng::ClipContext& c) {
-                     float t = c.normalizedTime;
-                     if (t >= 1.0f) return;
-                     p.rotate("door", Vec3{0, -65.0f * std::sin(t * eng::kPi), 0});
-                 })});
+    a->addState(
+        {"Swing", eng::makeClip("DoorSwing", 1.2f, false, [](eng::ClipPose& p, const eng::ClipContext& c) {
+             float t = c.normalizedTime;
+             if (t >= 1.0f) return;
+             p.rotate("door", Vec3{0, -65.0f * std::sin(t * eng::kPi), 0});
+         })});
     a->play("Swing", 0, 1.0f);  // shut until the car's entry plays it again
     return d;
 }
@@ -134,7 +136,8 @@ const std::vector<Templates::CarSpec>& Templates::garageCarSpecs() {
 
         CarSpec toofan;
         toofan.name = "Toofan GT";
-        toofan.look = {Shape::Sport, {0.10f, 0.32f, 0.72f, 1}, {0.08f, 0.08f, 0.09f, 1}, false, true, {0.95f, 0.95f, 0.95f, 1}};
+        toofan.look = {Shape::Sport, {0.10f, 0.32f, 0.72f, 1}, {0.08f, 0.08f, 0.09f, 1}, false,
+                       true,         {0.95f, 0.95f, 0.95f, 1}};
         toofan.mass = 1350;
         toofan.acceleration = 1900;
         toofan.maxSpeed = 62;
@@ -187,7 +190,8 @@ const std::vector<Templates::CarSpec>& Templates::trafficCarSpecs() {
 Templates::CarSpec Templates::policeCarSpec() {
     CarSpec s;
     s.name = "PoliceCar";
-    s.look = {Shape::Sedan, {0.95f, 0.95f, 0.95f, 1}, {0.1f, 0.1f, 0.12f, 1}, false, true, {0.10f, 0.28f, 0.62f, 1}};
+    s.look = {Shape::Sedan, {0.95f, 0.95f, 0.95f, 1}, {0.1f, 0.1f, 0.12f, 1}, false,
+              true,         {0.10f, 0.28f, 0.62f, 1}};
     s.mass = 1400;
     s.acceleration = 1800;
     s.maxSpeed = 60;
@@ -213,7 +217,8 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& carSpec, SceneObj
     body->setSize({size.x, size.y - 0.3f, size.z - 0.1f});
 
     SceneObject* model = child(s, car, "Model", {});
-    model->addComponent<eng::MeshRenderer>(eng::makeMesh(ModelKit::carBody(carSpec.look)), ModelKit::vertexColored());
+    model->addComponent<eng::MeshRenderer>(eng::makeMesh(ModelKit::carBody(carSpec.look)),
+                                           ModelKit::vertexColored());
     SceneObject* glass = child(s, car, "Glass", {});
     glass->addComponent<eng::MeshRenderer>(eng::makeMesh(ModelKit::carGlass(carSpec.look)), glassMaterial());
 
@@ -228,7 +233,8 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& carSpec, SceneObj
         const char* name;
         float x, z;
     };
-    const W wheels[4] = {{"WheelFL", -wx, wz}, {"WheelFR", wx, wz}, {"WheelRL", -wx, -wz}, {"WheelRR", wx, -wz}};
+    const W wheels[4] = {
+        {"WheelFL", -wx, wz}, {"WheelFR", wx, wz}, {"WheelRL", -wx, -wz}, {"WheelRR", wx, -wz}};
     eng::Wheel* physics[4];
     SceneObject* models[4];
     for (int i = 0; i < 4; ++i) {
@@ -242,7 +248,8 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& carSpec, SceneObj
         w->forwardFriction = 1.1f;
         w->sidewaysFriction = 1.2f;
         physics[i] = w;
-        SceneObject* mo = child(s, car, std::string(wheels[i].name) + "_Model", {wheels[i].x, kWheelRadius, wheels[i].z});
+        SceneObject* mo =
+            child(s, car, std::string(wheels[i].name) + "_Model", {wheels[i].x, kWheelRadius, wheels[i].z});
         mo->addComponent<eng::MeshRenderer>(wheelMesh, ModelKit::vertexColored());
         models[i] = mo;
     }
@@ -274,15 +281,17 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& carSpec, SceneObj
     child(s, car, "DrivingPosition", {-0.4f, cab.seatY, cab.seatZ});
     child(s, car, "EnterPosition", {-size.x * 0.5f - 0.9f, 0.05f, cab.seatZ});
     child(s, car, "ExitPosition", {-size.x * 0.5f - 1.1f, 0.1f, cab.seatZ}, Quat::euler(0, -90, 0));
-    child(s, car, "EnterPositionNPC", {-size.x * 0.5f - 1.4f, 0.05f, cab.seatZ - 0.8f}, Quat::euler(0, -90, 0));
+    child(s, car, "EnterPositionNPC", {-size.x * 0.5f - 1.4f, 0.05f, cab.seatZ - 0.8f},
+          Quat::euler(0, -90, 0));
     door(s, car, carSpec);
     return car;
 }
 
 SceneObject* Templates::garageCar(eng::Scene& s, int index) {
     const auto& specs = garageCarSpecs();
-    const CarSpec& carSpec = specs[static_cast<size_t>(((index % static_cast<int>(specs.size())) + static_cast<int>(specs.size())) %
-                                                     static_cast<int>(specs.size()))];
+    const CarSpec& carSpec = specs[static_cast<size_t>(
+        ((index % static_cast<int>(specs.size())) + static_cast<int>(specs.size())) %
+        static_cast<int>(specs.size()))];
     SceneObject* car = buildCar(s, carSpec);
     const float h = ModelKit::carSize(carSpec.look.shape).y;
     SceneObject* arrow = child(s, car, "ArrowIndicator", {0, h + 0.9f, 0});
@@ -294,7 +303,8 @@ SceneObject* Templates::garageCar(eng::Scene& s, int index) {
     return car;
 }
 
-SceneObject* Templates::trafficCar(eng::Scene& s, int index, const std::vector<SceneObject*>& driverTemplates) {
+SceneObject* Templates::trafficCar(eng::Scene& s, int index,
+                                   const std::vector<SceneObject*>& driverTemplates) {
     const auto& specs = trafficCarSpecs();
     const int n = static_cast<int>(specs.size());
     SceneObject* car = buildCar(s, specs[static_cast<size_t>(((index % n) + n) % n)]);
@@ -342,8 +352,10 @@ SceneObject* Templates::policeCar(eng::Scene& s) {
     }
     // "POLICE" band on the bonnet is the stripe; a push bar at the front.
     Mesh push;
-    ModelKit::addBox(push, {0, 0.55f, size.z * 0.5f + 0.12f}, {1.2f, 0.4f, 0.08f}, Color{0.1f, 0.1f, 0.1f, 1});
-    child(s, car, "PushBar", {})->addComponent<eng::MeshRenderer>(eng::makeMesh(std::move(push)), ModelKit::vertexColored());
+    ModelKit::addBox(push, {0, 0.55f, size.z * 0.5f + 0.12f}, {1.2f, 0.4f, 0.08f},
+                     Color{0.1f, 0.1f, 0.1f, 1});
+    child(s, car, "PushBar", {})
+        ->addComponent<eng::MeshRenderer>(eng::makeMesh(std::move(push)), ModelKit::vertexColored());
     setLayerDeep(car, eng::Layers::Police);
     car->markAsTemplate();
     return car;
@@ -352,13 +364,15 @@ SceneObject* Templates::policeCar(eng::Scene& s) {
 // ------------------------------------------------------------------ figures
 
 Templates::FigureLook Templates::figureLook(int variant) {
-    static const Color kShirts[] = {{0.75f, 0.2f, 0.2f, 1}, {0.2f, 0.45f, 0.75f, 1}, {0.9f, 0.85f, 0.75f, 1},
+    static const Color kShirts[] = {{0.75f, 0.2f, 0.2f, 1},  {0.2f, 0.45f, 0.75f, 1}, {0.9f, 0.85f, 0.75f, 1},
                                     {0.3f, 0.55f, 0.3f, 1},  {0.55f, 0.3f, 0.6f, 1},  {0.95f, 0.65f, 0.2f, 1},
                                     {0.25f, 0.25f, 0.28f, 1}};
-    static const Color kTrousers[] = {{0.15f, 0.18f, 0.3f, 1}, {0.3f, 0.28f, 0.25f, 1}, {0.1f, 0.1f, 0.12f, 1},
-                                      {0.45f, 0.4f, 0.32f, 1}};
-    static const Color kSkins[] = {{0.90f, 0.74f, 0.62f, 1}, {0.80f, 0.62f, 0.48f, 1}, {0.62f, 0.45f, 0.33f, 1}};
-    static const Color kHair[] = {{0.1f, 0.08f, 0.06f, 1}, {0.35f, 0.22f, 0.12f, 1}, {0.55f, 0.55f, 0.55f, 1}};
+    static const Color kTrousers[] = {
+        {0.15f, 0.18f, 0.3f, 1}, {0.3f, 0.28f, 0.25f, 1}, {0.1f, 0.1f, 0.12f, 1}, {0.45f, 0.4f, 0.32f, 1}};
+    static const Color kSkins[] = {
+        {0.90f, 0.74f, 0.62f, 1}, {0.80f, 0.62f, 0.48f, 1}, {0.62f, 0.45f, 0.33f, 1}};
+    static const Color kHair[] = {
+        {0.1f, 0.08f, 0.06f, 1}, {0.35f, 0.22f, 0.12f, 1}, {0.55f, 0.55f, 0.55f, 1}};
     int v = variant < 0 ? -variant : variant;
     FigureLook f;
     f.shirt = kShirts[v % 7];
@@ -390,9 +404,21 @@ void Templates::setUpNpcAnimator(eng::Animator& a, bool seated) {
         {"Idle", "Walking", {AnimCondition("speed", AnimConditionMode::Greater, 0.15f)}, 0.2f},
         {"Walking", "Running", {AnimCondition("Run", AnimConditionMode::If)}, 0.2f},
         {"Walking", "Running", {AnimCondition("speed", AnimConditionMode::Greater, 2.6f)}, 0.2f},
-        {"Running", "Walking", {AnimCondition("speed", AnimConditionMode::Less, 2.2f), AnimCondition("speed", AnimConditionMode::Greater, 0.15f)}, 0.25f},
-        {"Walking", "Idle", {AnimCondition("Walk", AnimConditionMode::IfNot), AnimCondition("speed", AnimConditionMode::Less, 0.1f)}, 0.25f},
-        {"Running", "Idle", {AnimCondition("Walk", AnimConditionMode::IfNot), AnimCondition("speed", AnimConditionMode::Less, 0.1f)}, 0.25f},
+        {"Running",
+         "Walking",
+         {AnimCondition("speed", AnimConditionMode::Less, 2.2f),
+          AnimCondition("speed", AnimConditionMode::Greater, 0.15f)},
+         0.25f},
+        {"Walking",
+         "Idle",
+         {AnimCondition("Walk", AnimConditionMode::IfNot),
+          AnimCondition("speed", AnimConditionMode::Less, 0.1f)},
+         0.25f},
+        {"Running",
+         "Idle",
+         {AnimCondition("Walk", AnimConditionMode::IfNot),
+          AnimCondition("speed", AnimConditionMode::Less, 0.1f)},
+         0.25f},
     };
     a.addLayer(std::move(base));
 }
@@ -419,7 +445,10 @@ void Templates::setUpPlayerAnimator(eng::Animator& a) {
         {"Move", "Run", {AnimCondition("Speed", AnimConditionMode::Greater, 0.75f)}, 0.2f},
         {"Run", "Move", {AnimCondition("Speed", AnimConditionMode::Less, 0.7f)}, 0.2f},
         {"Driving.Armature|driving", "Idle", {AnimCondition("driving", AnimConditionMode::IfNot)}, 0.15f},
-        {"Driving.SitMotorcycle_Driving", "Idle", {AnimCondition("driving", AnimConditionMode::IfNot)}, 0.15f},
+        {"Driving.SitMotorcycle_Driving",
+         "Idle",
+         {AnimCondition("driving", AnimConditionMode::IfNot)},
+         0.15f},
     };
     a.addLayer(std::move(base));
     eng::AnimLayer aim("AimingLayer", 0.0f);
@@ -427,17 +456,20 @@ void Templates::setUpPlayerAnimator(eng::Animator& a) {
     a.addLayer(std::move(aim));
 }
 
-SceneObject* Templates::buildFigure(eng::Scene& s, const std::string& name, FigureKind kind, const FigureLook& look,
-                                    SceneObject* parent) {
+SceneObject* Templates::buildFigure(eng::Scene& s, const std::string& name, FigureKind kind,
+                                    const FigureLook& look, SceneObject* parent) {
     SceneObject* root = s.createObject(name, parent);
     const bool npc = kind != FigureKind::Player;
     SceneObject* body = child(s, root, "Body", {0, 0.95f, 0});
-    body->addComponent<eng::MeshRenderer>(eng::makeMesh(ModelKit::figureTorso(look.shirt)), ModelKit::vertexColored());
+    body->addComponent<eng::MeshRenderer>(eng::makeMesh(ModelKit::figureTorso(look.shirt)),
+                                          ModelKit::vertexColored());
     SceneObject* head = child(s, body, "Head", {0, 0.70f, 0});
-    head->addComponent<eng::MeshRenderer>(eng::makeMesh(ModelKit::figureHead(look.skin, look.hair)), ModelKit::vertexColored());
+    head->addComponent<eng::MeshRenderer>(eng::makeMesh(ModelKit::figureHead(look.skin, look.hair)),
+                                          ModelKit::vertexColored());
     eng::MeshPtr arm = eng::makeMesh(ModelKit::figureArm(look.shirt, look.skin));
     eng::MeshPtr leg = eng::makeMesh(ModelKit::figureLeg(look.trousers, look.shoes));
-    child(s, body, "ArmL", {-0.27f, 0.6f, 0})->addComponent<eng::MeshRenderer>(arm, ModelKit::vertexColored());
+    child(s, body, "ArmL", {-0.27f, 0.6f, 0})
+        ->addComponent<eng::MeshRenderer>(arm, ModelKit::vertexColored());
     child(s, body, "ArmR", {0.27f, 0.6f, 0})->addComponent<eng::MeshRenderer>(arm, ModelKit::vertexColored());
     child(s, body, "LegL", {-0.11f, 0, 0})->addComponent<eng::MeshRenderer>(leg, ModelKit::vertexColored());
     child(s, body, "LegR", {0.11f, 0, 0})->addComponent<eng::MeshRenderer>(leg, ModelKit::vertexColored());
@@ -466,7 +498,8 @@ SceneObject* Templates::buildFigure(eng::Scene& s, const std::string& name, Figu
 }
 
 SceneObject* Templates::pedestrian(eng::Scene& s, int variant) {
-    SceneObject* p = buildFigure(s, "Pedestrian (" + std::to_string(variant) + ")", FigureKind::Pedestrian, figureLook(variant));
+    SceneObject* p = buildFigure(s, "Pedestrian (" + std::to_string(variant) + ")", FigureKind::Pedestrian,
+                                 figureLook(variant));
     // The first collider of the root is the car-contact volume.
     auto* contact = p->addComponent<eng::CapsuleCollider>();
     contact->setTrigger(true);
@@ -486,7 +519,8 @@ SceneObject* Templates::pedestrian(eng::Scene& s, int variant) {
 }
 
 SceneObject* Templates::walker(eng::Scene& s, int variant) {
-    SceneObject* w = buildFigure(s, "CityWalker (" + std::to_string(variant) + ")", FigureKind::Walker, figureLook(variant + 3));
+    SceneObject* w = buildFigure(s, "CityWalker (" + std::to_string(variant) + ")", FigureKind::Walker,
+                                 figureLook(variant + 3));
     auto* cap = w->addComponent<eng::CapsuleCollider>();
     cap->setCenter({0, 0.9f, 0});
     cap->setRadius(0.3f);
@@ -500,7 +534,8 @@ SceneObject* Templates::walker(eng::Scene& s, int variant) {
 }
 
 SceneObject* Templates::passenger(eng::Scene& s, int variant) {
-    SceneObject* p = buildFigure(s, "Passenger (" + std::to_string(variant) + ")", FigureKind::Passenger, figureLook(variant + 5));
+    SceneObject* p = buildFigure(s, "Passenger (" + std::to_string(variant) + ")", FigureKind::Passenger,
+                                 figureLook(variant + 5));
     auto* cap = p->addComponent<eng::CapsuleCollider>();
     cap->setTrigger(true);
     cap->setCenter({0, 0.9f, 0});
@@ -525,7 +560,8 @@ SceneObject* Templates::passenger(eng::Scene& s, int variant) {
 }
 
 SceneObject* Templates::driver(eng::Scene& s, int variant) {
-    SceneObject* d = buildFigure(s, "Driver (" + std::to_string(variant) + ")", FigureKind::Driver, figureLook(variant + 1));
+    SceneObject* d = buildFigure(s, "Driver (" + std::to_string(variant) + ")", FigureKind::Driver,
+                                 figureLook(variant + 1));
     d->markAsTemplate();
     return d;
 }

@@ -38,10 +38,10 @@ public:
         float brakeForce = 3000.0f;
         DriveType driveType = DriveType::RearWheelDrive;
         // Shown in the garage.
-        float topSpeed = 180.0f;       // km/h
-        float accelSeconds = 5.0f;     // 0-100, smaller is better
-        float handling = 50.0f;        // percent
-        float braking = 50.0f;         // percent
+        float topSpeed = 180.0f;    // km/h
+        float accelSeconds = 5.0f;  // 0-100, smaller is better
+        float handling = 50.0f;     // percent
+        float braking = 50.0f;      // percent
         int coinPrice = 0;
         int requiredLevel = 1;
     };
@@ -62,7 +62,8 @@ public:
 
     static eng::SceneObject* garageCar(eng::Scene& scene, int index);
     // driverTemplates: the seated driver figures the car's driver picks from.
-    static eng::SceneObject* trafficCar(eng::Scene& scene, int index, const std::vector<eng::SceneObject*>& driverTemplates);
+    static eng::SceneObject* trafficCar(eng::Scene& scene, int index,
+                                        const std::vector<eng::SceneObject*>& driverTemplates);
     static eng::SceneObject* policeCar(eng::Scene& scene);
     static eng::SceneObject* pedestrian(eng::Scene& scene, int variant);
     static eng::SceneObject* walker(eng::Scene& scene, int variant);
@@ -70,7 +71,8 @@ public:
     static eng::SceneObject* driver(eng::Scene& scene, int variant);
 
     // A car object in play (not a template), as the templates are built.
-    static eng::SceneObject* buildCar(eng::Scene& scene, const CarSpec& carSpec, eng::SceneObject* parent = nullptr);
+    static eng::SceneObject* buildCar(eng::Scene& scene, const CarSpec& carSpec,
+                                      eng::SceneObject* parent = nullptr);
     // A figure in play (not a template).
     static eng::SceneObject* buildFigure(eng::Scene& scene, const std::string& name, FigureKind kind,
                                          const FigureLook& look, eng::SceneObject* parent = nullptr);

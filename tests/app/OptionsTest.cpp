@@ -6,8 +6,9 @@
 using taxi::parseOptions;
 
 TEST(Options, ParsesEveryFlag) {
-    auto r = parseOptions({"--headless", "--frames", "120", "--fixed-dt", "0.02", "--seed", "7", "--data-dir", "/tmp/d",
-                           "--scene", "Gameplay", "--screenshot", "a.png", "--log-level", "warning", "--seconds", "2.5"});
+    auto r = parseOptions({"--headless", "--frames", "120", "--fixed-dt", "0.02", "--seed", "7", "--data-dir",
+                           "/tmp/d", "--scene", "Gameplay", "--screenshot", "a.png", "--log-level", "warning",
+                           "--seconds", "2.5"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 120);
@@ -22,7 +23,8 @@ TEST(Options, ParsesEveryFlag) {
 
 TEST(Options, RejectsBadValues) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"}, {"--frames", "-1"}, {"--frames", "12x"}, {"--fixed-dt", "0"}, {"--fixed-dt", "nan"},
-        {"--seed", "abc"}, {"--log-level", "loud"}, {"--bogus"}, {"--seconds", "inf"}};
+        {"--frames"},          {"--frames", "-1"}, {"--frames", "12x"},     {"--fixed-dt", "0"},
+        {"--fixed-dt", "nan"}, {"--seed", "abc"},  {"--log-level", "loud"}, {"--bogus"},
+        {"--seconds", "inf"}};
     for (auto& args : bad) EXPECT_NE(parseOptions(args).error, "") << args[0];
 }

@@ -27,7 +27,8 @@ void Bvh::build(const std::vector<Aabb>& boxes) {
 
 // Fills node 0 or the node already reserved by the parent: the node index is nodes_.size() - 1 at
 // the call for the root, and the parent passes it via the reserved slot.
-uint32_t Bvh::buildRange(std::vector<Aabb>& boxes, std::vector<Vec3>& centers, uint32_t first, uint32_t count) {
+uint32_t Bvh::buildRange(std::vector<Aabb>& boxes, std::vector<Vec3>& centers, uint32_t first,
+                         uint32_t count) {
     // Iterative with an explicit stack of (node, first, count).
     struct Job {
         uint32_t node, first, count;

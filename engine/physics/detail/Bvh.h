@@ -28,8 +28,8 @@ struct Aabb {
         return 2.0f * (e.x * e.y + e.y * e.z + e.z * e.x);
     }
     bool overlaps(const Aabb& o) const {
-        return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
-               max.z >= o.min.z;
+        return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y &&
+               min.z <= o.max.z && max.z >= o.min.z;
     }
 };
 
@@ -37,8 +37,8 @@ struct Aabb {
 // Inflated = false is the same arithmetic with inflate = 0 (x - 0 == x), minus the subtractions.
 // A ray lying on a slab plane (0 * inf = NaN) misses the box.
 template <bool Inflated>
-inline bool raySlab(const float* bmin, const float* bmax, const float* o, const float* inv, float inflate, float tMax,
-                    float& tEnter) {
+inline bool raySlab(const float* bmin, const float* bmax, const float* o, const float* inv, float inflate,
+                    float tMax, float& tEnter) {
     float lo = 0.0f, hi = tMax;
     for (int a = 0; a < 3; ++a) {
         float t1 = ((Inflated ? bmin[a] - inflate : bmin[a]) - o[a]) * inv[a];

@@ -24,7 +24,9 @@ namespace eng::detail {
 
 namespace {
 
-bool finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool finite(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 struct ObjInfo {
     const BodyRec* body = nullptr;
@@ -80,7 +82,8 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                    config.get());
     dyn->setGravity(btVector3(0, -9.81f, 0));
     filter = std::make_unique<FilterCallback>(*this);
     dyn->getPairCache()->setOverlapFilterCallback(filter.get());
@@ -256,7 +259,8 @@ bool PhysicsImpl::buildShape(ColliderRec& r) {
             auto box = std::make_unique<btBoxShape>(bt(h));
             float m = std::min({h.x, h.y, h.z}) * 0.2f;
             box->setMargin(std::min(0.04f, m));
-            box->setImplicitShapeDimensions(bt(h) - btVector3(box->getMargin(), box->getMargin(), box->getMargin()));
+            box->setImplicitShapeDimensions(bt(h) -
+                                            btVector3(box->getMargin(), box->getMargin(), box->getMargin()));
             r.shape = std::move(box);
             r.q.kind = QKind::Box;
             r.q.half = h;
@@ -369,7 +373,8 @@ void PhysicsImpl::resolve(ColliderRec& r) {
             r.place = Place::Own;
             r.object = std::make_unique<btCollisionObject>();
             r.object->setCollisionShape(r.hull ? r.hull.get() : r.shape.get());
-            r.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            r.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
             r.object->setActivationState(DISABLE_DEACTIVATION);
             r.object->setWorldTransform(bt(wp, wq));
             r.object->setUserIndex(kObjCollider);
@@ -503,7 +508,8 @@ void PhysicsImpl::rebuildBody(BodyRec& b) {
         b.rb->setMassProps(mass, inertia);
     }
     btRigidBody& rb = *b.rb;
-    int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = rb.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (s.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (solids.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     rb.setCollisionFlags(flags);
@@ -584,8 +590,10 @@ void PhysicsImpl::synchronize() {
             r.layer = layer;
             r.q.layerBit = layerBit(layer);
             if (r.object) readdObject(r.object.get());
-            if (r.place == Place::Static) staticDirty = true;
-            else movingDirty = true;
+            if (r.place == Place::Static)
+                staticDirty = true;
+            else
+                movingDirty = true;
         }
         switch (r.place) {
             case Place::Static:
@@ -701,7 +709,8 @@ ColliderRec* PhysicsImpl::colliderOf(const btCollisionObject* o, int childIndex)
     if (o->getUserIndex() == kObjCollider) return static_cast<ColliderRec*>(o->getUserPointer());
     if (o->getUserIndex() == kObjBody) {
         auto* b = static_cast<BodyRec*>(o->getUserPointer());
-        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size())) return b->children[childIndex];
+        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size()))
+            return b->children[childIndex];
         for (ColliderRec* c : b->children)
             if (c) return c;
     }
@@ -799,14 +808,17 @@ void PhysicsImpl::collectContacts() {
             ColliderRec* cb = colliderOf(o1, pt.m_index1);
             if (!ca || !cb || ca == cb) continue;
             bool trig = ca->comp->isTrigger() || cb->comp->isTrigger();
-            if (!trig && !(ca->body && !ca->body->kinematicInWorld) && !(cb->body && !cb->body->kinematicInWorld)) continue;
+            if (!trig && !(ca->body && !ca->body->kinematicInWorld) &&
+                !(cb->body && !cb->body->kinematicInWorld))
+                continue;
             uint64_t key = pairKey(ca->id, cb->id);
             auto& now = trig ? nowTrigger : nowTouching;
             auto& before = trig ? triggering : touching;
             Vec3 pa = fromBt(pt.getPositionWorldOnA()), pb = fromBt(pt.getPositionWorldOnB());
             Vec3 point = (pa + pb) * 0.5f;
             Vec3 nB = fromBt(pt.m_normalWorldOnB);  // from B toward A
-            auto freshIt = std::find_if(fresh.begin(), fresh.end(), [&](const Fresh& f) { return f.key == key; });
+            auto freshIt =
+                std::find_if(fresh.begin(), fresh.end(), [&](const Fresh& f) { return f.key == key; });
             if (freshIt != fresh.end()) {
                 // Another point of a pair that began this step.
                 PendingContact& ea = pending[freshIt->a];

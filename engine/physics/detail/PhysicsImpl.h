@@ -48,10 +48,10 @@ struct ColliderRec {
     uint32_t id = 0;
     BodyRec* body = nullptr;
     Place place = Place::None;
-    bool moving = false;       // owned by a body or a character capsule: in the moving hierarchy
+    bool moving = false;  // owned by a body or a character capsule: in the moving hierarchy
     bool capsuleController = false;
     bool needsResolve = true;
-    bool valid = false;        // has a usable shape
+    bool valid = false;  // has a usable shape
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> hull;  // convex stand-in for meshes on dynamic bodies
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
@@ -60,7 +60,7 @@ struct ColliderRec {
     std::unique_ptr<btCollisionObject> object;  // Static and Own places
     int childIndex = -1;
     TriMesh tri;
-    QShape q;                  // world-space query shape (pose refreshed by sync)
+    QShape q;  // world-space query shape (pose refreshed by sync)
     // Shape frame relative to the body's object (Compound and Own on a body).
     Vec3 localPos;
     Quat localRot;
@@ -80,8 +80,8 @@ struct WheelRec {
     float compression = 0.0f;
     float hitDistance = 0.0f;
     float rpm = 0.0f;
-    float omega = 0.0f;     // rad/s
-    float spinAngle = 0.0f; // degrees
+    float omega = 0.0f;      // rad/s
+    float spinAngle = 0.0f;  // degrees
     float load = 0.0f;
     Vec3 attach, down;
     WheelHit hit;
@@ -99,7 +99,7 @@ struct BodyRec {
     std::vector<WheelRec*> wheels;
     bool shapeDirty = true;
     bool inWorld = false;
-    Vec3 com;           // centre of mass in the object's frame
+    Vec3 com;  // centre of mass in the object's frame
     uint64_t poseVersion = 0;
     int layer = 0;
     bool kinematicInWorld = false;
@@ -206,8 +206,10 @@ struct PhysicsImpl {
     void deliver();
 
     // --- queries on our hierarchies ---
-    bool castClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f, CastHit& out);
-    void castAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f, std::vector<CastHit>& out);
+    bool castClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
+                     CastHit& out);
+    void castAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
+                 std::vector<CastHit>& out);
     void overlapSphere(const Vec3& c, float r, const QueryFilter& f, std::vector<const QShape*>& out);
     // --- Bullet's own queries ---
     bool bulletCastClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,

@@ -63,7 +63,8 @@ void PhysicsImpl::castAll(const Vec3& o, const Vec3& d, float maxT, float radius
     std::sort(out.begin(), out.end(), [](const CastHit& a, const CastHit& b) { return a.h.t < b.h.t; });
 }
 
-void PhysicsImpl::overlapSphere(const Vec3& c, float r, const QueryFilter& f, std::vector<const QShape*>& out) {
+void PhysicsImpl::overlapSphere(const Vec3& c, float r, const QueryFilter& f,
+                                std::vector<const QShape*>& out) {
     ensureQueryStructures();
     Aabb q{c - Vec3(r, r, r), c + Vec3(r, r, r)};
     auto run = [&](const Bvh& bvh, const std::vector<QShape>& shapes) {
@@ -99,8 +100,10 @@ constexpr float kBulletFar = 1e5f;
 
 // Coarse object test shared by the callbacks; the exact collider is checked per hit.
 bool objectPasses(const btCollisionObject* o, const QueryFilter& f) {
-    if (o->getUserIndex() == kObjCollider) return f.accepts(static_cast<const ColliderRec*>(o->getUserPointer())->q);
-    if (o->getUserIndex() == kObjBody) return static_cast<const BodyRec*>(o->getUserPointer()) != f.ignoreBody;
+    if (o->getUserIndex() == kObjCollider)
+        return f.accepts(static_cast<const ColliderRec*>(o->getUserPointer())->q);
+    if (o->getUserIndex() == kObjBody)
+        return static_cast<const BodyRec*>(o->getUserPointer()) != f.ignoreBody;
     return false;
 }
 
@@ -126,7 +129,8 @@ struct RayCb : btCollisionWorld::RayResultCallback {
         int idx = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderRec* rec = impl.colliderOf(o, o->getUserIndex() == kObjBody ? idx : -1);
         if (!rec || !f.accepts(rec->q)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n =
+            normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         Hit h{r.m_hitFraction, fromBt(n), rec, o->getUserIndex() == kObjCollider ? idx : -1};
         if (all) {
             hits.push_back(h);
@@ -159,7 +163,8 @@ struct ConvexCb : btCollisionWorld::ConvexResultCallback {
         int idx = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderRec* rec = impl.colliderOf(o, o->getUserIndex() == kObjBody ? idx : -1);
         if (!rec || !f.accepts(rec->q)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n =
+            normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         Hit h{r.m_hitFraction, fromBt(n), fromBt(r.m_hitPointLocal), rec};
         if (all) {
             hits.push_back(h);
@@ -183,18 +188,20 @@ RaycastHit makeHit(ColliderRec* rec, const Vec3& point, const Vec3& normal, floa
 }
 
 void keepNearestPerCollider(std::vector<RaycastHit>& v) {
-    std::sort(v.begin(), v.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(v.begin(), v.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     std::vector<RaycastHit> out;
     for (auto& h : v)
-        if (std::none_of(out.begin(), out.end(), [&](const RaycastHit& o) { return o.collider == h.collider; }))
+        if (std::none_of(out.begin(), out.end(),
+                         [&](const RaycastHit& o) { return o.collider == h.collider; }))
             out.push_back(h);
     v.swap(out);
 }
 
 }  // namespace
 
-bool PhysicsImpl::bulletCastClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
-                                    RaycastHit& out, bool gjk) {
+bool PhysicsImpl::bulletCastClosest(const Vec3& o, const Vec3& d, float maxT, float radius,
+                                    const QueryFilter& f, RaycastHit& out, bool gjk) {
     ensureQueryStructures();
     float len = std::min(maxT, kBulletFar);
     Vec3 e = o + d * len;
@@ -218,7 +225,8 @@ void PhysicsImpl::bulletCastAll(const Vec3& o, const Vec3& d, float maxT, float 
     if (radius <= 0.0f) {
         RayCb cb(*this, f, true, gjk);
         dyn->rayTest(bt(o), bt(e), cb);
-        for (auto& h : cb.hits) out.push_back(makeHit(h.rec, o + d * (len * h.fraction), h.normal, len * h.fraction, h.tri));
+        for (auto& h : cb.hits)
+            out.push_back(makeHit(h.rec, o + d * (len * h.fraction), h.normal, len * h.fraction, h.tri));
     } else {
         btSphereShape sphere(radius);
         ConvexCb cb(*this, f, true);
@@ -244,7 +252,8 @@ struct OverlapCb : btCollisionWorld::ContactResultCallback {
     const QueryFilter& f;
     const btCollisionObject* self;
     std::vector<Collider*>& out;
-    OverlapCb(const PhysicsImpl& i, const QueryFilter& fl, const btCollisionObject* s, std::vector<Collider*>& o)
+    OverlapCb(const PhysicsImpl& i, const QueryFilter& fl, const btCollisionObject* s,
+              std::vector<Collider*>& o)
         : impl(i), f(fl), self(s), out(o) {}
     bool needsCollision(btBroadphaseProxy* p) const override {
         return objectPasses(static_cast<btCollisionObject*>(p->m_clientObject), f);

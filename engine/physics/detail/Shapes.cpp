@@ -41,7 +41,8 @@ bool rayBox(const Vec3& o, const Vec3& d, const Vec3& h, float maxT, float& tOut
 }
 
 // Two-sided ray-triangle test (Moller-Trumbore).
-bool rayTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, const Vec3& c, float maxT, float& t) {
+bool rayTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, const Vec3& c, float maxT,
+                 float& t) {
     Vec3 e1 = b - a, e2 = c - a;
     Vec3 p = Vec3::cross(d, e2);
     float det = Vec3::dot(e1, p);
@@ -110,8 +111,8 @@ bool sweepBox(const Vec3& o, const Vec3& d, const Vec3& h, float r, float maxT, 
 }
 
 // Sphere sweep against a triangle: two offset faces and three edge capsules.
-bool sweepTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, const Vec3& c, float r, float maxT,
-                   float& tOut) {
+bool sweepTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, const Vec3& c, float r,
+                   float maxT, float& tOut) {
     if (r <= 0.0f) return rayTriangle(o, d, a, b, c, maxT, tOut);
     Vec3 n = Vec3::cross(b - a, c - a);
     float nl = n.length();
@@ -164,7 +165,8 @@ Vec3 closestOnSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
     return a + ab * s;
 }
 
-bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float r, float maxT, float& t, Vec3& n) {
+bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float r, float maxT, float& t,
+                Vec3& n) {
     Vec3 ab = b - a;
     float len = ab.length();
     Vec3 q0 = closestOnSegment(o, a, b);
@@ -212,7 +214,8 @@ Vec3 closestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& 
     float vb = d5 * d2 - d1 * d6;
     if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) return a + ac * (d2 / (d2 - d6));
     float va = d3 * d6 - d5 * d4;
-    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
     float denom = 1.0f / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
@@ -302,7 +305,8 @@ bool castShape(const QShape& s, const Vec3& o, const Vec3& d, float maxT, float 
                 if (!rayBox(lo, ld, s.half, maxT, t, inside)) return false;
                 Vec3 p = lo + ld * t;
                 // Face normal: the axis where the hit point lies on the box surface.
-                Vec3 rel{std::fabs(p.x) / std::max(s.half.x, 1e-12f), std::fabs(p.y) / std::max(s.half.y, 1e-12f),
+                Vec3 rel{std::fabs(p.x) / std::max(s.half.x, 1e-12f),
+                         std::fabs(p.y) / std::max(s.half.y, 1e-12f),
                          std::fabs(p.z) / std::max(s.half.z, 1e-12f)};
                 int ax = rel.x > rel.y ? (rel.x > rel.z ? 0 : 2) : (rel.y > rel.z ? 1 : 2);
                 Vec3 nl;
@@ -425,7 +429,8 @@ Vec3 closestPoint(const QShape& s, const Vec3& p) {
             Vec3 best = l;
             float bd = __builtin_inff();
             for (size_t k = 0; k < m.triangleCount(); ++k) {
-                Vec3 q = closestOnTriangle(l, m.verts[m.tris[k * 3]], m.verts[m.tris[k * 3 + 1]], m.verts[m.tris[k * 3 + 2]]);
+                Vec3 q = closestOnTriangle(l, m.verts[m.tris[k * 3]], m.verts[m.tris[k * 3 + 1]],
+                                           m.verts[m.tris[k * 3 + 2]]);
                 float dd = (q - l).sqrLength();
                 if (dd < bd) {
                     bd = dd;

@@ -14,8 +14,8 @@ enum class QKind : uint8_t { Box, Sphere, Capsule, Mesh };
 // Triangles in a local frame with their own hierarchy.
 struct TriMesh {
     std::vector<Vec3> verts;
-    std::vector<uint32_t> tris;  // three indices per triangle, in hierarchy order
-    std::vector<uint32_t> triId; // original triangle index per hierarchy slot
+    std::vector<uint32_t> tris;   // three indices per triangle, in hierarchy order
+    std::vector<uint32_t> triId;  // original triangle index per hierarchy slot
     Bvh bvh;
     Aabb bounds;
     void build(const std::vector<Vec3>& v, const std::vector<uint32_t>& idx);
@@ -26,10 +26,10 @@ struct QShape {
     QKind kind = QKind::Box;
     bool trigger = false;
     uint32_t layerBit = 1;
-    Vec3 pos;           // centre (box, sphere), origin (mesh), first end (capsule)
-    Vec3 p1;            // capsule second end
+    Vec3 pos;                                    // centre (box, sphere), origin (mesh), first end (capsule)
+    Vec3 p1;                                     // capsule second end
     Vec3 ax{1, 0, 0}, ay{0, 1, 0}, az{0, 0, 1};  // rotation columns (box, mesh)
-    Vec3 half;          // box half extents; sphere/capsule radius in half.x
+    Vec3 half;                                   // box half extents; sphere/capsule radius in half.x
     const TriMesh* mesh = nullptr;
     void* owner = nullptr;  // the collider record
     void* body = nullptr;   // its body record, null for static geometry
@@ -65,7 +65,8 @@ Vec3 closestPoint(const QShape& s, const Vec3& p);
 
 // Primitive tests (exposed for tests).
 bool raySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float maxT, float& t);
-bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float r, float maxT, float& t, Vec3& n);
+bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float r, float maxT, float& t,
+                Vec3& n);
 Vec3 closestOnSegment(const Vec3& p, const Vec3& a, const Vec3& b);
 Vec3 closestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
 

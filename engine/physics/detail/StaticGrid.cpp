@@ -60,7 +60,8 @@ void StaticGrid::build(const std::vector<Aabb>& bounds) {
     const float margin = 0.01f + reach * 1e-5f;
 
     auto cellsOf = [&](const Aabb& b, float c) {
-        float sx = (b.max.x - b.min.x + 2.0f * margin) / c + 2.0f, sz = (b.max.z - b.min.z + 2.0f * margin) / c + 2.0f;
+        float sx = (b.max.x - b.min.x + 2.0f * margin) / c + 2.0f,
+              sz = (b.max.z - b.min.z + 2.0f * margin) / c + 2.0f;
         return static_cast<double>(sx) * static_cast<double>(sz);
     };
     // Sorting out the big shapes and sizing the grid depend on each other; grow the cells until

@@ -39,12 +39,12 @@ private:
         float bmin[3];
         float bmax[3];
     };
-    std::vector<SlotBox> boxes_;      // by slot
-    std::vector<uint32_t> cellStart_; // nx * nz + 1 offsets into items_
-    std::vector<uint32_t> items_;     // slots, per cell
-    Bvh big_;                         // over the big slots
-    std::vector<uint32_t> bigSlots_;  // big_ item order -> slot
-    Aabb gridBounds_;                 // grown by the margin; empty when nothing is in cells
+    std::vector<SlotBox> boxes_;       // by slot
+    std::vector<uint32_t> cellStart_;  // nx * nz + 1 offsets into items_
+    std::vector<uint32_t> items_;      // slots, per cell
+    Bvh big_;                          // over the big slots
+    std::vector<uint32_t> bigSlots_;   // big_ item order -> slot
+    Aabb gridBounds_;                  // grown by the margin; empty when nothing is in cells
     float x0_ = 0.0f, z0_ = 0.0f, cell_ = 1.0f, invCell_ = 1.0f;
     int nx_ = 0, nz_ = 0;
     size_t slotCount_ = 0;
@@ -84,8 +84,12 @@ void StaticGrid::traverseRay(const Vec3& o, const Vec3& d, float& tMax, F&& test
             iz = iz < 0 ? 0 : (iz >= nz_ ? nz_ - 1 : iz);
             const int sx = d.x > 0.0f ? 1 : -1, sz = d.z > 0.0f ? 1 : -1;
             const bool mx = d.x != 0.0f, mz = d.z != 0.0f;
-            auto nextX = [&](int i) { return (x0_ + static_cast<float>(i + (sx > 0)) * cell_ - o.x) * inv[0]; };
-            auto nextZ = [&](int i) { return (z0_ + static_cast<float>(i + (sz > 0)) * cell_ - o.z) * inv[2]; };
+            auto nextX = [&](int i) {
+                return (x0_ + static_cast<float>(i + (sx > 0)) * cell_ - o.x) * inv[0];
+            };
+            auto nextZ = [&](int i) {
+                return (z0_ + static_cast<float>(i + (sz > 0)) * cell_ - o.z) * inv[2];
+            };
             float tx = mx ? nextX(ix) : __builtin_inff();
             float tz = mz ? nextZ(iz) : __builtin_inff();
             const SlotBox* boxes = boxes_.data();
@@ -95,7 +99,8 @@ void StaticGrid::traverseRay(const Vec3& o, const Vec3& d, float& tMax, F&& test
                 for (uint32_t k = cellStart_[c], e = cellStart_[c + 1]; k < e; ++k) {
                     const uint32_t slot = items[k];
                     float te;
-                    if (raySlab<false>(boxes[slot].bmin, boxes[slot].bmax, org, inv, 0.0f, tMax, te)) test(slot, tMax);
+                    if (raySlab<false>(boxes[slot].bmin, boxes[slot].bmax, org, inv, 0.0f, tMax, te))
+                        test(slot, tMax);
                 }
                 float exitT = tx < tz ? tx : tz;
                 if (exitT >= tMax || exitT >= t1) break;

@@ -1,10 +1,9 @@
 // Animator parameters, transitions, layers and clip posing.
-#include "engine/anim/Animator.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/anim/FigureClips.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -50,7 +49,8 @@ TEST_F(AnimatorTest, ParametersTable) {
     };
     const Case cases[] = {
         {"float starts at 0", [] {}, [&] { return anim->getFloat("Speed") == 0.0f; }},
-        {"float set", [&] { anim->setFloat("Speed", 2.5f); }, [&] { return anim->getFloat("Speed") == 2.5f; }},
+        {"float set", [&] { anim->setFloat("Speed", 2.5f); },
+         [&] { return anim->getFloat("Speed") == 2.5f; }},
         {"damp time 0 sets at once", [&] { anim->setFloat("Speed", 4.0f, 0.0f, 0.02f); },
          [&] { return anim->getFloat("Speed") == 4.0f; }},
         {"frame time 0 changes nothing", [&] { anim->setFloat("Speed", 9.0f, 0.1f, 0.0f); },
@@ -60,8 +60,10 @@ TEST_F(AnimatorTest, ParametersTable) {
         {"bool set", [&] { anim->setBool("Walk", true); }, [&] { return anim->getBool("Walk"); }},
         {"trigger set", [&] { anim->setTrigger("Run"); }, [&] { return anim->getTrigger("Run"); }},
         {"trigger reset", [&] { anim->resetTrigger("Run"); }, [&] { return !anim->getTrigger("Run"); }},
-        {"unknown name reads as 0", [&] { anim->setFloat("speed", 3.0f); }, [&] { return anim->getFloat("speed") == 0.0f; }},
-        {"wrong type is ignored", [&] { anim->setBool("Speed", true); }, [&] { return anim->getFloat("Speed") == 4.0f; }},
+        {"unknown name reads as 0", [&] { anim->setFloat("speed", 3.0f); },
+         [&] { return anim->getFloat("speed") == 0.0f; }},
+        {"wrong type is ignored", [&] { anim->setBool("Speed", true); },
+         [&] { return anim->getFloat("Speed") == 4.0f; }},
     };
     LogCapture cap;
     for (const Case& c : cases) {
@@ -163,7 +165,9 @@ TEST_F(AnimatorTest, ClipsPoseChildrenFasterWithSpeedAndLayersOverride) {
         p.rotate("LegL", Vec3{30.0f * std::sin(c.normalizedTime * 2 * kPi), 0, 0});
         p.offset("Body", {0, 0.05f, 0});
     });
-    auto aim = makeClip("Aim", 1.0f, true, [](ClipPose& p, const ClipContext&) { p.rotate("ArmR", Vec3{-80, 0, 0}); });
+    auto aim = makeClip("Aim", 1.0f, true, [](ClipPose& p, const ClipContext&) {
+        p.rotate("ArmR", Vec3{-80, 0, 0});
+    });
     anim->addState({"Idle"});
     anim->addState({"Walk", swing, 1.0f, "Speed"});
     AnimLayer aiming{"AimingLayer", 0.0f};
@@ -206,7 +210,9 @@ TEST_F(AnimatorTest, ClipsPoseChildrenFasterWithSpeedAndLayersOverride) {
 }
 
 TEST_F(AnimatorTest, ClonedFigurePosesItsOwnParts) {
-    auto lift = makeClip("Lift", 1.0f, true, [](ClipPose& p, const ClipContext&) { p.rotate("ArmR", Vec3{-90, 0, 0}); });
+    auto lift = makeClip("Lift", 1.0f, true, [](ClipPose& p, const ClipContext&) {
+        p.rotate("ArmR", Vec3{-90, 0, 0});
+    });
     anim->addState({"Lift", lift});
     anim->update(0.0f);
     SceneObject* copy = world.instantiate(*figure);

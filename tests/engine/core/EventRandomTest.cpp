@@ -14,8 +14,8 @@ TEST(Event, OrderAndSafeModificationDuringCall) {
     EventId second = 0;
     e.add([&](int v) {
         seen.push_back("a" + std::to_string(v));
-        e.remove(second);                                 // removed during the call: does not run
-        e.add([&](int w) { seen.push_back("late"); });   // added during the call: next call
+        e.remove(second);                               // removed during the call: does not run
+        e.add([&](int w) { seen.push_back("late"); });  // added during the call: next call
     });
     second = e.add([&](int) { seen.push_back("b"); });
     e.invoke(1);

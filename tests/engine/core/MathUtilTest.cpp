@@ -1,7 +1,7 @@
 // Float helpers: the exact definitions the drivers depend on.
-#include "engine/core/MathUtil.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/core/MathUtil.h"
 
 namespace eng {
 namespace {
@@ -33,12 +33,8 @@ TEST(MathUtil, AngleBetweenIsUnsignedAndZeroForDegenerateVectors) {
         float deg;
     };
     const Case cases[] = {
-        {{0, 0, 1}, {1, 0, 0}, 90},
-        {{0, 0, 1}, {-1, 0, 0}, 90},
-        {{0, 0, 1}, {0, 0, -3}, 180},
-        {{0, 0, 2}, {0, 0, 5}, 0},
-        {{1, 0, 1}, {0, 0, 1}, 45},
-        {{0, 0, 0}, {1, 0, 0}, 0},
+        {{0, 0, 1}, {1, 0, 0}, 90},        {{0, 0, 1}, {-1, 0, 0}, 90}, {{0, 0, 1}, {0, 0, -3}, 180},
+        {{0, 0, 2}, {0, 0, 5}, 0},         {{1, 0, 1}, {0, 0, 1}, 45},  {{0, 0, 0}, {1, 0, 0}, 0},
         {{1e-9f, 0, 0}, {0, 1e-9f, 0}, 0},  // product of lengths below 1e-15
     };
     for (const Case& c : cases) {

@@ -1,9 +1,8 @@
 // Input state across frames, driven by the scripted backend.
-#include "engine/input/Input.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 
 namespace eng {
 namespace {

@@ -1,10 +1,10 @@
 // The SDL backend on SDL's offscreen video driver: event translation and the finger/mouse filter.
-#include "engine/input/SdlInput.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "engine/input/SdlInput.h"
 
 namespace eng {
 namespace {

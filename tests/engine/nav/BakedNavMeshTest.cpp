@@ -1,9 +1,8 @@
 // Baking and querying navigation meshes from raw triangles.
-#include "engine/nav/BakedNavMesh.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/nav/BakedNavMesh.h"
 #include "engine/nav/NavCrowd.h"
 
 namespace eng {
@@ -67,9 +66,11 @@ TEST_F(BakedNavMeshTest, ObstaclesCarveTheMeshAndPathsGoAround) {
     ASSERT_TRUE(mesh);
     NavHit hit;
     EXPECT_FALSE(mesh->samplePosition({0, 10, 0}, 0.5f, kAllNavAreas, hit)) << "no polygons on a wall top";
-    EXPECT_FALSE(mesh->samplePosition({-10, 0.2f, 12}, 3.0f, kAllNavAreas, hit)) << "no floor inside a building";
+    EXPECT_FALSE(mesh->samplePosition({-10, 0.2f, 12}, 3.0f, kAllNavAreas, hit))
+        << "no floor inside a building";
     EXPECT_FALSE(mesh->samplePosition({-10, 8, 12}, 1.0f, kAllNavAreas, hit)) << "no polygons on a roof";
-    ASSERT_TRUE(mesh->samplePosition({-10, 0.2f, 18.5f}, 1.0f, kAllNavAreas, hit)) << "the plot around it stays";
+    ASSERT_TRUE(mesh->samplePosition({-10, 0.2f, 18.5f}, 1.0f, kAllNavAreas, hit))
+        << "the plot around it stays";
     EXPECT_NEAR(hit.position.y, 0.15f, 0.12f);
     NavPath path;
     ASSERT_EQ(mesh->calculatePath({0, 0, -10}, {0, 0, 10}, kAllNavAreas, path), NavPathStatus::Complete);

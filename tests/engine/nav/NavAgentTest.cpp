@@ -1,9 +1,8 @@
 // Navigation mesh system, sources and agents inside a running world.
-#include "engine/nav/NavAgent.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavSource.h"
 #include "engine/scene/SceneObject.h"
@@ -63,7 +62,8 @@ TEST_F(NavWorld, AgentCrossesTheRoadToItsDestination) {
     for (int i = 0; i < 25; ++i) world.frame(0.02f);
     EXPECT_GT(a->velocity().length(), 1.0f);
     EXPECT_GT(a->desiredVelocity().length(), 1.0f);
-    EXPECT_GT(Vec3::dot(a->object().forward(), Vec3{24, 0, 20}.normalized()), 0.9f) << "turns toward its motion";
+    EXPECT_GT(Vec3::dot(a->object().forward(), Vec3{24, 0, 20}.normalized()), 0.9f)
+        << "turns toward its motion";
 
     int frames = runUntilArrived(a);
     EXPECT_LT(frames, 1500);
@@ -100,7 +100,8 @@ TEST_F(NavWorld, SamplingByAreaFromTheRoad) {
     ASSERT_TRUE(nav().samplePosition({-1, 0.3f, 5}, hit, 1.0f));
     EXPECT_EQ(hit.mask, NavAreas::bit(NavMesh::areaFromName("Road")));
 
-    ASSERT_TRUE(nav().samplePosition({-1, 0.3f, 5}, hit, 10.0f, NavAreas::bit(NavMesh::areaFromName("Walkable"))));
+    ASSERT_TRUE(
+        nav().samplePosition({-1, 0.3f, 5}, hit, 10.0f, NavAreas::bit(NavMesh::areaFromName("Walkable"))));
     EXPECT_EQ(hit.mask, NavMesh::areaMaskFromName("Walkable"));
     EXPECT_NEAR(hit.position.x, -3.0f, 0.4f);
     EXPECT_NEAR(hit.position.z, 5.0f, 0.3f);
@@ -109,7 +110,8 @@ TEST_F(NavWorld, SamplingByAreaFromTheRoad) {
     NavPath path;
     ASSERT_TRUE(nav().calculatePath({-10, 0, -10}, {10, 0, 10}, path));
     EXPECT_NEAR(nav().pathDistance({-10, 0, -10}, {10, 0, 10}), path.length(), 1e-4f);
-    EXPECT_TRUE(std::isinf(nav().pathDistance({-10, 0, 0}, {10, 0, 0}, NavMesh::areaMaskFromName("Walkable"))))
+    EXPECT_TRUE(
+        std::isinf(nav().pathDistance({-10, 0, 0}, {10, 0, 0}, NavMesh::areaMaskFromName("Walkable"))))
         << "pavement only: no way across";
     ASSERT_TRUE(nav().calculatePath({-10, 0, 0}, {10, 0, 0}, path, NavMesh::areaMaskFromName("Walkable")));
     EXPECT_EQ(path.status, NavPathStatus::Partial);
@@ -183,7 +185,8 @@ TEST_F(NavWorld, EmptyMeshAndBadInputAreLogged) {
     NavAgent* a = spawnAgent({0, 0, 0});
     EXPECT_FALSE(a->isOnNavMesh());
     EXPECT_FALSE(a->setDestination({1, 0, 1}));
-    EXPECT_TRUE(cap.contains("NavAgent 'Walker': setDestination needs an enabled agent on the navigation mesh"));
+    EXPECT_TRUE(
+        cap.contains("NavAgent 'Walker': setDestination needs an enabled agent on the navigation mesh"));
     world.frame(0.02f);
 
     // A mistyped area bakes as Walkable and says so.

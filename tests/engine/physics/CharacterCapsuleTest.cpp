@@ -59,14 +59,14 @@ TEST_F(CapsuleTest, SlidesAlongAWall) {
     walker->velocity = Vec3(2, 0, 2);  // into the wall at 45 degrees
     run(2.0f);
     EXPECT_NEAR(player->position().z, 2.0f - 0.25f - 0.4f, 0.05f);  // touching the wall, not in it
-    EXPECT_GT(player->position().x, 3.0f);                         // kept moving along it
+    EXPECT_GT(player->position().x, 3.0f);                          // kept moving along it
     EXPECT_TRUE(cc->isGrounded());
     EXPECT_TRUE(cc->collisionFlags() & CollidedSides);
 }
 
 TEST_F(CapsuleTest, ClimbsASmallStepButNotAWall) {
-    box("Step", {0, 0.1f, 5}, {4, 0.2f, 4});     // 20 cm, below the 30 cm step offset
-    box("Ledge", {10, 0.3f, 5}, {4, 0.6f, 4});   // 60 cm, too high
+    box("Step", {0, 0.1f, 5}, {4, 0.2f, 4});    // 20 cm, below the 30 cm step offset
+    box("Ledge", {10, 0.3f, 5}, {4, 0.6f, 4});  // 60 cm, too high
     walker->velocity = Vec3(0, 0, 2);
     run(3.0f);
     EXPECT_GT(player->position().z, 4.0f);

@@ -18,11 +18,13 @@ protected:
     void SetUp() override {
         for (int i = 0; i < 150; ++i) {
             Quat q = Quat::euler(uni(-30, 30), uni(0, 360), uni(-30, 30));
-            SceneObject* o = box("Box" + std::to_string(i), point(), {uni(0.3f, 6), uni(0.3f, 6), uni(0.3f, 6)},
-                                 i % 3 == 0 ? Layers::Ground : 0, q);
+            SceneObject* o =
+                box("Box" + std::to_string(i), point(), {uni(0.3f, 6), uni(0.3f, 6), uni(0.3f, 6)},
+                    i % 3 == 0 ? Layers::Ground : 0, q);
             if (i % 4 == 0) o->setLocalScale({uni(0.5f, 2), uni(0.5f, 2), uni(0.5f, 2)});
         }
-        for (int i = 0; i < 40; ++i) sphere("Sphere" + std::to_string(i), point(), uni(0.2f, 2.0f), Layers::Npc);
+        for (int i = 0; i < 40; ++i)
+            sphere("Sphere" + std::to_string(i), point(), uni(0.2f, 2.0f), Layers::Npc);
         for (int i = 0; i < 40; ++i) {
             SceneObject* o = world.createObject("Capsule" + std::to_string(i));
             o->setPositionAndRotation(point(), Quat::euler(uni(0, 360), uni(0, 360), 0));
@@ -47,8 +49,8 @@ protected:
         m->addComponent<MeshCollider>()->setMesh(v, idx);
         // Moving bodies, stepped a little so that they are somewhere in flight.
         for (int i = 0; i < 20; ++i) {
-            SceneObject* o = box("Body" + std::to_string(i), point() + Vec3(0, 20, 0), {1, 0.8f, 2}, Layers::Car,
-                                 Quat::euler(0, uni(0, 360), 0));
+            SceneObject* o = box("Body" + std::to_string(i), point() + Vec3(0, 20, 0), {1, 0.8f, 2},
+                                 Layers::Car, Quat::euler(0, uni(0, 360), 0));
             body(o, 100.0f)->setAngularVelocity({uni(-1, 1), uni(-1, 1), uni(-1, 1)});
         }
         run(0.3f);
@@ -96,7 +98,8 @@ TEST_F(FastQueryAgreement, RaysAgreeWithBullet) {
         fast.hit = physics().raycast(o, d, &fast.h, len, mask);
         hits += fast.hit;
         if (fast.hit) {
-            EXPECT_LT(Vec3::distance(fast.h.collider->closestPoint(fast.h.point), fast.h.point), 1e-3f) << "ray " << i;
+            EXPECT_LT(Vec3::distance(fast.h.collider->closestPoint(fast.h.point), fast.h.point), 1e-3f)
+                << "ray " << i;
             EXPECT_FALSE(physics().checkSphere(o + d * std::max(0.0f, fast.h.distance - 2e-3f), 0.0f, mask))
                 << "ray " << i;
         }
@@ -119,8 +122,8 @@ TEST_F(FastQueryAgreement, RaysAgreeWithBullet) {
                 << "ray " << i;
         }
     }
-    std::printf("rays: %d hits, %d answers different from both of Bullet's (edge grazes), %d edge normals\n", hits,
-                disagreements, edgeNormals);
+    std::printf("rays: %d hits, %d answers different from both of Bullet's (edge grazes), %d edge normals\n",
+                hits, disagreements, edgeNormals);
     EXPECT_GT(hits, 500);
     EXPECT_LE(disagreements, hits / 40);
     EXPECT_LE(edgeNormals, hits / 100);
@@ -142,7 +145,8 @@ TEST_F(FastQueryAgreement, SphereSweepsAgreeWithBullet) {
             // The sphere touches the collider at the reported point and is free just before.
             Vec3 c = o + d * fast.distance;
             EXPECT_NEAR(Vec3::distance(c, fast.collider->closestPoint(c)), r, 2e-3f) << "sweep " << i;
-            EXPECT_FALSE(physics().checkSphere(o + d * std::max(0.0f, fast.distance - 2e-3f), r - 1e-3f, kAllLayers))
+            EXPECT_FALSE(
+                physics().checkSphere(o + d * std::max(0.0f, fast.distance - 2e-3f), r - 1e-3f, kAllLayers))
                 << "sweep " << i;
         }
         if (hf != hb) {

@@ -40,7 +40,9 @@ protected:
         rb->setMass(mass);
         return rb;
     }
-    SceneObject* ground(float size = 200.0f) { return box("Ground", {0, -0.5f, 0}, {size, 1, size}, Layers::Ground); }
+    SceneObject* ground(float size = 200.0f) {
+        return box("Ground", {0, -0.5f, 0}, {size, 1, size}, Layers::Ground);
+    }
     static int countContaining(const LogCapture& c, const std::string& part) {
         int n = 0;
         for (auto& e : c.entries()) n += e.text.find(part) != std::string::npos;

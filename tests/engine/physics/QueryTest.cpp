@@ -24,7 +24,8 @@ TEST_P(QueryTest, RayHitsNearestSolidColliderOnTheMask) {
     EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
     EXPECT_EQ(hit.rigidBody, nullptr);
 
-    ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, ~layerBit(Layers::Police), QueryTriggers::Ignore));
+    ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, ~layerBit(Layers::Police),
+                                  QueryTriggers::Ignore));
     EXPECT_EQ(hit.object()->name, "Wall");
     ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, kAllLayers, QueryTriggers::Collide));
     EXPECT_EQ(hit.object()->name, "Trigger");
@@ -87,7 +88,8 @@ TEST_P(QueryTest, OverlapsFindCollidersOfTheRightLayers) {
         std::sort(n.begin(), n.end());
         return n;
     };
-    EXPECT_EQ(names(physics().overlapSphere({0, 0, 0}, 1.0f)), (std::vector<std::string>{"Npc", "Police", "Zone"}));
+    EXPECT_EQ(names(physics().overlapSphere({0, 0, 0}, 1.0f)),
+              (std::vector<std::string>{"Npc", "Police", "Zone"}));
     EXPECT_EQ(names(physics().overlapSphere({0, 0, 0}, 1.0f, layerBit(Layers::Npc), QueryTriggers::Ignore)),
               (std::vector<std::string>{"Npc"}));
     EXPECT_TRUE(physics().checkSphere({0, 0, 0}, 1.0f, layerBit(Layers::Police)));
@@ -99,7 +101,8 @@ TEST_P(QueryTest, OverlapsFindCollidersOfTheRightLayers) {
 TEST_P(QueryTest, MeshCollidersAnswerRaysFromBothSides) {
     SceneObject* o = world.createObject("Road");
     o->setPosition({0, 1, 0});
-    o->addComponent<MeshCollider>()->setMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2});
+    o->addComponent<MeshCollider>()->setMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}},
+                                             {0, 2, 1, 0, 3, 2});
     RaycastHit hit;
     ASSERT_TRUE(physics().raycast({1, 5, 1}, {0, -1, 0}, &hit));
     EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
@@ -117,7 +120,7 @@ TEST_P(QueryTest, DegenerateInputIsHandled) {
     box("Wall", {0, 0, 5}, {2, 2, 1});
     LogCapture capture;
     RaycastHit hit;
-    EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 0}, &hit));       // zero direction
+    EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 0}, &hit));        // zero direction
     EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 0.0f));  // zero length
     EXPECT_FALSE(physics().linecast({0, 0, 0}, {0, 0, 0}, &hit));
     EXPECT_TRUE(physics().sphereCast({0, 0, 0}, 0.0f, {0, 0, 1}, &hit));  // zero radius is a ray
@@ -138,6 +141,8 @@ TEST_P(QueryTest, DegenerateInputIsHandled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QueryTest, ::testing::Values(QueryBackend::Fast, QueryBackend::Bullet),
-                         [](const auto& info) { return info.param == QueryBackend::Fast ? "Fast" : "Bullet"; });
+                         [](const auto& info) {
+                             return info.param == QueryBackend::Fast ? "Fast" : "Bullet";
+                         });
 
 }  // namespace eng::test

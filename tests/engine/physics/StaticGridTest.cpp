@@ -27,7 +27,8 @@ std::set<uint32_t> crossed(const std::vector<Aabb>& b, const Vec3& o, const Vec3
     const float org[3] = {o.x, o.y, o.z};
     std::set<uint32_t> out;
     for (uint32_t i = 0; i < b.size(); ++i) {
-        const float lo[3] = {b[i].min.x, b[i].min.y, b[i].min.z}, hi[3] = {b[i].max.x, b[i].max.y, b[i].max.z};
+        const float lo[3] = {b[i].min.x, b[i].min.y, b[i].min.z},
+                    hi[3] = {b[i].max.x, b[i].max.y, b[i].max.z};
         float t;
         if (detail::raySlab<false>(lo, hi, org, inv, 0.0f, tMax, t)) out.insert(i);
     }
@@ -47,8 +48,10 @@ std::vector<Layout> layouts() {
         l.boxes.push_back(boxAt({0, 2, 150}, {150, 2, 0.3f}));
         for (int z = 0; z < 20; ++z)
             for (int x = 0; x < 20; ++x)
-                l.boxes.push_back(boxAt({x * 14.0f - 140, 8, z * 14.0f - 140}, {uni(2, 4.5f), uni(2, 8), uni(2, 4.5f)}));
-        for (int i = 0; i < 300; ++i) l.boxes.push_back(boxAt({uni(-140, 140), 1, uni(-140, 140)}, {0.15f, 1.3f, 0.15f}));
+                l.boxes.push_back(
+                    boxAt({x * 14.0f - 140, 8, z * 14.0f - 140}, {uni(2, 4.5f), uni(2, 8), uni(2, 4.5f)}));
+        for (int i = 0; i < 300; ++i)
+            l.boxes.push_back(boxAt({uni(-140, 140), 1, uni(-140, 140)}, {0.15f, 1.3f, 0.15f}));
         out.push_back(std::move(l));
     }
     {
@@ -57,7 +60,8 @@ std::vector<Layout> layouts() {
     }
     {
         Layout l{"a heap at one spot", {}};
-        for (int i = 0; i < 30; ++i) l.boxes.push_back(boxAt({5, 0, 5}, {uni(0.1f, 3), uni(0.1f, 3), uni(0.1f, 3)}));
+        for (int i = 0; i < 30; ++i)
+            l.boxes.push_back(boxAt({5, 0, 5}, {uni(0.1f, 3), uni(0.1f, 3), uni(0.1f, 3)}));
         out.push_back(std::move(l));
     }
     {
@@ -67,13 +71,15 @@ std::vector<Layout> layouts() {
     }
     {
         Layout l{"only big shapes", {}};
-        for (int i = 0; i < 5; ++i) l.boxes.push_back(boxAt({uni(-10, 10), i * 3.0f, uni(-10, 10)}, {500, 1, 500}));
+        for (int i = 0; i < 5; ++i)
+            l.boxes.push_back(boxAt({uni(-10, 10), i * 3.0f, uni(-10, 10)}, {500, 1, 500}));
         out.push_back(std::move(l));
     }
     {
         Layout l{"thin and flat, far from the origin", {}};
         for (int i = 0; i < 500; ++i)
-            l.boxes.push_back(boxAt({20000 + uni(0, 300), uni(0, 0.01f), -15000 + uni(0, 300)}, {uni(0, 2), 0, uni(0, 2)}));
+            l.boxes.push_back(
+                boxAt({20000 + uni(0, 300), uni(0, 0.01f), -15000 + uni(0, 300)}, {uni(0, 2), 0, uni(0, 2)}));
         out.push_back(std::move(l));
     }
     return out;
@@ -94,11 +100,21 @@ TEST(StaticGrid, OffersEverySlotTheRayCrosses) {
             Vec3 o = c + Vec3(uni(-e.x, e.x), uni(-e.y, e.y), uni(-e.z, e.z));
             Vec3 d;
             switch (i % 6) {
-                case 0: d = {1, 0, 0}; break;   // along the axes and the cell lines
-                case 1: d = {0, 0, -1}; break;
-                case 2: d = {0, -1, 0}; break;
-                case 3: d = {uni(-1, 1), 0, uni(-1, 1)}; break;
-                default: d = {uni(-1, 1), uni(-1, 1), uni(-1, 1)}; break;
+                case 0:
+                    d = {1, 0, 0};
+                    break;  // along the axes and the cell lines
+                case 1:
+                    d = {0, 0, -1};
+                    break;
+                case 2:
+                    d = {0, -1, 0};
+                    break;
+                case 3:
+                    d = {uni(-1, 1), 0, uni(-1, 1)};
+                    break;
+                default:
+                    d = {uni(-1, 1), uni(-1, 1), uni(-1, 1)};
+                    break;
             }
             if (d.sqrLength() < 1e-6f) continue;
             d = d.normalized();
@@ -113,8 +129,8 @@ TEST(StaticGrid, OffersEverySlotTheRayCrosses) {
             });
             for (uint32_t s : want) {
                 if (!got.count(s)) {
-                    ADD_FAILURE() << "slot " << s << " missed by ray " << o.x << "," << o.y << "," << o.z << " dir "
-                                  << d.x << "," << d.y << "," << d.z << " len " << len;
+                    ADD_FAILURE() << "slot " << s << " missed by ray " << o.x << "," << o.y << "," << o.z
+                                  << " dir " << d.x << "," << d.y << "," << d.z << " len " << len;
                     return;
                 }
             }
@@ -157,11 +173,14 @@ protected:
             for (int x = 0; x < 16; ++x)
                 box("House", {x * 13.0f - 100, 0, z * 13.0f - 100}, {uni(5, 9), uni(4, 25), uni(5, 9)}, 0,
                     Quat::euler(0, x % 4 == 0 ? uni(0, 90) : 0.0f, 0));
-        for (int i = 0; i < 150; ++i) box("Post", {uni(-100, 100), 1.3f, uni(-100, 100)}, {0.25f, 2.6f, 0.25f});
-        for (int i = 0; i < 60; ++i) sphere("Bush", {uni(-100, 100), 0.5f, uni(-100, 100)}, uni(0.3f, 1.5f), Layers::Npc);
+        for (int i = 0; i < 150; ++i)
+            box("Post", {uni(-100, 100), 1.3f, uni(-100, 100)}, {0.25f, 2.6f, 0.25f});
+        for (int i = 0; i < 60; ++i)
+            sphere("Bush", {uni(-100, 100), 0.5f, uni(-100, 100)}, uni(0.3f, 1.5f), Layers::Npc);
         for (int i = 0; i < 40; ++i) {
             SceneObject* o = world.createObject("Pipe");
-            o->setPositionAndRotation({uni(-100, 100), uni(0, 6), uni(-100, 100)}, Quat::euler(uni(0, 90), uni(0, 360), 0));
+            o->setPositionAndRotation({uni(-100, 100), uni(0, 6), uni(-100, 100)},
+                                      Quat::euler(uni(0, 90), uni(0, 360), 0));
             auto* c = o->addComponent<CapsuleCollider>();
             c->setRadius(uni(0.2f, 0.8f));
             c->setHeight(uni(1, 6));
@@ -202,10 +221,18 @@ TEST_F(GridAgreement, GridGivesTheHierarchysAnswersExactly) {
         Vec3 o{uni(-130, 130), uni(-1, 30), uni(-130, 130)};
         Vec3 d;
         switch (i % 5) {
-            case 0: d = {0, -1, 0}; break;
-            case 1: d = i % 2 ? Vec3(1, 0, 0) : Vec3(0, 0, 1); break;
-            case 2: d = {uni(-1, 1), uni(-0.1f, 0.1f), uni(-1, 1)}; break;
-            default: d = {uni(-1, 1), uni(-1, 1), uni(-1, 1)}; break;
+            case 0:
+                d = {0, -1, 0};
+                break;
+            case 1:
+                d = i % 2 ? Vec3(1, 0, 0) : Vec3(0, 0, 1);
+                break;
+            case 2:
+                d = {uni(-1, 1), uni(-0.1f, 0.1f), uni(-1, 1)};
+                break;
+            default:
+                d = {uni(-1, 1), uni(-1, 1), uni(-1, 1)};
+                break;
         }
         if (d.sqrLength() < 1e-6f) continue;
         float len = i % 3 == 0 ? 2000.0f : uni(0.5f, 60);

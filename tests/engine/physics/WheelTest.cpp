@@ -27,7 +27,8 @@ protected:
         rb = car->addComponent<RigidBody>();
         rb->setMass(1400.0f);
         rb->setCenterOfMass({0, -0.3f, 0});
-        const Vec3 at[4] = {{-0.8f, -0.1f, 1.35f}, {0.8f, -0.1f, 1.35f}, {-0.8f, -0.1f, -1.35f}, {0.8f, -0.1f, -1.35f}};
+        const Vec3 at[4] = {
+            {-0.8f, -0.1f, 1.35f}, {0.8f, -0.1f, 1.35f}, {-0.8f, -0.1f, -1.35f}, {0.8f, -0.1f, -1.35f}};
         for (int i = 0; i < 4; ++i) {
             SceneObject* w = world.createObject("Wheel" + std::to_string(i), car);
             w->setLocalPosition(at[i]);
@@ -72,7 +73,7 @@ TEST_F(WheelTest, AcceleratesBrakesAndSteersLikeACar) {
     EXPECT_GT(t, 2.0f);
     EXPECT_LT(t, 6.0f);
     EXPECT_NEAR(car->forward().z, 1.0f, 1e-3f);  // straight
-    EXPECT_GT(wheels[2]->rpm(), 300.0f);           // about 380 rpm at 50 km/h with 0.35 m wheels
+    EXPECT_GT(wheels[2]->rpm(), 300.0f);         // about 380 rpm at 50 km/h with 0.35 m wheels
     EXPECT_NEAR(car->position().x, 0.0f, 0.05f);
 
     // Full brakes from 50 km/h.
@@ -108,10 +109,10 @@ TEST_F(WheelTest, AcceleratesBrakesAndSteersLikeACar) {
         prevYaw = y;
         minUp = std::min(minUp, car->up().y);
     }
-    std::printf("2 s at full lock from 30 km/h: turned %.0f deg to the right, %.1f km/h, lowest up.y %.3f\n", turned,
-                kmh(), minUp);
-    EXPECT_GT(turned, 60.0f);   // a right turn, with positive yaw
-    EXPECT_GT(minUp, 0.9f);     // the car leans but never rolls
+    std::printf("2 s at full lock from 30 km/h: turned %.0f deg to the right, %.1f km/h, lowest up.y %.3f\n",
+                turned, kmh(), minUp);
+    EXPECT_GT(turned, 60.0f);  // a right turn, with positive yaw
+    EXPECT_GT(minUp, 0.9f);    // the car leans but never rolls
     for (Wheel* w : wheels) EXPECT_TRUE(w->isGrounded());
 }
 
@@ -180,11 +181,13 @@ TEST_P(WheelOnSlope, HoldsOrRollsDownhill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slopes, WheelOnSlope,
-                         ::testing::Values(SlopeCase{0.0f, false}, SlopeCase{0.5f, false}, SlopeCase{-0.5f, false},
-                                           SlopeCase{3.0f, true}, SlopeCase{-3.0f, true}),
+                         ::testing::Values(SlopeCase{0.0f, false}, SlopeCase{0.5f, false},
+                                           SlopeCase{-0.5f, false}, SlopeCase{3.0f, true},
+                                           SlopeCase{-3.0f, true}),
                          [](const ::testing::TestParamInfo<SlopeCase>& i) {
                              return std::string(i.param.degrees < 0 ? "Minus" : "Plus") +
-                                    std::to_string(static_cast<int>(std::fabs(i.param.degrees) * 10)) + "Tenths";
+                                    std::to_string(static_cast<int>(std::fabs(i.param.degrees) * 10)) +
+                                    "Tenths";
                          });
 
 }  // namespace eng::test

@@ -1,6 +1,4 @@
 // The window on SDL's offscreen driver: GL ES 3 context, sizes, application events, headless fallback.
-#include "engine/platform/Window.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/Window.h"
 
 namespace eng {
 namespace {
@@ -41,7 +40,10 @@ TEST(Window, NoVideoDriverGivesOneLineAndAHeadlessWindow) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     LogCapture cap;
     auto w = Window::open(hiddenSettings());
-    if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1); else unsetenv("SDL_VIDEODRIVER");
+    if (old)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->headless());
     EXPECT_EQ(w->drawableWidth(), 320);

@@ -118,7 +118,7 @@ TEST_F(GlesRenderTest, PointLightBrightensTheNearBoxOnly) {
     EXPECT_GT(la.r, lb.r + 100);
     EXPECT_GT(la.g, lb.g + 40);
     EXPECT_LT(la.b, lb.b + 3);  // no blue in the light
-    EXPECT_EQ(ra.r, rb.r);       // out of range
+    EXPECT_EQ(ra.r, rb.r);      // out of range
     EXPECT_EQ(rs->lastFrame().passes[0].opaque.size(), 2u);
     (void)left;
 }

@@ -1,12 +1,11 @@
 // Mesh builders: valid, closed shapes face outward; appending and PNG round trips.
-#include "engine/render/Mesh.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
+#include "engine/render/Mesh.h"
 #include "engine/render/PngWriter.h"
 
 namespace eng {

@@ -1,6 +1,4 @@
 // Frame building without GL: cameras, culling, static batches, light selection, main camera.
-#include "engine/render/RenderSystem.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -9,6 +7,7 @@
 #include "engine/render/HeadlessRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneObject.h"
 
 namespace eng {
@@ -89,7 +88,8 @@ TEST_F(RenderSystemTest, StaticBoxesMergeByChunkAndRebuildOnlyWhatChanged) {
     // 20 × 20 boxes 5 m apart over 100 × 100 m: four 64 m chunks, two colours of one look.
     rs.settings.staticChunkSize = 64.0f;
     for (int i = 0; i < 20; ++i)
-        for (int j = 0; j < 20; ++j) boxes.push_back(box({i * 5.0f + 1, 0, j * 5.0f + 1}, true, (i + j) % 2 ? red : grey));
+        for (int j = 0; j < 20; ++j)
+            boxes.push_back(box({i * 5.0f + 1, 0, j * 5.0f + 1}, true, (i + j) % 2 ? red : grey));
     cam->object().setPosition({50, 200, 50});
     cam->object().setRotation(Quat::euler(90, 0, 0));
     cam->farClipPlane = 1000;

@@ -83,7 +83,8 @@ TEST(SceneEdges, LoadRequestedByASceneLoadedHandlerRunsAfterEveryHandlerSawTheFi
     w.onSceneLoaded.add([&](Scene& s) {
         if (s.name() == "EdgeSplash") w.loadScene("EdgeTitle");
     });
-    w.onSceneLoaded.add([&](Scene& s) { seen.push_back(s.name() + ":" + std::to_string(s.objects().size())); });
+    w.onSceneLoaded.add(
+        [&](Scene& s) { seen.push_back(s.name() + ":" + std::to_string(s.objects().size())); });
     ASSERT_TRUE(w.loadScene("EdgeSplash"));
     EXPECT_EQ(seen, (std::vector<std::string>{"EdgeSplash:1", "EdgeTitle:1"}));
     EXPECT_EQ(w.activeScene().name(), "EdgeTitle");
@@ -120,7 +121,9 @@ namespace {
 struct Wheel : Behaviour {};
 struct CarBody : Behaviour {
     int wheelsAtCreate = -1;
-    void onCreate() override { wheelsAtCreate = static_cast<int>(object().getComponentsInChildren<Wheel>().size()); }
+    void onCreate() override {
+        wheelsAtCreate = static_cast<int>(object().getComponentsInChildren<Wheel>().size());
+    }
 };
 }  // namespace
 

@@ -16,7 +16,8 @@ struct Box {
 };
 
 Tween tweenBox(Tweens& tw, Box& b, float to, float duration) {
-    return tw.to<float>(&b, [&b] { return b.v; }, [&b](const float& x) { b.v = x; }, to, duration);
+    return tw.to<float>(
+        &b, [&b] { return b.v; }, [&b](const float& x) { b.v = x; }, to, duration);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace {
 float area(const DrawList2D& l) {
     float a = 0;
     for (size_t i = 0; i + 2 < l.indices.size(); i += 3) {
-        Vec2 p = l.vertices[l.indices[i]].pos, q = l.vertices[l.indices[i + 1]].pos, r = l.vertices[l.indices[i + 2]].pos;
+        Vec2 p = l.vertices[l.indices[i]].pos, q = l.vertices[l.indices[i + 1]].pos,
+             r = l.vertices[l.indices[i + 2]].pos;
         a += std::fabs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) * 0.5f;
     }
     return a;

@@ -18,11 +18,8 @@ TEST_F(UiFixture, CanvasScaleBlendsWidthAndHeight) {
         float expected;
     };
     const Case cases[] = {
-        {{1920, 1080}, 0.5f, 1.0f},
-        {{1280, 720}, 0.5f, 2.0f / 3.0f},
-        {{3840, 1080}, 0.0f, 2.0f},
-        {{3840, 1080}, 1.0f, 1.0f},
-        {{3840, 1080}, 0.5f, 1.41421356f},  // geometric mean of 2 and 1
+        {{1920, 1080}, 0.5f, 1.0f}, {{1280, 720}, 0.5f, 2.0f / 3.0f},  {{3840, 1080}, 0.0f, 2.0f},
+        {{3840, 1080}, 1.0f, 1.0f}, {{3840, 1080}, 0.5f, 1.41421356f},  // geometric mean of 2 and 1
     };
     for (const Case& c : cases) {
         ui.setScreenSize(c.screen);

@@ -150,7 +150,8 @@ TEST(FontLibraryMissing, MissingFontLogsOnceAndDrawsNothing) {
     layoutPlainText(f, U"again", s, Rect{0, 0, 500, 100});
     EXPECT_TRUE(l.glyphs.empty());
     EXPECT_TRUE(r.glyphs.empty());
-    EXPECT_EQ(cap.count("FontLibrary: Cannot load font /nonexistent/font.ttf; its text will not be drawn"), 2);  // the two regular faces, once each
+    EXPECT_EQ(cap.count("FontLibrary: Cannot load font /nonexistent/font.ttf; its text will not be drawn"),
+              2);  // the two regular faces, once each
 }
 
 TEST(FontLibraryMissing, ArabicFallsBackToTheOtherFontWhenItsOwnIsMissing) {
@@ -161,7 +162,8 @@ TEST(FontLibraryMissing, ArabicFallsBackToTheOtherFontWhenItsOwnIsMissing) {
     // DejaVu Sans has the common Arabic presentation forms.
     EXPECT_EQ(f.faceFor(0xFE91, false), FontLibrary::LatinRegular);
     EXPECT_EQ(f.faceFor('A', true), FontLibrary::LatinBold);
-    EXPECT_EQ(cap.count("FontLibrary: Cannot load font /nonexistent/arabic.ttf; its text will not be drawn"), 1);
+    EXPECT_EQ(cap.count("FontLibrary: Cannot load font /nonexistent/arabic.ttf; its text will not be drawn"),
+              1);
 }
 
 TEST(Utf8, DecodesAndRejectsBrokenBytes) {

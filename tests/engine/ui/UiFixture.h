@@ -33,7 +33,8 @@ public:
         if (it == textures.end()) return;
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w * 4; ++c)
-                it->second.rgba[(static_cast<size_t>(y + r) * it->second.w) * 4 + x * 4 + c] = rgba[(r * w) * 4 + c];
+                it->second.rgba[(static_cast<size_t>(y + r) * it->second.w) * 4 + x * 4 + c] =
+                    rgba[(r * w) * 4 + c];
     }
     void destroyTexture(eng::TextureId id) override { textures.erase(id); }
     std::map<eng::TextureId, Tex> textures;

@@ -70,7 +70,8 @@ TEST_F(UiFixture, JoystickReadsDirectionWithDeadZoneAndReleases) {
     move({960 + 100, 540});
     EXPECT_NEAR(handle->anchoredPosition.x, 100, 1e-3f);
     // A second finger does not take over.
-    ui.processPointers({{0, {960 + 100, 540}, true, false, false, {}}, {1, {960 - 100, 540}, true, true, false, {}}});
+    ui.processPointers(
+        {{0, {960 + 100, 540}, true, false, false, {}}, {1, {960 - 100, 540}, true, true, false, {}}});
     EXPECT_NEAR(j->horizontal(), 1.0f, 1e-4f);
     up({960 + 100, 540});
     EXPECT_EQ(j->horizontal(), 0.0f);

@@ -65,7 +65,8 @@ TEST_F(AnimKit, PanelOpenEndsAtTheBaseScaleAndTheRestPosition) {
         Vec3 startScale;
         Vec3 endScale;
     };
-    const Case cases[] = {{{0, 0, 0}, {1, 1, 1}}, {{1.2f, 1.2f, 1.2f}, {1.2f, 1.2f, 1.2f}}, {{1, 1, 1}, {1, 1, 1}}};
+    const Case cases[] = {
+        {{0, 0, 0}, {1, 1, 1}}, {{1.2f, 1.2f, 1.2f}, {1.2f, 1.2f, 1.2f}}, {{1, 1, 1}, {1, 1, 1}}};
     for (const Case& c : cases) {
         RectTransform* p = element("panel");
         p->setLocalScale(c.startScale);

@@ -11,14 +11,11 @@ TEST(CameraMath, ApproachAngleTakesTheShortWay) {
     struct Case {
         float a, b, f, expect;
     } cases[] = {
-        {0, 90, 0.5f, 45},
-        {350, 10, 0.5f, 360},    // across 0: +10, not -170
-        {10, 350, 0.5f, 0},
-        {170, -170, 0.5f, 180},  // -170 is 20 degrees away
-        {0, 90, 2.0f, 90},       // fraction clamped to 1
-        {0, 90, -1.0f, 0},       // and to 0
-        {0, 540, 1.0f, 180},
-        {-30, 40, 0.25f, -12.5f},
+        {0, 90, 0.5f, 45},   {350, 10, 0.5f, 360},    // across 0: +10, not -170
+        {10, 350, 0.5f, 0},  {170, -170, 0.5f, 180},  // -170 is 20 degrees away
+        {0, 90, 2.0f, 90},                            // fraction clamped to 1
+        {0, 90, -1.0f, 0},                            // and to 0
+        {0, 540, 1.0f, 180}, {-30, 40, 0.25f, -12.5f},
     };
     for (auto c : cases)
         EXPECT_NEAR(ApproachAngle(c.a, c.b, c.f), c.expect, 1e-4f) << c.a << " -> " << c.b << " by " << c.f;

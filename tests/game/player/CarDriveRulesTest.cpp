@@ -19,15 +19,16 @@ TEST(CarDriveRules, TorquesPerDriveType) {
     const TorqueCase cases[] = {
         {DriveType::RearWheelDrive, 1.0f, 0.0f, 0, 0, 1000, 1000},
         {DriveType::FrontWheelDrive, 1.0f, 0.0f, 1000, 1000, 0, 0},
-        {DriveType::AllWheelDrive, 1.5f, 10.0f, 750, 750, 750, 750},  // the on-screen pedal
-        {DriveType::RearWheelDrive, -1.5f, 5.0f, 0, 0, -1500, -1500},  // reverse: same rule
+        {DriveType::AllWheelDrive, 1.5f, 10.0f, 750, 750, 750, 750},       // the on-screen pedal
+        {DriveType::RearWheelDrive, -1.5f, 5.0f, 0, 0, -1500, -1500},      // reverse: same rule
         {DriveType::AllWheelDrive, -1.0f, 50.0f, -500, -500, -500, -500},  // exactly at the limit
-        {DriveType::RearWheelDrive, 1.0f, 50.001f, 0, 0, 0, 0},  // above the limit: nothing
-        {DriveType::FrontWheelDrive, -1.0f, 60.0f, 0, 0, 0, 0},  // no separate reverse limit
+        {DriveType::RearWheelDrive, 1.0f, 50.001f, 0, 0, 0, 0},            // above the limit: nothing
+        {DriveType::FrontWheelDrive, -1.0f, 60.0f, 0, 0, 0, 0},            // no separate reverse limit
     };
     for (const auto& c : cases) {
         WheelTorques t = DriveTorques(c.type, c.throttle, 1000.0f, c.v, 50.0f);
-        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " throttle " << c.throttle << " v " << c.v);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << int(c.type) << " throttle " << c.throttle << " v " << c.v);
         EXPECT_FLOAT_EQ(t.frontLeft, c.fl);
         EXPECT_FLOAT_EQ(t.frontRight, c.fr);
         EXPECT_FLOAT_EQ(t.rearLeft, c.rl);

@@ -8,7 +8,8 @@ using Change = CarStuckDetector::Change;
 
 namespace {
 // Runs frames until the detector reports a change; returns the number of frames, or -1.
-int framesUntil(CarStuckDetector& d, Change want, float dt, float throttle, float speed, float up, int maxFrames) {
+int framesUntil(CarStuckDetector& d, Change want, float dt, float throttle, float speed, float up,
+                int maxFrames) {
     for (int i = 1; i <= maxFrames; ++i)
         if (d.update(dt, throttle, speed, up) == want) return i;
     return -1;
@@ -27,7 +28,7 @@ TEST(CarStuckDetector, ThrottleAgainstWallForThreeSeconds) {
 TEST(CarStuckDetector, TimersRestartWhenConditionBreaks) {
     CarStuckDetector d;
     for (int i = 0; i < 50; ++i) d.update(0.05f, 1.0f, 1.0f, 1.0f);  // 2.5 s
-    d.update(0.05f, 0.1f, 1.0f, 1.0f);  // throttle let go: restart
+    d.update(0.05f, 0.1f, 1.0f, 1.0f);                               // throttle let go: restart
     EXPECT_EQ(d.stuckTimer(), 0.0f);
     for (int i = 0; i < 50; ++i) d.update(0.05f, 1.0f, 3.0f, 1.0f);  // 3 km/h is not below the threshold
     EXPECT_EQ(d.stuckTimer(), 0.0f);

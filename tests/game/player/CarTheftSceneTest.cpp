@@ -51,7 +51,8 @@ protected:
         anim->addBool("driving", true);
         anim->addState(eng::AnimState("Sitting"));
         anim->addState(eng::AnimState("Walking"));
-        anim->addTransition(eng::AnimTransition("Sitting", "Walking", {eng::AnimCondition("driving", eng::AnimConditionMode::IfNot)}, 0.1f));
+        anim->addTransition(eng::AnimTransition(
+            "Sitting", "Walking", {eng::AnimCondition("driving", eng::AnimConditionMode::IfNot)}, 0.1f));
         link->figure = driver;
         return car;
     }

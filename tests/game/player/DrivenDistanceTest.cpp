@@ -25,7 +25,7 @@ TEST(DrivenDistance, TeleportJumpIsNotCounted) {
     DrivenDistance d;
     d.begin({0, 0, 0});
     d.track({3, 0, 0});
-    EXPECT_EQ(d.track({63, 0, 0}), 0.0f);  // 60 m jump
+    EXPECT_EQ(d.track({63, 0, 0}), 0.0f);   // 60 m jump
     EXPECT_EQ(d.track({113, 0, 0}), 0.0f);  // exactly 50 m is a jump too
     d.track({114, 0, 0});
     EXPECT_NEAR(d.sessionDistance, 4.0f, 1e-5f);

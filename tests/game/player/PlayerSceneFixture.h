@@ -19,8 +19,8 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "game/player/CameraRigManager.h"
-#include "game/player/CarCrashDetector.h"
 #include "game/player/CarController.h"
+#include "game/player/CarCrashDetector.h"
 #include "game/player/EnterCar.h"
 #include "game/player/PlayerHooks.h"
 #include "game/player/PlayerMovement.h"
@@ -62,7 +62,8 @@ protected:
 
     eng::ScriptedInput& input() { return *world.system<eng::Input>().scripted(); }
 
-    eng::SceneObject* box(const std::string& name, const eng::Vec3& pos, const eng::Vec3& size, int layer = 0) {
+    eng::SceneObject* box(const std::string& name, const eng::Vec3& pos, const eng::Vec3& size,
+                          int layer = 0) {
         eng::SceneObject* o = world.createObject(name);
         o->layer = layer;
         o->setPosition(pos);
@@ -81,7 +82,8 @@ protected:
         rb->setMass(1200.0f);
         auto* ctl = car->addComponent<CarController>();
         const char* names[] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
-        const eng::Vec3 at[] = {{-0.8f, -0.2f, 1.3f}, {0.8f, -0.2f, 1.3f}, {-0.8f, -0.2f, -1.3f}, {0.8f, -0.2f, -1.3f}};
+        const eng::Vec3 at[] = {
+            {-0.8f, -0.2f, 1.3f}, {0.8f, -0.2f, 1.3f}, {-0.8f, -0.2f, -1.3f}, {0.8f, -0.2f, -1.3f}};
         eng::Wheel* w[4];
         for (int i = 0; i < 4; ++i) {
             eng::SceneObject* wo = world.createObject(names[i], car);

@@ -8,8 +8,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "game/player/CameraCollision.h"
 #include "game/player/CameraRigManager.h"
-#include "game/player/CarCameraController.h"
 #include "game/player/CameraRigMobileInput.h"
+#include "game/player/CarCameraController.h"
 #include "game/player/PlayerShooting.h"
 #include "game/player/ReactivePedestrianLink.h"
 #include "game/player/RigCamera.h"
@@ -60,16 +60,22 @@ TEST(TouchInputManager, LookFingerRules) {
     m.ProcessTouches({touch(1, TouchPhase::Ended, {820, 300})}, w, overButton);
 
     // Exactly at the zone start counts.
-    m.ProcessTouches({touch(2, TouchPhase::Began, {500, 500}), touch(3, TouchPhase::Began, {700, 500})}, w, none);
+    m.ProcessTouches({touch(2, TouchPhase::Began, {500, 500}), touch(3, TouchPhase::Began, {700, 500})}, w,
+                     none);
     EXPECT_EQ(m.lookFinger(), 2);
-    m.ProcessTouches({touch(2, TouchPhase::Moved, {510, 495}), touch(3, TouchPhase::Moved, {900, 100})}, w, none);
+    m.ProcessTouches({touch(2, TouchPhase::Moved, {510, 495}), touch(3, TouchPhase::Moved, {900, 100})}, w,
+                     none);
     EXPECT_EQ(m.delta(), (Vec2{10, -5}));  // only the first finger
-    m.ProcessTouches({touch(2, TouchPhase::Stationary, {510, 495}), touch(3, TouchPhase::Stationary, {900, 100})}, w, none);
+    m.ProcessTouches(
+        {touch(2, TouchPhase::Stationary, {510, 495}), touch(3, TouchPhase::Stationary, {900, 100})}, w,
+        none);
     EXPECT_EQ(m.delta(), (Vec2{}));  // delta is per frame
-    m.ProcessTouches({touch(2, TouchPhase::Moved, {530, 495}), touch(3, TouchPhase::Moved, {950, 100})}, w, none);
+    m.ProcessTouches({touch(2, TouchPhase::Moved, {530, 495}), touch(3, TouchPhase::Moved, {950, 100})}, w,
+                     none);
     EXPECT_EQ(m.delta(), (Vec2{20, 0}));
     // The look finger lifts in a frame where it had moved: zero delta, and no take-over.
-    m.ProcessTouches({touch(2, TouchPhase::Ended, {560, 495}), touch(3, TouchPhase::Moved, {990, 100})}, w, none);
+    m.ProcessTouches({touch(2, TouchPhase::Ended, {560, 495}), touch(3, TouchPhase::Moved, {990, 100})}, w,
+                     none);
     EXPECT_EQ(m.delta(), (Vec2{}));
     EXPECT_EQ(m.lookFinger(), -1);
     m.ProcessTouches({touch(3, TouchPhase::Moved, {999, 100})}, w, none);

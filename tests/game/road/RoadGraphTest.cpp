@@ -1,14 +1,13 @@
 // Police neighbour graph rules and A* routes on small hand-made graphs.
-#include "game/road/RoadGraph.h"
-
-#include "engine/core/Random.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <utility>
+
+#include "engine/core/Random.h"
+#include "game/road/RoadGraph.h"
 
 namespace taxi {
 namespace {
@@ -186,7 +185,8 @@ TEST(RoadGraphAStar, MatchesDijkstraOnRandomGraphs) {
     for (int trial = 0; trial < 40; ++trial) {
         const int n = 24;
         std::vector<Vec3> p;
-        for (int i = 0; i < n; ++i) p.push_back({rng.range(0.0f, 100.0f), rng.range(0.0f, 3.0f), rng.range(0.0f, 100.0f)});
+        for (int i = 0; i < n; ++i)
+            p.push_back({rng.range(0.0f, 100.0f), rng.range(0.0f, 3.0f), rng.range(0.0f, 100.0f)});
         RoadGraph g;
         g.Reset(n);
         for (int e = 0; e < 40; ++e) g.AddEdge(rng.range(0, n), rng.range(0, n));

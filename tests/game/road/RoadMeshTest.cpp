@@ -28,17 +28,17 @@ TEST(RoadMesh, ThreePointsWithLiftAndShoulders) {
     RoadMeshData m = Road::BuildMesh(pts);
 
     const Vec3 expected[] = {
-        {4, 0, 0},    {-4, 0, 0},    {6, 0, 0},    {-6, 0, 0},
-        {4, 0.5f, 10}, {-4, 0.5f, 10}, {6, 0.5f, 10}, {-6, 0.5f, 10},
-        {3, 0, 20},   {-3, 0, 20},   {4, 0, 20},   {-4, 0, 20},
+        {4, 0, 0},     {-4, 0, 0},     {6, 0, 0},  {-6, 0, 0},  {4, 0.5f, 10}, {-4, 0.5f, 10},
+        {6, 0.5f, 10}, {-6, 0.5f, 10}, {3, 0, 20}, {-3, 0, 20}, {4, 0, 20},    {-4, 0, 20},
     };
     ASSERT_EQ(m.positions.size(), 12u);
     for (int i = 0; i < 12; ++i) expectNear(m.positions[i], expected[i], "vertex", i);
-    EXPECT_THAT(m.uvs, ElementsAre(Vec2(0, 0), Vec2(1, 0), Vec2(0, 0), Vec2(1, 0), Vec2(0, 2.5f), Vec2(1, 2.5f),
-                                   Vec2(0, 2.5f), Vec2(1, 2.5f), Vec2(0, 5), Vec2(1, 5), Vec2(0, 5), Vec2(1, 5)));
+    EXPECT_THAT(m.uvs,
+                ElementsAre(Vec2(0, 0), Vec2(1, 0), Vec2(0, 0), Vec2(1, 0), Vec2(0, 2.5f), Vec2(1, 2.5f),
+                            Vec2(0, 2.5f), Vec2(1, 2.5f), Vec2(0, 5), Vec2(1, 5), Vec2(0, 5), Vec2(1, 5)));
     // Triangles (b, b+4, b+1), (b+1, b+4, b+5), (b+2, b+6, b+3), (b+3, b+6, b+7) per segment, each
     // wound to face up under the renderer's clockwise-front rule.
-    EXPECT_THAT(m.indices, ElementsAreArray<uint32_t>({0, 1, 4, 1, 5, 4, 2, 3, 6, 3, 7, 6,  //
+    EXPECT_THAT(m.indices, ElementsAreArray<uint32_t>({0, 1, 4, 1, 5, 4, 2, 3, 6,  3, 7,  6,  //
                                                        4, 5, 8, 5, 9, 8, 6, 7, 10, 7, 11, 10}));
     ASSERT_EQ(m.normals.size(), 12u);
     for (const Vec3& n : m.normals) {
@@ -47,7 +47,8 @@ TEST(RoadMesh, ThreePointsWithLiftAndShoulders) {
     }
     // Every triangle faces up by the renderer's rule, (b - a) x (c - a).
     for (size_t t = 0; t < m.indices.size(); t += 3) {
-        const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]], &c = m.positions[m.indices[t + 2]];
+        const Vec3 &a = m.positions[m.indices[t]], &b = m.positions[m.indices[t + 1]],
+                   &c = m.positions[m.indices[t + 2]];
         EXPECT_GT(Vec3::cross(b - a, c - a).y, 0.0f) << "triangle " << t / 3;
     }
     expectNear(m.boundsMin, {-6, 0, 0}, "min", 0);

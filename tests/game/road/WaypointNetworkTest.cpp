@@ -1,6 +1,4 @@
 // Finding and ordering road waypoints in a scene, live positions and destroyed waypoints.
-#include "game/road/WaypointNetwork.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/World.h"
 #include "game/road/Path.h"
+#include "game/road/WaypointNetwork.h"
 
 namespace taxi {
 namespace {
@@ -117,7 +116,8 @@ TEST_F(WaypointNetworkTest, FailuresLogTheDriversOwnLines) {
 TEST_F(WaypointNetworkTest, DestroyedWaypointsAreSkippedAndPositionsAreLive) {
     auto* root = world.createObject("Waypoints");
     std::vector<eng::SceneObject*> w;
-    for (int i = 0; i < 5; ++i) w.push_back(waypoint("CarWayPoint (" + std::to_string(i) + ")", {i * 10.0f, 0, 0}, root));
+    for (int i = 0; i < 5; ++i)
+        w.push_back(waypoint("CarWayPoint (" + std::to_string(i) + ")", {i * 10.0f, 0, 0}, root));
     WaypointNetwork net(car, Kind::Police);
     net.FindPath();
     ASSERT_TRUE(net.CollectNodes());
@@ -177,7 +177,8 @@ TEST_F(WaypointNetworkTest, PhysicsLineTestBlocksLinksThroughWallsOnTheBlockMask
     auto* root = world.createObject("Waypoints");
     int k = 0;
     for (float z : {0.0f, 10.0f})
-        for (int i = 0; i < 3; ++i) waypoint("CarWayPoint (" + std::to_string(k++) + ")", {i * 8.0f, 0, z}, root);
+        for (int i = 0; i < 3; ++i)
+            waypoint("CarWayPoint (" + std::to_string(k++) + ")", {i * 8.0f, 0, z}, root);
     auto wall = [&](const char* name, int layer, bool trigger) {
         auto* o = world.createObject(name);
         o->layer = layer;

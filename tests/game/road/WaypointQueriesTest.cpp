@@ -1,10 +1,10 @@
 // Order numbers, index wrapping and nearest-node scoring on plain positions.
-#include "game/road/WaypointQueries.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
+
+#include "game/road/WaypointQueries.h"
 
 namespace taxi::waypoints {
 namespace {
@@ -24,12 +24,12 @@ TEST(WaypointNumber, FromNames) {
         {"CarWayPoint (3) (4)", 3},
         {"CarWayPoint (0)", 0},
         {"CarWayPoint (007)", 7},
-        {"CarWayPoint7 (5)", 5},           // digits before '(' are not collected
-        {"CarWayPoint )(5)", 0},           // ')' ends the scan before anything is collected
-        {"CarWayPoint ((2(3", 23},         // a second '(' is just another skipped character
-        {"CarWayPoint (-4)", 4},           // the sign is skipped, not parsed
+        {"CarWayPoint7 (5)", 5},    // digits before '(' are not collected
+        {"CarWayPoint )(5)", 0},    // ')' ends the scan before anything is collected
+        {"CarWayPoint ((2(3", 23},  // a second '(' is just another skipped character
+        {"CarWayPoint (-4)", 4},    // the sign is skipped, not parsed
         {"CarWayPoint (2147483647)", 2147483647},
-        {"CarWayPoint (2147483648)", 0},   // out of 32-bit range
+        {"CarWayPoint (2147483648)", 0},  // out of 32-bit range
         {"CarWayPoint (99999999999999)", 0},
         {"CarWayPoint (000000000000042)", 42},
         {"(8)", 8},
@@ -43,9 +43,9 @@ TEST(WaypointIndex, WrapIndexFoldsBothWays) {
         int i, n, expected;
     };
     const Case cases[] = {
-        {0, 5, 0}, {4, 5, 4}, {5, 5, 0}, {7, 5, 2}, {-1, 5, 4}, {-5, 5, 0}, {-6, 5, 4},
-        {-11, 5, 4}, {3, 1, 0}, {-3, 1, 0}, {0, 0, 0}, {9, 0, 0}, {-9, 0, 0},
-        {2147483647, 10, 7}, {-2147483647 - 1, 10, 2},
+        {0, 5, 0},  {4, 5, 4},  {5, 5, 0},   {7, 5, 2},           {-1, 5, 4},
+        {-5, 5, 0}, {-6, 5, 4}, {-11, 5, 4}, {3, 1, 0},           {-3, 1, 0},
+        {0, 0, 0},  {9, 0, 0},  {-9, 0, 0},  {2147483647, 10, 7}, {-2147483647 - 1, 10, 2},
     };
     for (const Case& c : cases) EXPECT_EQ(WrapIndex(c.i, c.n), c.expected) << c.i << " mod " << c.n;
 }
@@ -79,10 +79,10 @@ TEST(NearestNode, SkipsMissingKeepsFirstOnTiesAndFallsBackToZero) {
 TEST(NearestNode, TrafficScoringPenalisesNodesBehind) {
     const Vec3 p{0, 0, 0}, f{0, 0, 1};
     EXPECT_FLOAT_EQ(TrafficAheadScore({0, 0, 5}, p, f), 5.0f);
-    EXPECT_FLOAT_EQ(TrafficAheadScore({5, 0, 0}, p, f), 5.0f);        // exactly 90 degrees: no penalty
+    EXPECT_FLOAT_EQ(TrafficAheadScore({5, 0, 0}, p, f), 5.0f);  // exactly 90 degrees: no penalty
     EXPECT_FLOAT_EQ(TrafficAheadScore({5, 0, -0.01f}, p, f), 5.00001f + 1000.0f);
     EXPECT_FLOAT_EQ(TrafficAheadScore({0, 0, -2}, p, f), 1002.0f);
-    EXPECT_FLOAT_EQ(TrafficAheadScore(p, p, f), 0.0f);                // on the car: angle 0
+    EXPECT_FLOAT_EQ(TrafficAheadScore(p, p, f), 0.0f);  // on the car: angle 0
 
     // A near node behind loses to a far node ahead; a node behind still wins when alone.
     Nodes nodes{{Vec3{0, 0, -2}, Vec3{0, 0, 40}, Vec3{30, 0, 1}}};
@@ -100,8 +100,8 @@ TEST(NearestNode, PoliceScoringWeighsAngleAndDegenerateForward) {
     EXPECT_NEAR(PoliceAheadScore(at121, p, f), 10.0f + 0.12f * 121.0f + 20.0f, 1e-2f);
     Vec3 at119{std::sin(119.0f * eng::kDeg2Rad) * 10, 0, std::cos(119.0f * eng::kDeg2Rad) * 10};
     EXPECT_NEAR(PoliceAheadScore(at119, p, f), 10.0f + 0.12f * 119.0f, 1e-2f);
-    EXPECT_NEAR(PoliceAheadScore({0, 0, -10}, p, {0, 0, 0}), 10.0f, 1e-5f);       // no forward: distance
-    EXPECT_NEAR(PoliceAheadScore({0, 0, -10}, p, {0, 0, 0.03f}), 10.0f, 1e-5f);   // |f|^2 <= 0.001
+    EXPECT_NEAR(PoliceAheadScore({0, 0, -10}, p, {0, 0, 0}), 10.0f, 1e-5f);      // no forward: distance
+    EXPECT_NEAR(PoliceAheadScore({0, 0, -10}, p, {0, 0, 0.03f}), 10.0f, 1e-5f);  // |f|^2 <= 0.001
     EXPECT_GT(PoliceAheadScore({0, 0, -10}, p, {0, 0, 0.04f}), 10.0f + 20.0f);
     EXPECT_FLOAT_EQ(PoliceAheadScore(p, p, f), 0.0f);
 

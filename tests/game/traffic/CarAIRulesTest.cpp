@@ -38,7 +38,8 @@ TEST(CarAICorner, NinetyDegreeBendLimitsAndBraking) {
     };
     // 20 m: sharpness 0.7 -> lerp(50, 8, 0.7) = 20.6; 30 m: faded to 32.36 and still within
     // 1.2 x 25 = 30 m; 31 m: beyond the braking reach although the limit still fades.
-    const Case cases[] = {{20.0f, 20.6f, true}, {30.0f, 32.36f, false}, {31.0f, 50.0f + (20.6f - 50.0f) * 0.52f, false}};
+    const Case cases[] = {
+        {20.0f, 20.6f, true}, {30.0f, 32.36f, false}, {31.0f, 50.0f + (20.6f - 50.0f) * 0.52f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bendAt);
         auto pts = bendAhead(c.bendAt);
@@ -47,17 +48,22 @@ TEST(CarAICorner, NinetyDegreeBendLimitsAndBraking) {
         EXPECT_NEAR(a.distanceToMaxCorner, c.bendAt, 1e-3f);
         float L = CornerSpeedLimit(kDefaults, a.maxCornerAngle, a.totalPathCurvature, a.distanceToMaxCorner);
         EXPECT_NEAR(L, c.limit, 0.01f);
-        EXPECT_EQ(ShouldBrakeForCorner(kDefaults, a.maxCornerAngle, a.distanceToMaxCorner, 30.0f, L), c.brakesAt30);
+        EXPECT_EQ(ShouldBrakeForCorner(kDefaults, a.maxCornerAngle, a.distanceToMaxCorner, 30.0f, L),
+                  c.brakesAt30);
     }
 }
 
 TEST(CarAICorner, BrakingReachEndsAtThirtyMetres) {
     auto at30 = AnalysePath(bendAhead(30.0f), 5);
     auto at31 = AnalysePath(bendAhead(31.0f), 5);
-    float L30 = CornerSpeedLimit(kDefaults, at30.maxCornerAngle, at30.totalPathCurvature, at30.distanceToMaxCorner);
-    float L31 = CornerSpeedLimit(kDefaults, at31.maxCornerAngle, at31.totalPathCurvature, at31.distanceToMaxCorner);
-    EXPECT_TRUE(ShouldBrakeForCorner(kDefaults, at30.maxCornerAngle, at30.distanceToMaxCorner, L30 + 3.5f, L30));
-    EXPECT_FALSE(ShouldBrakeForCorner(kDefaults, at30.maxCornerAngle, at30.distanceToMaxCorner, L30 + 3.0f, L30));
+    float L30 =
+        CornerSpeedLimit(kDefaults, at30.maxCornerAngle, at30.totalPathCurvature, at30.distanceToMaxCorner);
+    float L31 =
+        CornerSpeedLimit(kDefaults, at31.maxCornerAngle, at31.totalPathCurvature, at31.distanceToMaxCorner);
+    EXPECT_TRUE(
+        ShouldBrakeForCorner(kDefaults, at30.maxCornerAngle, at30.distanceToMaxCorner, L30 + 3.5f, L30));
+    EXPECT_FALSE(
+        ShouldBrakeForCorner(kDefaults, at30.maxCornerAngle, at30.distanceToMaxCorner, L30 + 3.0f, L30));
     EXPECT_FALSE(ShouldBrakeForCorner(kDefaults, at31.maxCornerAngle, at31.distanceToMaxCorner, 50.0f, L31));
     // Beyond 1.5 x 25 m the corner no longer limits at all.
     EXPECT_FLOAT_EQ(CornerSpeedLimit(kDefaults, 90.0f, 90.0f, 37.5f), 50.0f);
@@ -85,7 +91,8 @@ TEST(CarAICorner, StraightRoadAndWindingRoad) {
     for (int i = 0; i < 7; ++i) straight.push_back({0, 0, 10.0f * static_cast<float>(i)});
     auto s = AnalysePath(straight, 5);
     EXPECT_LT(s.maxCornerAngle, kDefaults.cornerAngleThreshold);
-    EXPECT_FLOAT_EQ(CornerSpeedLimit(kDefaults, s.maxCornerAngle, s.totalPathCurvature, s.distanceToMaxCorner), 50.0f);
+    EXPECT_FLOAT_EQ(
+        CornerSpeedLimit(kDefaults, s.maxCornerAngle, s.totalPathCurvature, s.distanceToMaxCorner), 50.0f);
     // Five 25 degree bends: each mild (sharpness 0.05) but winding 0.7 x (125-20)/160 dominates.
     float L = CornerSpeedLimit(kDefaults, 25.0f, 125.0f, 10.0f);
     EXPECT_NEAR(L, 50.0f - 42.0f * (0.7f * 105.0f / 160.0f), 1e-3f);
@@ -144,8 +151,11 @@ TEST(CarAIFollow, GapAndBrakeShare) {
     };
     const float B = kDefaults.brakeForce;
     // Static obstacle: brake k x brakeForce, braking from k > 0.3.
-    const Case statics[] = {{0.0f, 10.0f, 0.0f, false}, {0.0f, 7.0f, 0.5f * B, true}, {0.0f, 4.0f, B, true},
-                            {40.0f, 10.0f, 0.5f * B, true}, {0.0f, 8.5f, 0.25f * B, false}};
+    const Case statics[] = {{0.0f, 10.0f, 0.0f, false},
+                            {0.0f, 7.0f, 0.5f * B, true},
+                            {0.0f, 4.0f, B, true},
+                            {40.0f, 10.0f, 0.5f * B, true},
+                            {0.0f, 8.5f, 0.25f * B, false}};
     for (const Case& c : statics) {
         SCOPED_TRACE(testing::Message() << "v=" << c.v << " d=" << c.dist);
         DriveTargets t{500.0f, 0.0f, false};
@@ -170,8 +180,9 @@ TEST(CarAIFollow, MovingObstacle) {
         float v, L, dist;
         bool accelerates;
     };
-    const Pull pulls[] = {{40.0f, 50.0f, 9.0f, true}, {42.4f, 50.0f, 9.0f, true}, {42.5f, 50.0f, 9.0f, false},
-                          {25.0f, 20.6f, 9.0f, false}, {20.0f, 20.6f, 9.0f, true}, {20.0f, 50.0f, 8.0f, false}};
+    const Pull pulls[] = {{40.0f, 50.0f, 9.0f, true},  {42.4f, 50.0f, 9.0f, true},
+                          {42.5f, 50.0f, 9.0f, false}, {25.0f, 20.6f, 9.0f, false},
+                          {20.0f, 20.6f, 9.0f, true},  {20.0f, 50.0f, 8.0f, false}};
     for (const Pull& p : pulls) {
         SCOPED_TRACE(testing::Message() << "v=" << p.v << " L=" << p.L << " d=" << p.dist);
         DriveTargets u{111.0f, 222.0f, true};
@@ -227,13 +238,11 @@ TEST(CarAIPeople, PlayerWatching) {
         bool watching;
     };
     const Case cases[] = {
-        {90.0f, {0, 0, 1}, false},                  // far, in view
-        {60.0f, {0, 0, -1}, false},                 // facing away (180)
-        {60.0f, dir(150.0f), false},
-        {60.0f, dir(120.5f), false},                // just beyond 120
-        {60.0f, dir(119.5f), true},                 // just inside
-        {79.9f, {0, 0, 1}, true},
-        {40.0f, {0, 0, -1}, true},                  // close: whichever way the player faces
+        {90.0f, {0, 0, 1}, false},                                 // far, in view
+        {60.0f, {0, 0, -1}, false},                                // facing away (180)
+        {60.0f, dir(150.0f), false}, {60.0f, dir(120.5f), false},  // just beyond 120
+        {60.0f, dir(119.5f), true},                                // just inside
+        {79.9f, {0, 0, 1}, true},    {40.0f, {0, 0, -1}, true},    // close: whichever way the player faces
         {40.0f, {0, 0, 1}, true},
     };
     for (const Case& c : cases) {
@@ -253,12 +262,11 @@ TEST(CarAIUnstick, OvertakeConditionsAndSide) {
         int side;
     };
     const Case cases[] = {
-        {true, 5.0f, 3.0f, 3.0f, false, 1},   // 3 m each side: no room
-        {true, 9.0f, 10.0f, 10.0f, false, 1}, // wall at 9 > 0.8 x 10
-        {true, 8.0f, 10.0f, 10.0f, true, 1},  // at 8 it may; equal room goes right
-        {true, 5.0f, 6.0f, 3.9f, true, -1},   // more room on the left
-        {true, 5.0f, 3.9f, 4.0f, true, 1},
-        {false, 1.0f, 10.0f, 10.0f, false, 1},
+        {true, 5.0f, 3.0f, 3.0f, false, 1},    // 3 m each side: no room
+        {true, 9.0f, 10.0f, 10.0f, false, 1},  // wall at 9 > 0.8 x 10
+        {true, 8.0f, 10.0f, 10.0f, true, 1},   // at 8 it may; equal room goes right
+        {true, 5.0f, 6.0f, 3.9f, true, -1},    // more room on the left
+        {true, 5.0f, 3.9f, 4.0f, true, 1},    {false, 1.0f, 10.0f, 10.0f, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "d=" << c.dist << " l=" << c.left << " r=" << c.right);
@@ -364,9 +372,9 @@ TEST(CarAIControls, SmoothingRatesAndMotorCut) {
 
 TEST(CarAIProgress, WaypointPassedAndRayLengths) {
     Vec3 prev{0, 0, 0}, n{0, 0, 20};
-    EXPECT_TRUE(WaypointPassed(kDefaults, n, prev, {0, 0, 15.1f}, Vec3::forward()));   // within 5
+    EXPECT_TRUE(WaypointPassed(kDefaults, n, prev, {0, 0, 15.1f}, Vec3::forward()));  // within 5
     EXPECT_FALSE(WaypointPassed(kDefaults, n, prev, {0, 0, 14.9f}, Vec3::forward()));
-    EXPECT_TRUE(WaypointPassed(kDefaults, n, prev, {-3, 0, 15}, {0, 0, -1}));         // near, seen behind
+    EXPECT_TRUE(WaypointPassed(kDefaults, n, prev, {-3, 0, 15}, {0, 0, -1}));          // near, seen behind
     EXPECT_TRUE(WaypointPassed(kDefaults, n, prev, {30, 0, 20.5f}, Vec3::forward()));  // beyond its line
     EXPECT_FLOAT_EQ(DistanceToSegment({31, 0, 10}, prev, n), 31.0f);
     EXPECT_FLOAT_EQ(DistanceToSegment({0, 0, -3}, prev, n), 3.0f);

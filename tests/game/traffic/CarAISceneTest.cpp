@@ -39,12 +39,15 @@ protected:
             each();
         }
     }
-    static float kmh(eng::SceneObject* car) { return car->getComponent<eng::RigidBody>()->velocity().length() * 3.6f; }
+    static float kmh(eng::SceneObject* car) {
+        return car->getComponent<eng::RigidBody>()->velocity().length() * 3.6f;
+    }
 };
 
 TEST_F(CarAIScene, DrivesTheLoopAndSlowsForCorners) {
     TrafficTrack track = makeRectLoop(world, 60.0f, 40.0f);
-    eng::SceneObject* car = makeTrafficCar(world, "Car A", track.points[1], yawFacing(track.points[1], track.points[2]));
+    eng::SceneObject* car =
+        makeTrafficCar(world, "Car A", track.points[1], yawFacing(track.points[1], track.points[2]));
     CarAI* ai = car->getComponent<CarAI>();
     int advances = 0, lastNode = -1;
     float worstOffRoad = 0.0f, topSpeed = 0.0f, cornerSpeed = 1e9f;
@@ -137,7 +140,8 @@ TEST_F(CarAIScene, FollowsASlowerCarWithoutHittingIt) {
     float closest = 1e9f;
     runWatching(25.0f, [&] {
         followed |= ai->currentState == "FOLLOWING";
-        sawMovingObstacle |= ai->isObstacleMoving && ai->obstacleBody.get() == lead->getComponent<eng::RigidBody>();
+        sawMovingObstacle |=
+            ai->isObstacleMoving && ai->obstacleBody.get() == lead->getComponent<eng::RigidBody>();
         closest = std::min(closest, Vec3::distance(car->position(), lead->position()));
     });
     EXPECT_TRUE(followed);
@@ -206,7 +210,9 @@ TEST_P(CarAIBoxedIn, TeleportsOnlyWhenThePlayerCannotSee) {
         ASSERT_GE(target, 0);
         Vec3 wp = track.points[target];
         EXPECT_LT(Vec3::distance(car->position(), wp), 3.0f);
-        EXPECT_GT(Vec3::dot(car->forward(), (track.points[(target + 1) % track.points.size()] - wp).normalized()), 0.95f);
+        EXPECT_GT(
+            Vec3::dot(car->forward(), (track.points[(target + 1) % track.points.size()] - wp).normalized()),
+            0.95f);
     } else {
         EXPECT_LT(Vec3::distance(car->position(), {kLane, 0, -150}), 1.0f);
         // It waits and tries again 4 s later.
@@ -239,7 +245,8 @@ TEST_F(CarAIScene, EveryWaypointOccupiedTeleportsToTheNextOne) {
     run(0.02f);
     // A parked "Car" box on every waypoint.
     for (size_t i = 0; i < track.points.size(); ++i) {
-        eng::SceneObject* parked = wall(world, "Parked " + std::to_string(i), track.points[i] + Vec3{0, 1, 0}, {1, 1, 1});
+        eng::SceneObject* parked =
+            wall(world, "Parked " + std::to_string(i), track.points[i] + Vec3{0, 1, 0}, {1, 1, 1});
         parked->tag = "Car";
     }
     int next = ai->currentNode;
@@ -296,7 +303,8 @@ TEST_F(CarAIScene, AnEmptyWaypointRootSwitchesOff) {
 
 TEST_F(CarAIScene, FarOffTheRoadItPicksTheBestWaypointAhead) {
     TrafficTrack track = makeRectLoop(world, 60.0f, 40.0f);
-    eng::SceneObject* car = makeTrafficCar(world, "Car", track.points[1], yawFacing(track.points[1], track.points[2]));
+    eng::SceneObject* car =
+        makeTrafficCar(world, "Car", track.points[1], yawFacing(track.points[1], track.points[2]));
     CarAI* ai = car->getComponent<CarAI>();
     run(0.02f);
     // Dropped 31 m east of its segment on the west side, still facing north: the nearest waypoint

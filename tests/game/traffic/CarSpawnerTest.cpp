@@ -41,7 +41,8 @@ protected:
         spawner->maxCars = 10;
     }
     eng::SceneObject* point(const Vec3& p, float yaw = 0.0f) {
-        eng::SceneObject* o = world.createObject("CarWayPoint (" + std::to_string(points->childCount()) + ")", points);
+        eng::SceneObject* o =
+            world.createObject("CarWayPoint (" + std::to_string(points->childCount()) + ")", points);
         o->setPositionAndRotation(p, eng::Quat::euler(0, yaw, 0));
         return o;
     }

@@ -24,28 +24,31 @@ struct SoakStats {
     long advances = 0;
     int teleports = 0;
     int overtakes = 0;
-    float worstOffRoad = 0.0f;    // largest distance from the road of any car at any sample
-    int carsFarOffAtEnd = 0;      // cars more than farOff from the road at the end
-    float secondsFarOff = 0.0f;   // car-seconds spent more than farOff from the road
+    float worstOffRoad = 0.0f;   // largest distance from the road of any car at any sample
+    int carsFarOffAtEnd = 0;     // cars more than farOff from the road at the end
+    float secondsFarOff = 0.0f;  // car-seconds spent more than farOff from the road
     // spawner
     int maxCarCount = 0;
     int spawns = 0;
-    int ringViolations = 0;       // spawns outside 150..200 m of the player
-    int countViolations = 0;      // carCount above maxCars, or more tracked cars than maxCars
-    int removalViolations = 0;    // a tracked car found beyond 200 m right after a removal pass
+    int ringViolations = 0;     // spawns outside 150..200 m of the player
+    int countViolations = 0;    // carCount above maxCars, or more tracked cars than maxCars
+    int removalViolations = 0;  // a tracked car found beyond 200 m right after a removal pass
     double simSeconds = 0.0;
 
     float progressShare() const { return windows ? static_cast<float>(progressingWindows) / windows : 0.0f; }
     void print(const char* title) const {
         std::printf(
-            "%s: %.0f s simulated, %d cars seen, progress %.1f%% of %ld car-windows (10 s), %ld waypoint advances,\n"
-            "  %d teleports, %d overtakes, worst off-road %.1f m, %.1f car-s beyond 10 m, %d cars far off at end\n",
+            "%s: %.0f s simulated, %d cars seen, progress %.1f%% of %ld car-windows (10 s), %ld waypoint "
+            "advances,\n"
+            "  %d teleports, %d overtakes, worst off-road %.1f m, %.1f car-s beyond 10 m, %d cars far off at "
+            "end\n",
             title, simSeconds, carsSeen, 100.0f * progressShare(), windows, advances, teleports, overtakes,
             worstOffRoad, secondsFarOff, carsFarOffAtEnd);
         if (spawns || maxCarCount)
-            std::printf("  spawner: %d spawns, max carCount %d, ring violations %d, count violations %d, "
-                        "removal violations %d\n",
-                        spawns, maxCarCount, ringViolations, countViolations, removalViolations);
+            std::printf(
+                "  spawner: %d spawns, max carCount %d, ring violations %d, count violations %d, "
+                "removal violations %d\n",
+                spawns, maxCarCount, ringViolations, countViolations, removalViolations);
     }
 };
 
@@ -119,7 +122,8 @@ private:
     void observeSpawner(float despawnTimerBefore) {
         CarSpawner& s = *spawner;
         stats_.maxCarCount = std::max(stats_.maxCarCount, s.carCount);
-        if (s.carCount > s.maxCars || static_cast<int>(s.activeCars.size()) > s.maxCars) ++stats_.countViolations;
+        if (s.carCount > s.maxCars || static_cast<int>(s.activeCars.size()) > s.maxCars)
+            ++stats_.countViolations;
         eng::SceneObject* p = s.player.get();
         // New entries: their spawn point must lie in the ring.
         for (auto& [id, e] : s.activeCars) {
@@ -138,7 +142,8 @@ private:
         if (removalRan && p) {
             for (auto& [id, e] : s.activeCars)
                 if (eng::SceneObject* c = e.car.get())
-                    if (!c->pendingDestroy() && (c->position() - p->position()).sqrLength() > s.maxSpawnDistanceSqr)
+                    if (!c->pendingDestroy() &&
+                        (c->position() - p->position()).sqrLength() > s.maxSpawnDistanceSqr)
                         ++stats_.removalViolations;
         }
     }

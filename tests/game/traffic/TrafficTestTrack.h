@@ -84,7 +84,8 @@ inline eng::SceneObject* makeTrafficCar(eng::World& w, const std::string& name, 
     box->setCenter({0.0f, 0.9f, 0.0f});
     auto* ai = car->addComponent<CarAI>();
     const char* names[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
-    const eng::Vec3 at[4] = {{-0.8f, 0.56f, 1.35f}, {0.8f, 0.56f, 1.35f}, {-0.8f, 0.56f, -1.35f}, {0.8f, 0.56f, -1.35f}};
+    const eng::Vec3 at[4] = {
+        {-0.8f, 0.56f, 1.35f}, {0.8f, 0.56f, 1.35f}, {-0.8f, 0.56f, -1.35f}, {0.8f, 0.56f, -1.35f}};
     eng::Ref<eng::Wheel>* slots[4] = {&ai->frontLeftWheel, &ai->frontRightWheel, &ai->rearLeftWheel,
                                       &ai->rearRightWheel};
     for (int i = 0; i < 4; ++i) {

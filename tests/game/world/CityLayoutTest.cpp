@@ -1,7 +1,5 @@
 // The generated city: the road loop, its spacing and lanes, the police graph over it, buildings,
 // furniture, pedestrian waypoints, the garage and the spawn points, for several seeds.
-#include "game/world/CityLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "engine/core/MathUtil.h"
 #include "game/road/RoadGraph.h"
+#include "game/world/CityLayout.h"
 
 namespace taxi {
 namespace {
@@ -79,7 +78,8 @@ TEST_P(CityLayoutSeeds, RoadWaypointsDriveTheRightHandLaneOfCarriageways) {
         // On a street: the centre line lies laneOffset to the left of the direction of travel.
         // Direction of travel along the street (the last one before a junction looks back).
         const RoadWaypoint& next = city.roadWaypoints[(i + 1) % n];
-        Vec3 dir = next.junction ? a.position - city.roadWaypoints[(i + n - 1) % n].position : next.position - a.position;
+        Vec3 dir = next.junction ? a.position - city.roadWaypoints[(i + n - 1) % n].position
+                                 : next.position - a.position;
         Vec3 right = Vec3::cross(Vec3::up(), dir).normalized();
         for (const CityStreet& s : city.streets) {
             if (!s.carriageway.contains(a.position)) continue;
@@ -111,7 +111,9 @@ float distanceToSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
 }
 
 bool segmentsCross(const Vec3& a, const Vec3& b, const Vec3& p, const Vec3& q) {
-    auto side = [](const Vec3& o, const Vec3& u, const Vec3& v) { return (u.x - o.x) * (v.z - o.z) - (u.z - o.z) * (v.x - o.x); };
+    auto side = [](const Vec3& o, const Vec3& u, const Vec3& v) {
+        return (u.x - o.x) * (v.z - o.z) - (u.z - o.z) * (v.x - o.x);
+    };
     float d1 = side(p, q, a), d2 = side(p, q, b), d3 = side(a, b, p), d4 = side(a, b, q);
     return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)) && d1 != 0 && d2 != 0 && d3 != 0 && d4 != 0;
 }
@@ -126,7 +128,8 @@ TEST_P(CityLayoutSeeds, LoopNeverCrossesItselfAndLeavesThePlayersLaneFree) {
     std::vector<int> passes(city.junctions.size(), 0);
     for (const RoadWaypoint& p : w)
         if (p.junction)
-            for (size_t j = 0; j < city.junctions.size(); ++j) passes[j] += city.junctions[j].area.contains(p.position);
+            for (size_t j = 0; j < city.junctions.size(); ++j)
+                passes[j] += city.junctions[j].area.contains(p.position);
     int passed = 0;
     for (size_t j = 0; j < passes.size(); ++j) {
         EXPECT_LE(passes[j], 1) << "junction " << j;
@@ -136,7 +139,8 @@ TEST_P(CityLayoutSeeds, LoopNeverCrossesItselfAndLeavesThePlayersLaneFree) {
     for (int i = 0; i < n; ++i)
         for (int k = i + 2; k < n; ++k) {
             if (i == 0 && k == n - 1) continue;  // neighbours across the loop's end
-            ASSERT_FALSE(segmentsCross(w[i].position, w[(i + 1) % n].position, w[k].position, w[(k + 1) % n].position))
+            ASSERT_FALSE(
+                segmentsCross(w[i].position, w[(i + 1) % n].position, w[k].position, w[(k + 1) % n].position))
                 << "legs " << i << " and " << k;
         }
     // No leg of the loop passes the parked player car within the reach of a traffic car's side
@@ -203,17 +207,20 @@ TEST_P(CityLayoutSeeds, NothingSolidStandsWithinTheTrafficsSensorBand) {
     const int n = static_cast<int>(w.size());
     auto loopDistance = [&](const Vec3& p) {
         float best = 1e30f;
-        for (int i = 0; i < n; ++i) best = std::min(best, distanceToSegment({p.x, 0, p.z}, w[i].position, w[(i + 1) % n].position));
+        for (int i = 0; i < n; ++i)
+            best = std::min(best, distanceToSegment({p.x, 0, p.z}, w[i].position, w[(i + 1) % n].position));
         return best;
     };
     for (const StreetFurniture& f : city.furniture)
-        EXPECT_GE(loopDistance(f.position), 4.6f) << "furniture " << static_cast<int>(f.kind) << " at " << f.position.x << "," << f.position.z;
+        EXPECT_GE(loopDistance(f.position), 4.6f)
+            << "furniture " << static_cast<int>(f.kind) << " at " << f.position.x << "," << f.position.z;
     for (size_t b = 0; b < city.buildings.size(); ++b) {
         const CityRect& r = city.buildings[b].footprint;
         for (int i = 0; i < n; ++i)
             for (float t : {0.0f, 0.25f, 0.5f, 0.75f}) {
                 Vec3 p = Vec3::lerp(w[i].position, w[(i + 1) % n].position, t);
-                float dx = std::max({r.minX - p.x, 0.0f, p.x - r.maxX}), dz = std::max({r.minZ - p.z, 0.0f, p.z - r.maxZ});
+                float dx = std::max({r.minX - p.x, 0.0f, p.x - r.maxX}),
+                      dz = std::max({r.minZ - p.z, 0.0f, p.z - r.maxZ});
                 ASSERT_GE(std::sqrt(dx * dx + dz * dz), 5.5f) << "building " << b << ", leg " << i;
             }
     }
@@ -302,12 +309,14 @@ TEST_P(CityLayoutSeeds, GarageStationAndSpawns) {
     EXPECT_EQ(city.buildingAt(city.playerFootSpawn.position, 0.5f), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, CityLayoutSeeds, ::testing::Values(CityLayout::kDefaultSeed, 1, 2, 77, 90210));
+INSTANTIATE_TEST_SUITE_P(Seeds, CityLayoutSeeds,
+                         ::testing::Values(CityLayout::kDefaultSeed, 1, 2, 77, 90210));
 
 TEST(CityLayout, SameSeedSameCityOtherSeedOtherCity) {
     CityLayout a = CityLayout::Generate(), b = CityLayout::Generate(CityLayout::kDefaultSeed);
     ASSERT_EQ(a.roadWaypoints.size(), b.roadWaypoints.size());
-    for (size_t i = 0; i < a.roadWaypoints.size(); ++i) ASSERT_EQ(a.roadWaypoints[i].position, b.roadWaypoints[i].position);
+    for (size_t i = 0; i < a.roadWaypoints.size(); ++i)
+        ASSERT_EQ(a.roadWaypoints[i].position, b.roadWaypoints[i].position);
     ASSERT_EQ(a.buildings.size(), b.buildings.size());
     for (size_t i = 0; i < a.buildings.size(); ++i) {
         EXPECT_EQ(a.buildings[i].height, b.buildings[i].height);
@@ -322,10 +331,12 @@ TEST(CityLayout, SegmentBlockedByBuildingBoxesOnly) {
     CityLayout city = CityLayout::Generate();
     const CityBuilding& b = city.buildings[0];
     Vec3 c = b.footprint.center(1.0f);
-    EXPECT_TRUE(city.segmentBlocked(c - Vec3{b.footprint.width(), 0, 0}, c + Vec3{b.footprint.width(), 0, 0}));
+    EXPECT_TRUE(
+        city.segmentBlocked(c - Vec3{b.footprint.width(), 0, 0}, c + Vec3{b.footprint.width(), 0, 0}));
     EXPECT_FALSE(city.segmentBlocked(Vec3{c.x - 50, 200, c.z}, Vec3{c.x + 50, 200, c.z}));  // above the roofs
     const CityRect& road = city.streets[0].carriageway;
-    EXPECT_FALSE(city.segmentBlocked(Vec3{road.minX, 1, road.center().z}, Vec3{road.maxX, 1, road.center().z}));
+    EXPECT_FALSE(
+        city.segmentBlocked(Vec3{road.minX, 1, road.center().z}, Vec3{road.maxX, 1, road.center().z}));
 }
 
 }  // namespace

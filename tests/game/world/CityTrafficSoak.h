@@ -50,12 +50,12 @@ struct CitySoakOptions {
 
 struct CitySoakResult {
     SoakStats stats;
-    long standingSamples = 0;          // car samples (once a second) below 1 m/s
-    long standingInJunction = 0;       // of them, inside a junction square (grown by 4 m)
+    long standingSamples = 0;     // car samples (once a second) below 1 m/s
+    long standingInJunction = 0;  // of them, inside a junction square (grown by 4 m)
     long samples = 0;
-    long onPavement = 0;               // car samples more than 0.5 m beyond the kerb
-    long nearPlayer = 0;               // car samples within 100 m of the player
-    long offLane = 0;                  // car samples more than 2.5 m from the loop's line
+    long onPavement = 0;  // car samples more than 0.5 m beyond the kerb
+    long nearPlayer = 0;  // car samples within 100 m of the player
+    long offLane = 0;     // car samples more than 2.5 m from the loop's line
     float worstOffLane = 0.0f;
     long seconds = 0;
     int waypoints = 0;
@@ -63,19 +63,25 @@ struct CitySoakResult {
     std::map<std::string, long> standingWhy;
     void print(const char* title) const {
         stats.print(title);
-        std::printf("  %d road waypoints; standing %.1f%% of car-seconds, %.1f%% of car-seconds standing in junctions, "
-                    "%.1f%% beyond the kerb\n",
-                    waypoints, samples ? 100.0 * standingSamples / samples : 0.0,
-                    samples ? 100.0 * standingInJunction / samples : 0.0, samples ? 100.0 * onPavement / samples : 0.0);
-        std::printf("  on average %.1f cars within 100 m of the player; %.1f%% of car-seconds more than 2.5 m off the "
-                    "loop's line (worst %.1f m)\n",
-                    seconds ? static_cast<double>(nearPlayer) / seconds : 0.0, samples ? 100.0 * offLane / samples : 0.0,
-                    worstOffLane);
+        std::printf(
+            "  %d road waypoints; standing %.1f%% of car-seconds, %.1f%% of car-seconds standing in "
+            "junctions, "
+            "%.1f%% beyond the kerb\n",
+            waypoints, samples ? 100.0 * standingSamples / samples : 0.0,
+            samples ? 100.0 * standingInJunction / samples : 0.0,
+            samples ? 100.0 * onPavement / samples : 0.0);
+        std::printf(
+            "  on average %.1f cars within 100 m of the player; %.1f%% of car-seconds more than 2.5 m off "
+            "the "
+            "loop's line (worst %.1f m)\n",
+            seconds ? static_cast<double>(nearPlayer) / seconds : 0.0,
+            samples ? 100.0 * offLane / samples : 0.0, worstOffLane);
         std::vector<std::pair<long, std::string>> why;
         for (const auto& [k, v] : standingWhy) why.push_back({v, k});
         std::sort(why.rbegin(), why.rend());
         std::printf("  standing because:");
-        for (size_t i = 0; i < why.size() && i < 8; ++i) std::printf(" %s %ld;", why[i].second.c_str(), why[i].first);
+        for (size_t i = 0; i < why.size() && i < 8; ++i)
+            std::printf(" %s %ld;", why[i].second.c_str(), why[i].first);
         std::printf("\n");
     }
 };
@@ -144,7 +150,8 @@ public:
             if (frame++ % 50 != 0) return;
             ++r.seconds;
             for (CarAI* ai : world_->findObjectsOfType<CarAI>()) {
-                if (eng::Vec3::distance(ai->object().position(), player_->position()) < 100.0f) ++r.nearPlayer;
+                if (eng::Vec3::distance(ai->object().position(), player_->position()) < 100.0f)
+                    ++r.nearPlayer;
                 eng::RigidBody* b = ai->rb.get();
                 if (!b) continue;
                 ++r.samples;
@@ -169,14 +176,16 @@ public:
     // A plain-text picture of the moment for plotting: the carriageways, the loop, the player and
     // every traffic car with its speed and what it does.
     void dump(std::FILE* f) {
-        for (const CityRect& r : layout_.carriageways) std::fprintf(f, "R %.1f %.1f %.1f %.1f\n", r.minX, r.minZ, r.maxX, r.maxZ);
-        for (const RoadWaypoint& w : layout_.roadWaypoints) std::fprintf(f, "W %.2f %.2f\n", w.position.x, w.position.z);
+        for (const CityRect& r : layout_.carriageways)
+            std::fprintf(f, "R %.1f %.1f %.1f %.1f\n", r.minX, r.minZ, r.maxX, r.maxZ);
+        for (const RoadWaypoint& w : layout_.roadWaypoints)
+            std::fprintf(f, "W %.2f %.2f\n", w.position.x, w.position.z);
         if (player_) std::fprintf(f, "P %.1f %.1f\n", player_->position().x, player_->position().z);
         for (CarAI* ai : world_->findObjectsOfType<CarAI>()) {
             eng::Vec3 p = ai->object().position(), fw = ai->object().forward();
             eng::RigidBody* b = ai->rb.get();
-            std::fprintf(f, "C %.2f %.2f %.2f %.2f %.2f %s\n", p.x, p.z, fw.x, fw.z, b ? b->velocity().length() : 0.0f,
-                         why(*ai).c_str());
+            std::fprintf(f, "C %.2f %.2f %.2f %.2f %.2f %s\n", p.x, p.z, fw.x, fw.z,
+                         b ? b->velocity().length() : 0.0f, why(*ai).c_str());
         }
     }
 
@@ -204,8 +213,8 @@ private:
         for (int i = 0; i < count; ++i) {
             size_t k = static_cast<size_t>(i) * w.size() / static_cast<size_t>(count);
             const RoadWaypoint& p = w[k];
-            world_->instantiate(*templates[static_cast<size_t>(i) % templates.size()], p.position + eng::Vec3{0, 0.05f, 0},
-                                eng::Quat::euler(0, p.yaw, 0));
+            world_->instantiate(*templates[static_cast<size_t>(i) % templates.size()],
+                                p.position + eng::Vec3{0, 0.05f, 0}, eng::Quat::euler(0, p.yaw, 0));
         }
     }
 
@@ -220,8 +229,9 @@ private:
         float best = 1e30f;
         for (float off : carai::kRayOffsets) {
             eng::Vec3 dir = eng::Quat::angleAxis(off, eng::Vec3::up()) * self.forward();
-            for (const eng::RaycastHit& h : eng::Physics::raycastAll(origin, dir, carai::RayLength(ai, off, 0.0f),
-                                                                     eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore)) {
+            for (const eng::RaycastHit& h :
+                 eng::Physics::raycastAll(origin, dir, carai::RayLength(ai, off, 0.0f),
+                                          eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore)) {
                 const eng::SceneObject* o = h.object();
                 if (!o || o->isChildOf(&self) || h.normal.y > 0.7f || h.distance >= best) continue;
                 best = h.distance;
@@ -238,7 +248,8 @@ private:
         const size_t n = w.size();
         if (n < 2) return player_->position();
         if (loopLength_ <= 0.0f)
-            for (size_t i = 0; i < n; ++i) loopLength_ += eng::Vec3::distance(w[i].position, w[(i + 1) % n].position);
+            for (size_t i = 0; i < n; ++i)
+                loopLength_ += eng::Vec3::distance(w[i].position, w[(i + 1) % n].position);
         float s = std::fmod(metres, loopLength_);
         for (size_t i = 0; i < n; ++i) {
             eng::Vec3 a = w[i].position, b = w[(i + 1) % n].position;

@@ -32,7 +32,8 @@ TEST_P(CityTrafficSoakTest, ThirtyCarsRoundThePlayer) {
     EXPECT_EQ(city.spawner()->maxCars, 30);
     CitySoakResult r = city.run();
     eng::log::setConsoleLevel(eng::LogLevel::Info);
-    r.print(GetParam() > 0.0f ? "city soak, player walking the loop" : "city soak, player standing at the garage");
+    r.print(GetParam() > 0.0f ? "city soak, player walking the loop"
+                              : "city soak, player standing at the garage");
     const SoakStats& s = r.stats;
 
     EXPECT_GT(s.carsSeen, 20);

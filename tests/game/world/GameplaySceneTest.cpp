@@ -170,7 +170,8 @@ TEST_F(City, RoadWaypointsFormOneClosedLoopInNameOrder) {
     ASSERT_EQ(net.FindPath(), r);
     ASSERT_TRUE(net.CollectNodes());
     ASSERT_EQ(net.count(), static_cast<int>(wps.size()));
-    for (int i = 0; i < net.count(); ++i) EXPECT_EQ(net.nodes[static_cast<size_t>(i)].get(), wps[static_cast<size_t>(i)]);
+    for (int i = 0; i < net.count(); ++i)
+        EXPECT_EQ(net.nodes[static_cast<size_t>(i)].get(), wps[static_cast<size_t>(i)]);
     world().destroyImmediate(owner);
 }
 
@@ -185,8 +186,8 @@ TEST_F(City, EveryWaypointLiesOnTheCarriageway) {
         // What the wheels meet there is the road surface (y = 0), not a kerb, block or building.
         // (Cars standing there are moving bodies and do not count.)
         const eng::RaycastHit* ground = nullptr;
-        auto hits = eng::Physics::raycastAll(p + Vec3{0, 8, 0}, Vec3::down(), 20.0f, eng::kDefaultRaycastLayers,
-                                             eng::QueryTriggers::Ignore);
+        auto hits = eng::Physics::raycastAll(p + Vec3{0, 8, 0}, Vec3::down(), 20.0f,
+                                             eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore);
         for (const auto& hit : hits)
             if (!hit.rigidBody) {
                 ground = &hit;

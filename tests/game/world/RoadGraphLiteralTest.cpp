@@ -22,8 +22,8 @@ std::vector<std::vector<int>> asLists(const RoadGraph& g) {
     return out;
 }
 
-void expectSameRoutes(const RoadGraph& g, const literal::Graph& lg, const std::vector<Vec3>& pos, eng::Random& rng,
-                      int pairs) {
+void expectSameRoutes(const RoadGraph& g, const literal::Graph& lg, const std::vector<Vec3>& pos,
+                      eng::Random& rng, int pairs) {
     const int n = static_cast<int>(pos.size());
     for (int k = 0; k < pairs; ++k) {
         int a = rng.range(-1, n + 1), b = rng.range(-1, n + 1);  // a few out of range on purpose
@@ -38,7 +38,8 @@ bool hashedClear(const Vec3& a, const Vec3& b) {
         std::memcpy(&u, &v, sizeof u);
         return u;
     };
-    uint32_t h = bits(a.x) * 73856093u ^ bits(a.z) * 19349663u ^ bits(b.x) * 83492791u ^ bits(b.z) * 2654435761u;
+    uint32_t h =
+        bits(a.x) * 73856093u ^ bits(a.z) * 19349663u ^ bits(b.x) * 83492791u ^ bits(b.z) * 2654435761u;
     return (h >> 7) % 3 != 0;
 }
 
@@ -65,7 +66,8 @@ TEST(RoadGraphLiteral, SameGraphAndRoutesOnRandomGraphs) {
         std::vector<Vec3> pos;
         // Points on a coarse lattice, so that equal distances (ties) are common.
         for (int i = 0; i < n; ++i) {
-            float x = static_cast<float>(rng.range(0, 12)) * 4.0f, z = static_cast<float>(rng.range(0, 12)) * 4.0f;
+            float x = static_cast<float>(rng.range(0, 12)) * 4.0f,
+                  z = static_cast<float>(rng.range(0, 12)) * 4.0f;
             float y = rng.chance(0.2f) ? 3.0f : 0.0f;
             pos.push_back({x, y, z});
         }
