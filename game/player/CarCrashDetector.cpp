@@ -6,9 +6,9 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
-#include "game/player/PlayerHooks.h"
 #include "game/player/PlayerMovement.h"
 #include "game/player/PlayerVoiceLink.h"
+#include "game/signals/GameSignals.h"
 
 namespace taxi {
 
@@ -40,13 +40,14 @@ void CarCrashDetector::HandleCollision(float relativeSpeed, const std::string& o
 }
 
 void CarCrashDetector::tryPoliceHit(float relativeSpeed, int otherLayer, float now) {
-    if (!PlayerHooks::addWanted) return;  // no wanted system
+    GameSignals& signals = GameSignals::of(world());
+    if (!signals.wantedSystemListening()) return;
     if (relativeSpeed < minPoliceHitForce) return;
     if (now - lastPoliceHitTime_ < policeHitCooldown) return;
     int police = eng::Layers::nameToLayer(policeLayerName);
     if (police < 0 || otherLayer != police) return;
     lastPoliceHitTime_ = now;
-    PlayerHooks::addWanted(policeHitWantedStars);
+    signals.policeRammed.invoke(policeHitWantedStars);
 }
 
 }  // namespace taxi

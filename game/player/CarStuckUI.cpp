@@ -6,7 +6,7 @@
 #include "engine/ui/Button.h"
 #include "game/player/CarController.h"
 #include "game/player/EnterCar.h"
-#include "game/player/PlayerHooks.h"
+#include "game/signals/GameSignals.h"
 
 namespace taxi {
 
@@ -43,7 +43,7 @@ void CarStuckUI::showButton(bool on, bool animate) {
     if (!b) return;
     bool wasVisible = b->object().activeSelf();
     b->object().setActive(on);
-    if (on && animate && !wasVisible && PlayerHooks::popupBounce) PlayerHooks::popupBounce(b->object());
+    if (on && animate && !wasVisible) GameSignals::of(world()).popupRequest.invoke(&b->object());
 }
 
 void CarStuckUI::onFrame() {

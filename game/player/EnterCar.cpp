@@ -14,7 +14,6 @@
 #include "engine/ui/Button.h"
 #include "game/player/CameraRigManager.h"
 #include "game/player/CarCrashDetector.h"
-#include "game/player/PlayerHooks.h"
 #include "game/player/PlayerMovement.h"
 #include "game/player/PlayerOwnedCar.h"
 #include "game/player/PlayerShooting.h"
@@ -22,6 +21,7 @@
 #include "game/player/ReactivePedestrianLink.h"
 #include "game/player/TrafficDriverLink.h"
 #include "game/progress/GameManager.h"
+#include "game/signals/GameSignals.h"
 
 namespace taxi {
 
@@ -135,8 +135,7 @@ void EnterCar::onFrame() {
     if (driving && drivingPos_) {
         if (SceneObject* v = nearestCar.get()) {
             float portion = distance_.track(v->position());
-            if (portion > 0.0f)
-                if (auto* gm = GameManager::Instance.get()) gm->AddDistanceDriven(portion);
+            if (portion > 0.0f) reportDistance(portion);
         }
         placeAt(drivingPos_.get());
     }
@@ -254,15 +253,12 @@ void EnterCar::enterVehicle(SceneObject* vehicle) {
 }
 
 void EnterCar::reportTheft() {
-    guarded("StealCar mission progress", [] {
-        if (PlayerHooks::stealCarMissionProgress) PlayerHooks::stealCarMissionProgress(1);
-    });
     guarded("AddCarStolen", [] {
         if (auto* gm = GameManager::Instance.get()) gm->AddCarStolen();
     });
-    guarded("CarStolen report", [] {
-        if (PlayerHooks::carStolen) PlayerHooks::carStolen();
-    });
+    // One signal for the moment: the wanted level and the daily missions both hear it.
+    SceneObject* car = nearestCar.get();
+    guarded("CarStolen report", [&] { GameSignals::of(world()).carStolen.invoke(car); });
 }
 
 eng::Routine EnterCar::throwOutDriver(eng::Ref<SceneObject> driverRef, eng::Ref<SceneObject> vehicleRef) {
@@ -301,8 +297,12 @@ eng::Routine EnterCar::throwOutDriver(eng::Ref<SceneObject> driverRef, eng::Ref<
 
 void EnterCar::flushDistance() {
     float d = distance_.flush();
-    if (d > 0.0f)
-        if (auto* gm = GameManager::Instance.get()) gm->AddDistanceDriven(d);
+    if (d > 0.0f) reportDistance(d);
+}
+
+void EnterCar::reportDistance(float metres) {
+    if (auto* gm = GameManager::Instance.get()) gm->AddDistanceDriven(metres);
+    guarded("DistanceDriven report", [&] { GameSignals::of(world()).distanceDriven.invoke(metres); });
 }
 
 void EnterCar::flushAndSave() {

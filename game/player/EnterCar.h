@@ -76,6 +76,7 @@ private:
     void setUp();
     void enterVehicle(eng::SceneObject* vehicle);
     void reportTheft();
+    void reportDistance(float metres);
     void flushDistance();
     void flushAndSave();
     void resetAnimatorToFoot();

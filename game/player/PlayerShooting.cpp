@@ -11,9 +11,9 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
-#include "game/player/PlayerHooks.h"
 #include "game/player/PlayerMovement.h"
 #include "game/player/ReactivePedestrianLink.h"
+#include "game/signals/GameSignals.h"
 
 namespace taxi {
 
@@ -100,7 +100,7 @@ void PlayerShooting::onDisable() {
 void PlayerShooting::OnShootButtonDown() {
     fireHeld_ = true;
     // Every press is a crime, whether or not a shot follows.
-    if (PlayerHooks::shooting) PlayerHooks::shooting();
+    GameSignals::of(world()).shotFired.invoke(object().position());
 }
 
 void PlayerShooting::Shoot() {

@@ -14,12 +14,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
-#include "game/menus/UIAnimator.h"
+#include "game/menus/PopupBounceListener.h"
 #include "game/player/CameraRigManager.h"
 #include "game/player/CameraRigMobileInput.h"
 #include "game/player/CarCrashDetector.h"
 #include "game/player/EnterCar.h"
-#include "game/player/PlayerHooks.h"
 #include "game/player/PlayerMovement.h"
 #include "game/player/PlayerOwnedCar.h"
 #include "game/player/PlayerShooting.h"
@@ -203,10 +202,8 @@ GameplayObjects GameplayScene::build(eng::Scene& s, const Options& o) {
     spawner->spawnRadius = o.trafficSpawnRadius;
     initialTraffic(s, g.city, g, o.initialTrafficCars);
 
-    // Interface hooks of player control.
-    PlayerHooks::popupBounce = [](SceneObject& control) {
-        if (auto* rt = control.getComponent<eng::RectTransform>()) UIAnimator::PopupBounce(rt);
-    };
+    // Controls that player control shows bounce in.
+    s.createObject("PopupBounce")->addComponent<PopupBounceListener>();
 
     const char* view = o.cameraView ? o.cameraView : std::getenv("TAXI_CAMERA");
     if (view && *view) s.createObject("DeveloperView")->addComponent<DeveloperView>()->mode = view;

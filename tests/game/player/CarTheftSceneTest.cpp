@@ -59,9 +59,15 @@ protected:
 };
 
 TEST_F(TheftScene, StealingThrowsTheDriverOutAndReportsOnce) {
+    // Two listeners (the wanted level and the daily missions) hear the one theft.
     int stolenReports = 0, missionSteps = 0;
-    PlayerHooks::carStolen = [&] { ++stolenReports; };
-    PlayerHooks::stealCarMissionProgress = [&](int n) { missionSteps += n; };
+    eng::SceneObject* reportedCar = nullptr;
+    SignalSubscriptions subs;
+    subs.add(signals().carStolen, [&](eng::SceneObject* c) {
+        ++stolenReports;
+        reportedCar = c;
+    });
+    subs.add(signals().carStolen, [&](eng::SceneObject*) { ++missionSteps; });
     FakeTrafficDriver* link;
     FakePedestrian* ped;
     eng::SceneObject* car = stealable(link, ped);
@@ -70,6 +76,7 @@ TEST_F(TheftScene, StealingThrowsTheDriverOutAndReportsOnce) {
     EXPECT_FALSE(link->enabled());
     EXPECT_EQ(stolenReports, 1);
     EXPECT_EQ(missionSteps, 1);
+    EXPECT_EQ(reportedCar, car);
     EXPECT_EQ(gm->Data->carsStolen, 1);
     eng::SceneObject* driver = entry->thrownDriver();
     ASSERT_NE(driver, nullptr);
@@ -82,10 +89,9 @@ TEST_F(TheftScene, StealingThrowsTheDriverOutAndReportsOnce) {
     EXPECT_NEAR(driver->position().y, npcAnchor.y + 0.1f, 1e-3f);
 }
 
-TEST_F(TheftScene, AFailingReportDoesNotStopTheOthers) {
-    int stolenReports = 0;
-    PlayerHooks::stealCarMissionProgress = [](int) { throw std::runtime_error("missions broken"); };
-    PlayerHooks::carStolen = [&] { ++stolenReports; };
+TEST_F(TheftScene, AFailingListenerDoesNotStopTheTheft) {
+    SignalSubscriptions subs;
+    subs.add(signals().carStolen, [](eng::SceneObject*) { throw std::runtime_error("missions broken"); });
     FakeTrafficDriver* link;
     FakePedestrian* ped;
     eng::SceneObject* car = stealable(link, ped);
@@ -94,14 +100,14 @@ TEST_F(TheftScene, AFailingReportDoesNotStopTheOthers) {
     enter(car);
     EXPECT_TRUE(log.containsSubstring("missions broken"));
     EXPECT_EQ(gm->Data->carsStolen, 1);
-    EXPECT_EQ(stolenReports, 1);
     EXPECT_TRUE(entry->driving);
     EXPECT_FALSE(entry->opening);
 }
 
 TEST_F(TheftScene, OwnCarIsNoTheft) {
     int stolenReports = 0;
-    PlayerHooks::carStolen = [&] { ++stolenReports; };
+    SignalSubscriptions subs;
+    subs.add(signals().carStolen, [&](eng::SceneObject*) { ++stolenReports; });
     eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0}, true);
     settle();
     enter(car);
@@ -151,9 +157,11 @@ TEST_F(TheftScene, BrakeLightsFollowTheWheelsAndTheTrafficDriver) {
 }
 
 TEST(CarCrashDetector, CooldownAndPoliceHits) {
-    CarCrashDetector d;
+    eng::World world;
+    CarCrashDetector& d = *world.createObject("Car")->addComponent<CarCrashDetector>();
     int stars = 0;
-    PlayerHooks::addWanted = [&](int s) { stars += s; };
+    auto subs = std::make_unique<SignalSubscriptions>();
+    subs->add(GameSignals::of(world).policeRammed, [&](int s) { stars += s; });
     int police = eng::Layers::nameToLayer("Police");
     d.HandleCollision(6.0f, "Car", 0, 1.0f);
     d.HandleCollision(6.0f, "Car", 0, 1.3f);  // 0.3 s later: the same crash
@@ -169,7 +177,7 @@ TEST(CarCrashDetector, CooldownAndPoliceHits) {
     EXPECT_EQ(stars, 1);
     d.HandleCollision(9.0f, "Car", police, 9.1f);
     EXPECT_EQ(stars, 2);
-    PlayerHooks::addWanted = nullptr;  // no wanted system: crashes still count
+    subs.reset();  // no wanted system: crashes still count
     d.HandleCollision(9.0f, "Car", police, 20.0f);
     EXPECT_EQ(d.crashCount, 5);
     d.ResetCrashes();
@@ -183,7 +191,8 @@ TEST_F(TheftScene, TeleportButtonShownOnlyWhileTheDrivenCarIsStuck) {
     auto* ui = world.createObject("StuckUI")->addComponent<CarStuckUI>();
     ui->teleportButton = button;
     int bounces = 0;
-    PlayerHooks::popupBounce = [&](eng::SceneObject&) { ++bounces; };
+    SignalSubscriptions subs;
+    subs.add(signals().popupRequest, [&](eng::SceneObject*) { ++bounces; });
     eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0});
     auto* ctl = car->getComponent<CarController>();
     ctl->teleportGroundLayer = eng::layerBit(eng::Layers::Water);  // nowhere to go
@@ -233,7 +242,8 @@ TEST_F(TheftScene, ReenteringAStolenCarLeavesItsFormerDriverAlone) {
 
 TEST_F(TheftScene, PoliceRammingAParkedCarRaisesTheWantedLevel) {
     int stars = 0;
-    PlayerHooks::addWanted = [&](int s) { stars += s; };
+    SignalSubscriptions subs;
+    subs.add(signals().policeRammed, [&](int s) { stars += s; });
     eng::SceneObject* car = makeCar("Taxi", {0, 0.9f, 0});
     settle();
     enter(car);

@@ -22,10 +22,10 @@
 #include "game/player/CarController.h"
 #include "game/player/CarCrashDetector.h"
 #include "game/player/EnterCar.h"
-#include "game/player/PlayerHooks.h"
 #include "game/player/PlayerMovement.h"
 #include "game/player/PlayerOwnedCar.h"
 #include "game/progress/GameManager.h"
+#include "game/signals/GameSignals.h"
 
 namespace taxi::test {
 
@@ -39,7 +39,6 @@ protected:
     std::vector<float> reportedDistances;
 
     void SetUp() override {
-        PlayerHooks::clear();
         world.system<eng::PhysicsWorld>();
         world.system<eng::Input>();
         groundObj = box("Ground", {0, -0.5f, 0}, {400, 1, 400}, eng::Layers::Ground);
@@ -55,10 +54,9 @@ protected:
         player->addComponent<PlayerMovement>();
         entry = player->addComponent<EnterCar>();
     }
-    void TearDown() override {
-        GameManager::distanceDrivenHook = nullptr;
-        PlayerHooks::clear();
-    }
+    void TearDown() override { GameManager::distanceDrivenHook = nullptr; }
+
+    GameSignals& signals() { return GameSignals::of(world); }
 
     eng::ScriptedInput& input() { return *world.system<eng::Input>().scripted(); }
 

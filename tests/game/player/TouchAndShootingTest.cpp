@@ -178,7 +178,8 @@ TEST_F(FootScene, GettingIntoACarEndsAiming) {
 
 TEST_F(FootScene, TouchFireOneShotPerHalfSecondWhileAimingAndCrimeOnEveryPress) {
     int crimes = 0;
-    PlayerHooks::shooting = [&] { ++crimes; };
+    SignalSubscriptions subs;
+    subs.add(GameSignals::of(world).shotFired, [&](eng::Vec3) { ++crimes; });
     shooting->OnShootButtonDown();
     run(1.0f);
     EXPECT_EQ(shooting->shotsFired(), 0);  // not aiming
