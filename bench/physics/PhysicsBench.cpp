@@ -22,6 +22,9 @@
 #include "engine/scene/World.h"
 
 using namespace eng;
+
+constexpr int kGroundLayer = 8;
+constexpr int kCarLayer = 13;
 using WallClock = std::chrono::steady_clock;
 
 namespace {
@@ -32,7 +35,7 @@ float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)
 // A 45 x 45 block grid of 8 m buildings on 14 m pitch (2,025 boxes) and a ground slab.
 void buildCity(World& w) {
     SceneObject* g = w.createObject("Ground");
-    g->layer = Layers::Ground;
+    g->layer = kGroundLayer;
     g->setPosition({0, -0.5f, 0});
     g->addComponent<BoxCollider>()->setSize({700, 1, 700});
     int n = 0;
@@ -47,7 +50,7 @@ void buildCity(World& w) {
 
 SceneObject* makeCar(World& w, const Vec3& at, float yaw) {
     SceneObject* car = w.createObject("Car");
-    car->layer = Layers::Car;
+    car->layer = kCarLayer;
     car->setPositionAndRotation(at, Quat::euler(0, yaw, 0));
     car->addComponent<BoxCollider>()->setSize({1.8f, 0.9f, 4.2f});
     auto* rb = car->addComponent<RigidBody>();
@@ -78,7 +81,7 @@ Vec3 streetPoint() {
 void carFigures(bool brake) {
     World w;
     SceneObject* g = w.createObject("Ground");
-    g->layer = Layers::Ground;
+    g->layer = kGroundLayer;
     g->setPosition({0, -0.5f, 0});
     g->addComponent<BoxCollider>()->setSize({4000, 1, 4000});
     SceneObject* car = makeCar(w, {0, 0.7f, 0}, 0.0f);

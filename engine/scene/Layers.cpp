@@ -13,12 +13,6 @@ std::array<std::string, 32>& names() {
         a[IgnoreRaycast] = "Ignore Raycast";
         a[Water] = "Water";
         a[UI] = "UI";
-        a[Ground] = "Ground";
-        a[Police] = "Police";
-        a[Npc] = "npc";
-        a[Dead] = "dead";
-        a[Player] = "Player";
-        a[Car] = "Car";
         return a;
     }();
     return n;

@@ -16,14 +16,9 @@ constexpr int TransparentFX = 1;
 constexpr int IgnoreRaycast = 2;
 constexpr int Water = 4;
 constexpr int UI = 5;
-constexpr int Ground = 8;
-constexpr int Police = 9;
-constexpr int Npc = 10;
-constexpr int Dead = 11;
-constexpr int Player = 12;
-constexpr int Car = 13;
+// Slots 6..31 are free for the content to name (defineLayer).
 
-// Layer index for a name ("Default", "Ground", "Police", "npc", "dead", ...), -1 if unknown.
+// Layer index for a name ("Default", "UI", or one the content defined), -1 if unknown.
 int nameToLayer(std::string_view name);
 std::string layerToName(int layer);
 // Mask with the bits of the named layers; unknown names are skipped.

@@ -6,6 +6,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "game/common/GameLayers.h"
 #include "game/player/PlayerMovement.h"
 #include "game/player/PlayerVoiceLink.h"
 #include "game/signals/GameSignals.h"

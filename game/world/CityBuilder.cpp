@@ -17,6 +17,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
+#include "game/common/GameLayers.h"
 #include "game/road/Path.h"
 #include "game/world/ModelKit.h"
 
@@ -93,7 +94,7 @@ struct Builder {
     // --- ground, streets ---
     void ground() {
         SceneObject* g = make("Ground", out.root, {L.bounds.center().x, 0, L.bounds.center().z});
-        g->layer = eng::Layers::Ground;
+        g->layer = GameLayers::Ground;
         const float w = L.bounds.width() + 1200.0f, d = L.bounds.depth() + 1200.0f;
         Mesh m = Mesh::plane(w, d, 1, kOutside);
         for (Vec3& p : m.positions) p.y = -0.04f;
@@ -159,7 +160,7 @@ struct Builder {
         for (size_t i = 0; i < L.blocks.size(); ++i) {
             const CityBlock& b = L.blocks[i];
             SceneObject* o = make("Block (" + std::to_string(i) + ")", parent, b.outer.center(0));
-            o->layer = eng::Layers::Ground;
+            o->layer = GameLayers::Ground;
             Mesh m;
             const Vec3 oc = b.outer.center(0);
             // The slab up to the kerb, with a lighter kerb edge around it.

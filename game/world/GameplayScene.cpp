@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
+#include "game/common/GameLayers.h"
 #include "game/menus/PopupBounceListener.h"
 #include "game/player/CameraRigManager.h"
 #include "game/player/CameraRigMobileInput.h"
@@ -59,7 +60,7 @@ SceneObject* buildPlayer(eng::Scene& s, const CityObjects& city, GameplayObjects
     SceneObject* p = Templates::buildFigure(s, "Player", Templates::FigureKind::Player, look);
     p->tag = "Player";
     for (SceneObject* o : s.objects())
-        if (o->isChildOf(p) || o == p) o->layer = eng::Layers::Player;
+        if (o->isChildOf(p) || o == p) o->layer = GameLayers::Player;
     if (SceneObject* spawn = city.playerFootSpawn)
         p->setPositionAndRotation(spawn->position(), spawn->rotation());
 
@@ -89,7 +90,7 @@ SceneObject* buildPlayer(eng::Scene& s, const CityObjects& city, GameplayObjects
     shoot->crosshair = g.hud.crosshair;
     shoot->onpc = true;
     shoot->aimLayerMask =
-        eng::kAllLayers & ~eng::layerBit(eng::Layers::Player) & ~eng::layerBit(eng::Layers::IgnoreRaycast);
+        eng::kAllLayers & ~eng::layerBit(GameLayers::Player) & ~eng::layerBit(eng::Layers::IgnoreRaycast);
     auto* enter = p->addComponent<EnterCar>();
     enter->gun = gun;
     enter->OnfootControls = g.hud.footControls;

@@ -16,6 +16,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "game/common/GameLayers.h"
 #include "game/player/BrakeLightController.h"
 #include "game/player/CarController.h"
 #include "game/traffic/CarAI.h"
@@ -261,7 +262,7 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& carSpec, SceneObj
     cc->steeringAngle = carSpec.steeringAngle;
     cc->brakeForce = carSpec.brakeForce;
     // Rescue landings only on streets and blocks, never on a roof.
-    cc->teleportGroundLayer = eng::layerBit(eng::Layers::Ground);
+    cc->teleportGroundLayer = eng::layerBit(GameLayers::Ground);
     cc->frontLeftWheel = physics[0];
     cc->frontRightWheel = physics[1];
     cc->rearLeftWheel = physics[2];
@@ -356,7 +357,7 @@ SceneObject* Templates::policeCar(eng::Scene& s) {
                      Color{0.1f, 0.1f, 0.1f, 1});
     child(s, car, "PushBar", {})
         ->addComponent<eng::MeshRenderer>(eng::makeMesh(std::move(push)), ModelKit::vertexColored());
-    setLayerDeep(car, eng::Layers::Police);
+    setLayerDeep(car, GameLayers::Police);
     car->markAsTemplate();
     return car;
 }
@@ -490,7 +491,7 @@ SceneObject* Templates::buildFigure(eng::Scene& s, const std::string& name, Figu
             bc->setEnabled(false);
             hc->setEnabled(false);
         }
-        setLayerDeep(root, eng::Layers::Npc);
+        setLayerDeep(root, GameLayers::Npc);
     } else {
         setUpPlayerAnimator(*anim);
     }

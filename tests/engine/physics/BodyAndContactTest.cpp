@@ -130,16 +130,16 @@ TEST_F(BodyTest, CollisionBeginReportsTheImpactSpeedToBothSides) {
 
 TEST_F(BodyTest, LayersThatIgnoreEachOtherPassThrough) {
     ground();
-    physics().ignoreLayerCollision(Layers::Dead, Layers::Ground);
-    SceneObject* o = box("Body", {0, 2, 0}, {1, 1, 1}, Layers::Dead);
+    physics().ignoreLayerCollision(kDeadLayer, kGroundLayer);
+    SceneObject* o = box("Body", {0, 2, 0}, {1, 1, 1}, kDeadLayer);
     body(o, 10.0f);
-    SceneObject* p = box("Other", {3, 2, 0}, {1, 1, 1}, Layers::Npc);
+    SceneObject* p = box("Other", {3, 2, 0}, {1, 1, 1}, kNpcLayer);
     body(p, 10.0f);
     run(1.0f);
     EXPECT_LT(o->position().y, -1.0f);
     EXPECT_NEAR(p->position().y, 0.5f, 0.05f);
     // A layer change at run time takes effect.
-    p->layer = Layers::Dead;
+    p->layer = kDeadLayer;
     run(1.0f);
     EXPECT_LT(p->position().y, -1.0f);
 }

@@ -20,11 +20,11 @@ protected:
             Quat q = Quat::euler(uni(-30, 30), uni(0, 360), uni(-30, 30));
             SceneObject* o =
                 box("Box" + std::to_string(i), point(), {uni(0.3f, 6), uni(0.3f, 6), uni(0.3f, 6)},
-                    i % 3 == 0 ? Layers::Ground : 0, q);
+                    i % 3 == 0 ? kGroundLayer : 0, q);
             if (i % 4 == 0) o->setLocalScale({uni(0.5f, 2), uni(0.5f, 2), uni(0.5f, 2)});
         }
         for (int i = 0; i < 40; ++i)
-            sphere("Sphere" + std::to_string(i), point(), uni(0.2f, 2.0f), Layers::Npc);
+            sphere("Sphere" + std::to_string(i), point(), uni(0.2f, 2.0f), kNpcLayer);
         for (int i = 0; i < 40; ++i) {
             SceneObject* o = world.createObject("Capsule" + std::to_string(i));
             o->setPositionAndRotation(point(), Quat::euler(uni(0, 360), uni(0, 360), 0));
@@ -50,7 +50,7 @@ protected:
         // Moving bodies, stepped a little so that they are somewhere in flight.
         for (int i = 0; i < 20; ++i) {
             SceneObject* o = box("Body" + std::to_string(i), point() + Vec3(0, 20, 0), {1, 0.8f, 2},
-                                 Layers::Car, Quat::euler(0, uni(0, 360), 0));
+                                 kCarLayer, Quat::euler(0, uni(0, 360), 0));
             body(o, 100.0f)->setAngularVelocity({uni(-1, 1), uni(-1, 1), uni(-1, 1)});
         }
         run(0.3f);
@@ -88,7 +88,7 @@ TEST_F(FastQueryAgreement, RaysAgreeWithBullet) {
         Vec3 o = freeOrigin(0.0f);
         Vec3 d = direction();
         float len = uni(1, 80);
-        LayerMask mask = i % 5 == 0 ? ~layerBit(Layers::Ground) : kAllLayers;
+        LayerMask mask = i % 5 == 0 ? ~layerBit(kGroundLayer) : kAllLayers;
         Answer fast, sub, gjk;
         physics().setQueryBackend(QueryBackend::Bullet);
         sub.hit = physics().raycast(o, d, &sub.h, len, mask);

@@ -13,6 +13,13 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 
+// Layer slots the tests use, named as a game would name them.
+constexpr int kGroundLayer = 8;
+constexpr int kPoliceLayer = 9;
+constexpr int kNpcLayer = 10;
+constexpr int kDeadLayer = 11;
+constexpr int kCarLayer = 13;
+
 namespace eng::test {
 
 class PhysicsScene : public ::testing::Test {
@@ -41,7 +48,7 @@ protected:
         return rb;
     }
     SceneObject* ground(float size = 200.0f) {
-        return box("Ground", {0, -0.5f, 0}, {size, 1, size}, Layers::Ground);
+        return box("Ground", {0, -0.5f, 0}, {size, 1, size}, kGroundLayer);
     }
     static int countContaining(const LogCapture& c, const std::string& part) {
         int n = 0;

@@ -14,7 +14,7 @@ protected:
 
 TEST_P(QueryTest, RayHitsNearestSolidColliderOnTheMask) {
     box("Trigger", {0, 0, 3}, {2, 2, 0.5f})->getComponent<BoxCollider>()->setTrigger(true);
-    box("Police", {0, 0, 5}, {2, 2, 0.5f}, Layers::Police);
+    box("Police", {0, 0, 5}, {2, 2, 0.5f}, kPoliceLayer);
     box("Wall", {0, 0, 8}, {2, 2, 0.5f});
     RaycastHit hit;
     ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, kAllLayers, QueryTriggers::Ignore));
@@ -24,7 +24,7 @@ TEST_P(QueryTest, RayHitsNearestSolidColliderOnTheMask) {
     EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
     EXPECT_EQ(hit.rigidBody, nullptr);
 
-    ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, ~layerBit(Layers::Police),
+    ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, ~layerBit(kPoliceLayer),
                                   QueryTriggers::Ignore));
     EXPECT_EQ(hit.object()->name, "Wall");
     ASSERT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, kAllLayers, QueryTriggers::Collide));
@@ -77,10 +77,10 @@ TEST_P(QueryTest, SweepsCollectEveryHitInOrder) {
 }
 
 TEST_P(QueryTest, OverlapsFindCollidersOfTheRightLayers) {
-    sphere("Npc", {1, 0, 0}, 0.5f, Layers::Npc);
-    box("Police", {-1.2f, 0, 0}, {1, 1, 1}, Layers::Police);
-    box("Far", {5, 0, 0}, {1, 1, 1}, Layers::Npc);
-    auto* trig = box("Zone", {0, 0, 1.2f}, {1, 1, 1}, Layers::Npc);
+    sphere("Npc", {1, 0, 0}, 0.5f, kNpcLayer);
+    box("Police", {-1.2f, 0, 0}, {1, 1, 1}, kPoliceLayer);
+    box("Far", {5, 0, 0}, {1, 1, 1}, kNpcLayer);
+    auto* trig = box("Zone", {0, 0, 1.2f}, {1, 1, 1}, kNpcLayer);
     trig->getComponent<BoxCollider>()->setTrigger(true);
     auto names = [](const std::vector<Collider*>& cs) {
         std::vector<std::string> n;
@@ -90,10 +90,10 @@ TEST_P(QueryTest, OverlapsFindCollidersOfTheRightLayers) {
     };
     EXPECT_EQ(names(physics().overlapSphere({0, 0, 0}, 1.0f)),
               (std::vector<std::string>{"Npc", "Police", "Zone"}));
-    EXPECT_EQ(names(physics().overlapSphere({0, 0, 0}, 1.0f, layerBit(Layers::Npc), QueryTriggers::Ignore)),
+    EXPECT_EQ(names(physics().overlapSphere({0, 0, 0}, 1.0f, layerBit(kNpcLayer), QueryTriggers::Ignore)),
               (std::vector<std::string>{"Npc"}));
-    EXPECT_TRUE(physics().checkSphere({0, 0, 0}, 1.0f, layerBit(Layers::Police)));
-    EXPECT_FALSE(physics().checkSphere({0, 0, 0}, 0.3f, layerBit(Layers::Police)));
+    EXPECT_TRUE(physics().checkSphere({0, 0, 0}, 1.0f, layerBit(kPoliceLayer)));
+    EXPECT_FALSE(physics().checkSphere({0, 0, 0}, 0.3f, layerBit(kPoliceLayer)));
     EXPECT_EQ(names(physics().overlapBox({0, 0, 0}, {0.8f, 0.2f, 0.2f}, Quat::identity(), kAllLayers)),
               (std::vector<std::string>{"Npc", "Police"}));
 }

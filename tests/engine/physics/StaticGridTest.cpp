@@ -176,7 +176,7 @@ protected:
         for (int i = 0; i < 150; ++i)
             box("Post", {uni(-100, 100), 1.3f, uni(-100, 100)}, {0.25f, 2.6f, 0.25f});
         for (int i = 0; i < 60; ++i)
-            sphere("Bush", {uni(-100, 100), 0.5f, uni(-100, 100)}, uni(0.3f, 1.5f), Layers::Npc);
+            sphere("Bush", {uni(-100, 100), 0.5f, uni(-100, 100)}, uni(0.3f, 1.5f), kNpcLayer);
         for (int i = 0; i < 40; ++i) {
             SceneObject* o = world.createObject("Pipe");
             o->setPositionAndRotation({uni(-100, 100), uni(0, 6), uni(-100, 100)},
@@ -199,7 +199,7 @@ protected:
         m->setPositionAndRotation({-20, 1, -20}, Quat::euler(6, 30, 0));
         m->addComponent<MeshCollider>()->setMesh(v, idx);
         for (int i = 0; i < 30; ++i)
-            body(box("Crate", {uni(-100, 100), uni(1, 5), uni(-100, 100)}, {1, 1, 1}, Layers::Car), 40.0f);
+            body(box("Crate", {uni(-100, 100), uni(1, 5), uni(-100, 100)}, {1, 1, 1}, kCarLayer), 40.0f);
         run(0.2f);
     }
     struct Answer {
@@ -237,7 +237,7 @@ TEST_F(GridAgreement, GridGivesTheHierarchysAnswersExactly) {
         if (d.sqrLength() < 1e-6f) continue;
         float len = i % 3 == 0 ? 2000.0f : uni(0.5f, 60);
         if (i % 11 == 0) o = {o.x, 0.0f, o.z};  // on the ground's top face
-        LayerMask mask = i % 4 == 0 ? ~layerBit(Layers::Npc) : kAllLayers;
+        LayerMask mask = i % 4 == 0 ? ~layerBit(kNpcLayer) : kAllLayers;
         Answer a = cast(QueryBackend::Fast, o, d, len, mask);
         Answer b = cast(QueryBackend::FastHierarchy, o, d, len, mask);
         ++total;

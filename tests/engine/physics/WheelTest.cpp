@@ -19,7 +19,7 @@ protected:
     void build(float slopeDeg) {
         Quat tilt = Quat::euler(slopeDeg, 0, 0);
         Vec3 n = tilt * Vec3::up();
-        box("Ground", -n * 0.5f, {2000, 1, 2000}, Layers::Ground, tilt);
+        box("Ground", -n * 0.5f, {2000, 1, 2000}, kGroundLayer, tilt);
         car = world.createObject("Car");
         car->setPositionAndRotation(n * 0.7f, tilt);
         auto* bodyBox = car->addComponent<BoxCollider>();

@@ -60,8 +60,13 @@ TEST(Hierarchy, FindByPathTagAndType) {
     EXPECT_EQ(w.findWithTag("Player"), slider);
     mc->setActive(false);
     EXPECT_EQ(w.findWithTag("Player"), nullptr);
-    EXPECT_EQ(Layers::nameToLayer("npc"), Layers::Npc);
-    EXPECT_EQ(Layers::mask({"Police", "Ground"}), layerBit(Layers::Police) | layerBit(Layers::Ground));
+    // The content names its own slots.
+    Layers::defineLayer(10, "npc");
+    Layers::defineLayer(9, "Police");
+    Layers::defineLayer(8, "Ground");
+    EXPECT_EQ(Layers::nameToLayer("npc"), 10);
+    EXPECT_EQ(Layers::mask({"Police", "Ground"}), layerBit(9) | layerBit(8));
+    EXPECT_EQ(Layers::nameToLayer("UI"), Layers::UI);
     EXPECT_EQ(Layers::nameToLayer("nope"), -1);
 }
 

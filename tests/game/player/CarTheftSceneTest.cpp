@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Button.h"
+#include "game/common/GameLayers.h"
 #include "game/player/BrakeLightController.h"
 #include "game/player/CarCrashDetector.h"
 #include "game/player/CarStuckUI.h"
@@ -252,7 +253,7 @@ TEST_F(TheftScene, PoliceRammingAParkedCarRaisesTheWantedLevel) {
     player->setPosition({-30, 1.05f, 0});
     run(0.2f);
     // A police car comes in from the side at 8 m/s.
-    eng::SceneObject* police = box("PoliceCar", {6, 0.9f, 0}, {1.8f, 1.0f, 4.2f}, eng::Layers::Police);
+    eng::SceneObject* police = box("PoliceCar", {6, 0.9f, 0}, {1.8f, 1.0f, 4.2f}, GameLayers::Police);
     auto* prb = police->addComponent<eng::RigidBody>();
     prb->setMass(1400.0f);
     run(0.05f);

@@ -18,6 +18,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "game/common/GameLayers.h"
 #include "game/player/CameraRigManager.h"
 #include "game/player/CarController.h"
 #include "game/player/CarCrashDetector.h"
@@ -41,7 +42,7 @@ protected:
     void SetUp() override {
         world.system<eng::PhysicsWorld>();
         world.system<eng::Input>();
-        groundObj = box("Ground", {0, -0.5f, 0}, {400, 1, 400}, eng::Layers::Ground);
+        groundObj = box("Ground", {0, -0.5f, 0}, {400, 1, 400}, GameLayers::Ground);
         eng::SceneObject* gmObj = world.createObject("GameManager");
         gm = gmObj->addComponent<GameManager>();
         GameManager::distanceDrivenHook = [this](float m) { reportedDistances.push_back(m); };
@@ -73,7 +74,7 @@ protected:
     eng::SceneObject* makeCar(const std::string& name, const eng::Vec3& pos, bool own = true) {
         eng::SceneObject* car = world.createObject(name);
         car->tag = "Car";
-        car->layer = eng::Layers::Car;
+        car->layer = GameLayers::Car;
         car->setPosition(pos);
         car->addComponent<eng::BoxCollider>()->setSize({1.8f, 1.0f, 4.2f});
         auto* rb = car->addComponent<eng::RigidBody>();

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/World.h"
+#include "game/common/GameLayers.h"
 #include "game/road/Path.h"
 #include "game/road/WaypointNetwork.h"
 
@@ -211,7 +212,7 @@ TEST_F(WaypointNetworkTest, PhysicsLineTestBlocksLinksThroughWallsOnTheBlockMask
     EXPECT_EQ(crossLinks(withTrigger), crossLinks(open));  // trigger volumes never block
     world.destroyImmediate(trigger);
 
-    wall("Wall", eng::Layers::Ground, false);
+    wall("Wall", GameLayers::Ground, false);
     WaypointNetwork blocked(car, Kind::Police);
     blocked.FindPath();
     blocked.CollectNodes();
@@ -221,7 +222,7 @@ TEST_F(WaypointNetworkTest, PhysicsLineTestBlocksLinksThroughWallsOnTheBlockMask
     EXPECT_TRUE(blocked.HasEdge(4, 5));
     EXPECT_FALSE(blocked.IsConnectionClear(0, 3));
 
-    s.graphBlockMask = eng::layerBit(eng::Layers::Police);  // the wall's layer is not on the mask
+    s.graphBlockMask = eng::layerBit(GameLayers::Police);  // the wall's layer is not on the mask
     WaypointNetwork masked(car, Kind::Police);
     masked.FindPath();
     masked.CollectNodes();

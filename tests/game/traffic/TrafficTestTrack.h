@@ -15,6 +15,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "game/common/GameLayers.h"
 #include "game/traffic/CarAI.h"
 #include "game/traffic/CarAIRules.h"
 
@@ -40,7 +41,7 @@ struct TrafficTrack {
 
 inline eng::SceneObject* makeGround(eng::World& w, float size = 1200.0f) {
     eng::SceneObject* g = w.createObject("Ground");
-    g->layer = eng::Layers::Ground;
+    g->layer = GameLayers::Ground;
     g->setPosition({0, -0.5f, 0});
     g->addComponent<eng::BoxCollider>()->setSize({size, 1, size});
     return g;

@@ -30,6 +30,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/common/GameLayers.h"
 #include "game/player/CarController.h"
 #include "game/player/EnterCar.h"
 #include "game/player/PlayerMovement.h"
@@ -286,7 +287,7 @@ TEST_F(City, GarageStationAndSpawnPointsAreInPlace) {
     // The ground is on the "Ground" layer.
     eng::RaycastHit hit;
     ASSERT_TRUE(eng::Physics::raycast(station->position() + Vec3{0, 3, 0}, Vec3::down(), &hit, 10.0f,
-                                      eng::layerBit(eng::Layers::Ground)));
+                                      eng::layerBit(GameLayers::Ground)));
     // The player's own car waits on the road by the garage.
     SceneObject* car = nullptr;
     for (auto* o : world().findAllWithTag("Car"))
@@ -344,8 +345,8 @@ void expectFigure(SceneObject* f) {
     ASSERT_NE(body->find("Head"), nullptr);
     EXPECT_EQ(body->find("Head")->tag, "npc_head");
     for (const char* p : {"ArmL", "ArmR", "LegL", "LegR"}) EXPECT_NE(body->find(p), nullptr) << p;
-    EXPECT_EQ(f->layer, eng::Layers::Npc);
-    EXPECT_EQ(body->find("Head")->layer, eng::Layers::Npc);
+    EXPECT_EQ(f->layer, GameLayers::Npc);
+    EXPECT_EQ(body->find("Head")->layer, GameLayers::Npc);
 }
 
 TEST_F(City, TemplatesCarryTheirAnchorsTagsAndLayers) {
@@ -380,7 +381,7 @@ TEST_F(City, TemplatesCarryTheirAnchorsTagsAndLayers) {
     EXPECT_EQ(names.size(), garage.size());
     for (SceneObject* c : traffic) expectCarShape(c);
     expectCarShape(police);
-    EXPECT_EQ(police->layer, eng::Layers::Police);
+    EXPECT_EQ(police->layer, GameLayers::Police);
     for (const char* l : {"LightBar/BlueLight", "LightBar/RedLight", "LightBar/BlueLamp", "LightBar/RedLamp"})
         EXPECT_NE(police->find(l), nullptr) << l;
     ASSERT_GE(figures.size(), 6u);
