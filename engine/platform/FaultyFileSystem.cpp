@@ -32,6 +32,11 @@ FileResult FaultyFileSystem::openForWrite(const std::string& path, Handle& out) 
     return inner_.openForWrite(path, out);
 }
 
+FileResult FaultyFileSystem::createNew(const std::string& path, Handle& out) {
+    if (shouldFail("open " + path)) return injected("open " + path);
+    return inner_.createNew(path, out);
+}
+
 FileResult FaultyFileSystem::write(Handle h, std::string_view data) {
     if (shouldFail("write")) return injected("write");
     return inner_.write(h, data);

@@ -1,7 +1,7 @@
 // Wraps another file system and fails chosen operations, to test what saving does on a bad disk:
 //   FaultyFileSystem fs(inner);  fs.failAt(3);     // the 3rd operation fails, later ones work
 //   fs.failFrom(3);                                 // the 3rd and every later one fail (a crash)
-// Operations are counted from 1 in call order; exists() is not counted (it cannot fail).
+// Operations are counted from 1 in call order; exists() and isFolder() are not counted (they cannot fail).
 #pragma once
 
 #include <string>
@@ -28,8 +28,10 @@ public:
     }
 
     bool exists(const std::string& path) override { return inner_.exists(path); }
+    bool isFolder(const std::string& path) override { return inner_.isFolder(path); }
     FileResult readFile(const std::string& path, std::string& out, uint64_t maxBytes = kNoLimit) override;
     FileResult openForWrite(const std::string& path, Handle& out) override;
+    FileResult createNew(const std::string& path, Handle& out) override;
     FileResult write(Handle h, std::string_view data) override;
     FileResult sync(Handle h) override;
     FileResult close(Handle h) override;

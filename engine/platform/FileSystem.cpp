@@ -1,14 +1,45 @@
 // The composite operations every file system shares: atomic whole-file writes and copies.
 #include "engine/platform/FileSystem.h"
 
+#include <set>
+
+#include "engine/core/Log.h"
 #include "engine/platform/PosixFileSystem.h"
 
 namespace eng {
+namespace {
+
+// Enough spare names that a few planted folders cannot stop saving.
+constexpr int kSpareTempNames = 8;
+
+void reportFolderInTheWay(const std::string& tmp) {
+    static std::set<std::string> reported;
+    if (reported.insert(tmp).second)
+        log::warning("FileSystem: A folder is in the way of the temporary file " + tmp +
+                     "; using another name.");
+}
+
+}  // namespace
+
+FileResult FileSystem::createTempFor(const std::string& path, std::string& tmp, Handle& out) {
+    tmp = tempPathFor(path);
+    for (int spare = 1; isFolder(tmp); ++spare) {
+        if (spare == 1) reportFolderInTheWay(tmp);
+        if (spare > kSpareTempNames) break;  // createNew below reports the last one
+        tmp = tempPathFor(path) + "." + std::to_string(spare);
+    }
+    // A leftover of an interrupted write, or a link planted to redirect the write elsewhere.
+    if (exists(tmp) && !isFolder(tmp)) {
+        FileResult r = remove(tmp);
+        if (!r) return r;
+    }
+    return createNew(tmp, out);
+}
 
 FileResult FileSystem::writeFileAtomic(const std::string& path, std::string_view data) {
-    const std::string tmp = tempPathFor(path);
+    std::string tmp;
     Handle h = -1;
-    FileResult r = openForWrite(tmp, h);
+    FileResult r = createTempFor(path, tmp, h);
     if (!r) return r;
     r = write(h, data);
     if (r) r = sync(h);

@@ -28,12 +28,18 @@ public:
 
     virtual ~FileSystem() = default;
 
-    // A regular file (or anything openable) at path.
+    // Anything at path, a dangling link included: a path that exists but cannot be read is
+    // unreadable, not absent.
     virtual bool exists(const std::string& path) = 0;
-    // The whole content; fails without touching out beyond maxBytes.
+    // A folder at path (a link to one does not count).
+    virtual bool isFolder(const std::string& path) = 0;
+    // The whole content of a regular file; anything else (a pipe, a device, a folder) fails at once
+    // without blocking. Fails without touching out beyond maxBytes.
     virtual FileResult readFile(const std::string& path, std::string& out, uint64_t maxBytes = kNoLimit) = 0;
     // Creates or truncates path for writing.
     virtual FileResult openForWrite(const std::string& path, Handle& out) = 0;
+    // Creates path as a new file for writing; fails when anything is there, and never follows a link.
+    virtual FileResult createNew(const std::string& path, Handle& out) = 0;
     // Writes all of data or fails.
     virtual FileResult write(Handle h, std::string_view data) = 0;
     // Makes the written content durable.
@@ -53,6 +59,9 @@ public:
     // Writes data to path + ".tmp", syncs and closes it (all checked), renames it over path and
     // syncs the folder: after a crash at any point path holds either its old or its new content.
     FileResult writeFileAtomic(const std::string& path, std::string_view data);
+    // Creates the temporary file for path: a stale file or link under the temporary name is removed
+    // first (never written through); a folder in the way is reported once and another name is used.
+    FileResult createTempFor(const std::string& path, std::string& tmp, Handle& out);
 
     // The process's real disk.
     static FileSystem& real();

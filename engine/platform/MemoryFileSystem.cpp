@@ -5,6 +5,11 @@ namespace eng {
 
 bool MemoryFileSystem::exists(const std::string& path) { return entries_.count(path) > 0; }
 
+bool MemoryFileSystem::isFolder(const std::string& path) {
+    auto it = entries_.lower_bound(path + "/");
+    return it != entries_.end() && it->first.compare(0, path.size() + 1, path + "/") == 0;
+}
+
 FileResult MemoryFileSystem::readFile(const std::string& path, std::string& out, uint64_t maxBytes) {
     auto it = entries_.find(path);
     if (it == entries_.end()) return FileResult::failure("open " + path + ": No such file or directory");
@@ -29,6 +34,11 @@ FileResult MemoryFileSystem::openForWrite(const std::string& path, Handle& out) 
     out = nextHandle_++;
     handles_[out] = node;
     return {};
+}
+
+FileResult MemoryFileSystem::createNew(const std::string& path, Handle& out) {
+    if (entries_.count(path) > 0) return FileResult::failure("open " + path + ": File exists");
+    return openForWrite(path, out);
 }
 
 FileResult MemoryFileSystem::write(Handle h, std::string_view data) {

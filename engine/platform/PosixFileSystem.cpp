@@ -41,6 +41,26 @@ FileResult syncFd(int fd, const std::string& path) {
     return {};
 }
 
+// Opens path for reading when it is a regular file (following links); a pipe, device or folder
+// fails at once: opening without blocking keeps a planted FIFO from hanging the game.
+FileResult openRegular(const std::string& path, int& fd, struct stat& st) {
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fail("open", path, errno);
+    if (::fstat(fd, &st) != 0) {
+        int e = errno;
+        ::close(fd);
+        return fail("stat", path, e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode)) return fail("read", path, EISDIR);
+        return FileResult::failure("read " + path + ": not a regular file");
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string PosixFileSystem::pathOf(Handle h) {
@@ -51,32 +71,26 @@ std::string PosixFileSystem::pathOf(Handle h) {
 
 bool PosixFileSystem::exists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool PosixFileSystem::isFolder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 FileResult PosixFileSystem::readFile(const std::string& path, std::string& out, uint64_t maxBytes) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return fail("open", path, errno);
+    int fd = -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int e = errno;
-        ::close(fd);
-        return fail("stat", path, e);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail("read", path, EISDIR);
-    }
-    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > maxBytes) {
+    FileResult opened = openRegular(path, fd, st);
+    if (!opened) return opened;
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
         return FileResult::failure("read " + path + ": file too large (" + std::to_string(st.st_size) +
                                    " bytes, limit " + std::to_string(maxBytes) + ")");
     }
     std::string content;
-    if (S_ISREG(st.st_mode)) content.reserve(static_cast<size_t>(st.st_size));
+    content.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof(buf));
@@ -87,7 +101,7 @@ FileResult PosixFileSystem::readFile(const std::string& path, std::string& out, 
             return fail("read", path, e);
         }
         if (n == 0) break;
-        // The file may grow while it is read, or be a device without a size.
+        // The file may grow while it is read.
         if (content.size() + static_cast<size_t>(n) > maxBytes) {
             ::close(fd);
             return FileResult::failure("read " + path + ": file too large (limit " +
@@ -104,6 +118,20 @@ FileResult PosixFileSystem::openForWrite(const std::string& path, Handle& out) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fail("open", path, errno);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        paths_[fd] = path;
+    }
+    out = fd;
+    return {};
+}
+
+FileResult PosixFileSystem::createNew(const std::string& path, Handle& out) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return fail("open", path, errno);
     {
@@ -180,14 +208,13 @@ FileResult PosixFileSystem::createFolders(const std::string& folder) {
 }
 
 FileResult PosixFileSystem::copyFile(const std::string& from, const std::string& to) {
-    int in;
-    do {
-        in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (in < 0 && errno == EINTR);
-    if (in < 0) return fail("open", from, errno);
-    const std::string tmp = tempPathFor(to);
+    int in = -1;
+    struct stat st {};
+    FileResult opened = openRegular(from, in, st);
+    if (!opened) return opened;
+    std::string tmp;
     Handle out = -1;
-    FileResult r = openForWrite(tmp, out);
+    FileResult r = createTempFor(to, tmp, out);
     if (!r) {
         ::close(in);
         return r;

@@ -12,8 +12,10 @@ namespace eng {
 class PosixFileSystem final : public FileSystem {
 public:
     bool exists(const std::string& path) override;
+    bool isFolder(const std::string& path) override;
     FileResult readFile(const std::string& path, std::string& out, uint64_t maxBytes = kNoLimit) override;
     FileResult openForWrite(const std::string& path, Handle& out) override;
+    FileResult createNew(const std::string& path, Handle& out) override;
     FileResult write(Handle h, std::string_view data) override;
     FileResult sync(Handle h) override;
     FileResult close(Handle h) override;

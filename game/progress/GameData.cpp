@@ -41,19 +41,21 @@ float GameData::GetXPProgress() const {
 int32_t GameData::AddXP(int32_t amount) {
     currentXP = saturatingAdd(currentXP, amount);
     totalXPEarned = saturatingAdd(totalXPEarned, amount);
+    // Below level 1 nothing is needed, so the loop below would climb for billions of turns.
+    if (playerLevel < 1) playerLevel = 1;
     int32_t need = GetXPForLevel(playerLevel);
     int32_t gained = 0;
-    while (currentXP >= need && playerLevel < INT32_MAX) {
+    while (currentXP >= need && playerLevel < kMaxLevel) {
         currentXP -= need;
         playerLevel += 1;
         gained += 1;
         need = GetXPForLevel(playerLevel);
-        if (playerLevel > kLevelUpCap) break;
     }
     return gained;
 }
 
 void GameData::RecalculateLevel() {
+    if (playerLevel < 1) playerLevel = 1;
     while (playerLevel < kLevelUpCap && currentXP >= GetXPForLevel(playerLevel)) {
         currentXP -= GetXPForLevel(playerLevel);
         playerLevel += 1;

@@ -94,7 +94,9 @@ public:
     bool todayLoginClaimed = false;
     DailyMissionData dailyMissions;
 
+    // Loading brings the level up to kLevelUpCap at most; earning XP up to kMaxLevel.
     static constexpr int32_t kLevelUpCap = 999;
+    static constexpr int32_t kMaxLevel = 1000;
 
     // XP needed to go from level to level + 1: 120 × level^1.55 in single precision, rounded half
     // to even; 0 for level 0 and below.
@@ -103,9 +105,10 @@ public:
     int32_t GetXPForNextLevel() const;
     // Fraction of the current level done, 0..1; 1 when the level needs nothing.
     float GetXPProgress() const;
-    // Adds XP and performs the level-ups; returns the number of levels gained.
+    // Adds XP and performs the level-ups, never past kMaxLevel; returns the number of levels gained.
     int32_t AddXP(int32_t amount);
-    // Brings currentXP below the level's need after a load, without events.
+    // Brings currentXP below the level's need after a load (and a level below 1 up to 1), without
+    // events.
     void RecalculateLevel();
 
     eng::Vec3 GetCheckpointPosition() const;

@@ -157,89 +157,171 @@ constexpr int kMaxDepth = 16;  // a record nests 4 deep; anything far deeper is 
 // Doubles below this round to a finite float (FLT_MAX plus half its last place).
 constexpr double kFloatLimit = 0x1.ffffffp127;
 
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-    throw GameDataJson::Error(where + ": " + what);
-}
-
 std::string typeName(const json& v) { return v.type_name(); }
 
-void readInt(const json& obj, const char* key, int32_t& out, const std::string& where) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return;
-    const json& v = *it;
-    std::string at = where + key;
-    if (v.is_number_integer()) {
-        if (v.is_number_unsigned()) {
-            auto u = v.get<uint64_t>();
-            if (u > static_cast<uint64_t>(INT32_MAX)) fail(at, "number out of range");
-            out = static_cast<int32_t>(u);
-            return;
+// Takes the record's members one by one: a member of the wrong type or out of range keeps its
+// fresh value and is noted, so one bad value never costs the rest of the player's progress.
+class MemberReader {
+public:
+    explicit MemberReader(GameDataJson::Report& report) : report_(report) {}
+
+    // Reads obj[key] into out; true when the value was taken.
+    bool integer(const json& obj, const char* key, int32_t& out, const std::string& where,
+                 int64_t min = INT32_MIN, int64_t max = INT32_MAX) {
+        const json* v = member(obj, key);
+        if (!v) return false;
+        std::string at = where + key;
+        int64_t i = 0;
+        if (v->is_number_unsigned()) {
+            uint64_t u = v->get<uint64_t>();
+            if (u > static_cast<uint64_t>(INT64_MAX)) return skip(at, "number out of range");
+            i = static_cast<int64_t>(u);
+        } else if (v->is_number_integer()) {
+            i = v->get<int64_t>();
+        } else if (v->is_number_float()) {
+            double d = v->get<double>();
+            if (!std::isfinite(d) || d < static_cast<double>(min) || d > static_cast<double>(max))
+                return skip(at, "number out of range");
+            if (d != std::floor(d)) return skip(at, "expected an integer, got " + v->dump());
+            i = static_cast<int64_t>(d);
+        } else {
+            return skip(at, "expected an integer, got " + typeName(*v));
         }
-        auto i = v.get<int64_t>();
-        if (i < INT32_MIN || i > INT32_MAX) fail(at, "number out of range");
+        if (i < min || i > max) return skip(at, "number out of range");
         out = static_cast<int32_t>(i);
-        return;
+        return taken(where);
     }
-    if (v.is_number_float()) {
+
+    bool number(const json& obj, const char* key, float& out, const std::string& where) {
+        const json* v = member(obj, key);
+        if (!v) return false;
+        std::optional<float> f = toFloat(*v, where + key);
+        if (!f) return false;
+        out = *f;
+        return taken(where);
+    }
+
+    bool boolean(const json& obj, const char* key, bool& out, const std::string& where) {
+        const json* v = member(obj, key);
+        if (!v) return false;
+        if (!v->is_boolean()) return skip(where + key, "expected true or false, got " + typeName(*v));
+        out = v->get<bool>();
+        return taken(where);
+    }
+
+    bool string(const json& obj, const char* key, std::string& out, const std::string& where) {
+        const json* v = member(obj, key);
+        if (!v) return false;
+        if (!v->is_string()) return skip(where + key, "expected a string, got " + typeName(*v));
+        out = v->get<std::string>();
+        return taken(where);
+    }
+
+    // The array or object at obj[key], or null (missing, null, or of the wrong kind: noted).
+    const json* container(const json& obj, const char* key, const std::string& where, bool array) {
+        const json* v = member(obj, key);
+        if (!v) return nullptr;
+        if (array ? v->is_array() : v->is_object()) return v;
+        skip(where + key,
+             std::string(array ? "expected an array" : "expected an object") + ", got " + typeName(*v));
+        return nullptr;
+    }
+
+    std::optional<float> toFloat(const json& v, const std::string& at) {
+        if (!v.is_number()) {
+            skip(at, "expected a number, got " + typeName(v));
+            return std::nullopt;
+        }
         double d = v.get<double>();
-        if (!std::isfinite(d) || d < INT32_MIN || d > INT32_MAX) fail(at, "number out of range");
-        if (d != std::floor(d)) fail(at, "expected an integer, got " + v.dump());
-        out = static_cast<int32_t>(d);
-        return;
+        if (!std::isfinite(d) || !(std::fabs(d) < kFloatLimit)) {
+            skip(at, "number out of range");
+            return std::nullopt;
+        }
+        return static_cast<float>(d);
     }
-    fail(at, "expected an integer, got " + typeName(v));
-}
 
-float toFloat(const json& v, const std::string& at) {
-    if (!v.is_number()) fail(at, "expected a number, got " + typeName(v));
-    double d = v.get<double>();
-    if (!std::isfinite(d) || !(std::fabs(d) < kFloatLimit)) fail(at, "number out of range");
-    return static_cast<float>(d);
-}
+    bool skip(const std::string& at, const std::string& what) {
+        report_.warnings.push_back(at + ": " + what);
+        return false;
+    }
+    // Counts a member of the record itself (nested blocks count once, through their owner).
+    bool taken(const std::string& where) {
+        if (where.empty()) ++report_.membersTaken;
+        return true;
+    }
 
-void readFloat(const json& obj, const char* key, float& out, const std::string& where) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return;
-    out = toFloat(*it, where + key);
-}
+private:
+    static const json* member(const json& obj, const char* key) {
+        auto it = obj.find(key);
+        if (it == obj.end() || it->is_null()) return nullptr;
+        return &*it;
+    }
 
-void readBool(const json& obj, const char* key, bool& out, const std::string& where) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return;
-    if (!it->is_boolean()) fail(where + key, "expected true or false, got " + typeName(*it));
-    out = it->get<bool>();
-}
+    GameDataJson::Report& report_;
+};
 
-void readString(const json& obj, const char* key, std::string& out, const std::string& where) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return;
-    if (!it->is_string()) fail(where + key, "expected a string, got " + typeName(*it));
-    out = it->get<std::string>();
-}
-
-const json* arrayMember(const json& obj, const char* key, const std::string& where) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return nullptr;
-    if (!it->is_array()) fail(where + key, "expected an array, got " + typeName(*it));
-    return &*it;
-}
-
-MissionEntry readMission(const json& v, const std::string& at) {
-    if (!v.is_object()) fail(at, "expected an object, got " + typeName(v));
+std::optional<MissionEntry> readMission(MemberReader& r, const json& v, const std::string& at) {
+    if (!v.is_object()) {
+        r.skip(at, "expected an object, got " + typeName(v));
+        return std::nullopt;
+    }
     MissionEntry m;
     std::string w = at + ".";
     int32_t type = static_cast<int32_t>(m.type);
-    readInt(v, "type", type, w);
+    r.integer(v, "type", type, w, static_cast<int32_t>(MissionType::DeliverPassengers),
+              static_cast<int32_t>(MissionType::DriveDistance));
     m.type = static_cast<MissionType>(type);
-    readString(v, "title", m.title, w);
-    readString(v, "description", m.description, w);
-    readInt(v, "targetValue", m.targetValue, w);
-    readInt(v, "currentValue", m.currentValue, w);
-    readBool(v, "isCompleted", m.isCompleted, w);
-    readBool(v, "rewardClaimed", m.rewardClaimed, w);
-    readInt(v, "rewardCoins", m.rewardCoins, w);
-    readInt(v, "rewardXP", m.rewardXP, w);
+    r.string(v, "title", m.title, w);
+    r.string(v, "description", m.description, w);
+    r.integer(v, "targetValue", m.targetValue, w);
+    r.integer(v, "currentValue", m.currentValue, w);
+    r.boolean(v, "isCompleted", m.isCompleted, w);
+    r.boolean(v, "rewardClaimed", m.rewardClaimed, w);
+    r.integer(v, "rewardCoins", m.rewardCoins, w);
+    r.integer(v, "rewardXP", m.rewardXP, w);
     return m;
+}
+
+void readCars(MemberReader& r, const json& doc, GameData& d) {
+    const json* cars = r.container(doc, "purchasedCars", "", true);
+    if (!cars) return;
+    d.purchasedCars.clear();
+    for (size_t i = 0; i < cars->size(); ++i) {
+        const json& c = (*cars)[i];
+        if (c.is_string())
+            d.purchasedCars.push_back(c.get<std::string>());
+        else
+            r.skip("purchasedCars[" + std::to_string(i) + "]", "expected a string, got " + typeName(c));
+    }
+    r.taken("");
+}
+
+void readPosition(MemberReader& r, const json& doc, GameData& d) {
+    const json* pos = r.container(doc, "lastCheckpointPosition", "", true);
+    if (!pos) return;
+    // The three coordinates only mean something together: one bad one keeps the fresh position.
+    std::vector<float> p;
+    for (size_t i = 0; i < pos->size(); ++i) {
+        std::optional<float> f = r.toFloat((*pos)[i], "lastCheckpointPosition[" + std::to_string(i) + "]");
+        if (!f) return;
+        p.push_back(*f);
+    }
+    d.lastCheckpointPosition = std::move(p);
+    r.taken("");
+}
+
+void readDailyMissions(MemberReader& r, const json& doc, GameData& d) {
+    const json* dm = r.container(doc, "dailyMissions", "", false);
+    if (!dm) return;
+    bool any = false;
+    if (const json* ms = r.container(*dm, "missions", "dailyMissions.", true)) {
+        for (size_t i = 0; i < ms->size(); ++i)
+            if (auto m = readMission(r, (*ms)[i], "dailyMissions.missions[" + std::to_string(i) + "]"))
+                d.dailyMissions.missions.push_back(std::move(*m));
+        any = true;
+    }
+    any |= r.string(*dm, "lastResetDate", d.dailyMissions.lastResetDate, "dailyMissions.");
+    if (any) r.taken("");
 }
 
 bool blank(std::string_view text) {
@@ -368,7 +450,10 @@ std::string GameDataJson::Write(const GameData& d) {
     return std::move(w.out);
 }
 
-std::optional<GameData> GameDataJson::Read(std::string_view text) {
+std::optional<GameData> GameDataJson::Read(std::string_view text, Report* report) {
+    Report local;
+    Report& rep = report ? *report : local;
+    rep = Report{};
     if (blank(text)) return std::nullopt;
     json doc;
     try {
@@ -385,68 +470,50 @@ std::optional<GameData> GameDataJson::Read(std::string_view text) {
         throw Error(ValidUtf8(e.what()));
     }
     if (doc.is_null()) return std::nullopt;
-    if (!doc.is_object()) fail("save", "expected a JSON object, got " + typeName(doc));
+    if (!doc.is_object()) throw Error("save: expected a JSON object, got " + typeName(doc));
 
     GameData d;
+    MemberReader r(rep);
     const std::string w;
-    readString(doc, "playerName", d.playerName, w);
-    readBool(doc, "hasSetPlayerName", d.hasSetPlayerName, w);
-    readInt(doc, "coins", d.coins, w);
-    readInt(doc, "totalCoinsEarned", d.totalCoinsEarned, w);
-    readInt(doc, "passengersDelivered", d.passengersDelivered, w);
-    readInt(doc, "totalPassengersEver", d.totalPassengersEver, w);
-    readInt(doc, "policeEscapes", d.policeEscapes, w);
-    readInt(doc, "totalPoliceEscapes", d.totalPoliceEscapes, w);
-    readInt(doc, "currentXP", d.currentXP, w);
-    readInt(doc, "playerLevel", d.playerLevel, w);
-    readInt(doc, "totalXPEarned", d.totalXPEarned, w);
-    if (const json* cars = arrayMember(doc, "purchasedCars", w)) {
-        d.purchasedCars.clear();
-        for (size_t i = 0; i < cars->size(); ++i) {
-            const json& c = (*cars)[i];
-            if (!c.is_string())
-                fail("purchasedCars[" + std::to_string(i) + "]", "expected a string, got " + typeName(c));
-            d.purchasedCars.push_back(c.get<std::string>());
-        }
-    }
-    readString(doc, "selectedCar", d.selectedCar, w);
-    readInt(doc, "currentMission", d.currentMission, w);
-    readInt(doc, "completedMissions", d.completedMissions, w);
-    readInt(doc, "highestMission", d.highestMission, w);
-    readFloat(doc, "bestTime", d.bestTime, w);
-    readInt(doc, "highestPassengerStreak", d.highestPassengerStreak, w);
-    readFloat(doc, "totalDistanceDriven", d.totalDistanceDriven, w);
-    readFloat(doc, "totalPlayTime", d.totalPlayTime, w);
-    readFloat(doc, "musicVolume", d.musicVolume, w);
-    readFloat(doc, "sfxVolume", d.sfxVolume, w);
-    readBool(doc, "musicEnabled", d.musicEnabled, w);
-    readBool(doc, "sfxEnabled", d.sfxEnabled, w);
-    readInt(doc, "qualityLevel", d.qualityLevel, w);
-    readBool(doc, "isMobile", d.isMobile, w);
-    readString(doc, "lastCheckpointScene", d.lastCheckpointScene, w);
-    if (const json* pos = arrayMember(doc, "lastCheckpointPosition", w)) {
-        d.lastCheckpointPosition.clear();
-        for (size_t i = 0; i < pos->size(); ++i)
-            d.lastCheckpointPosition.push_back(
-                toFloat((*pos)[i], "lastCheckpointPosition[" + std::to_string(i) + "]"));
-    }
-    readString(doc, "lastSaveTime", d.lastSaveTime, w);
-    readString(doc, "firstPlayTime", d.firstPlayTime, w);
-    readInt(doc, "carsStolen", d.carsStolen, w);
-    readString(doc, "lastSpinTime", d.lastSpinTime, w);
-    readInt(doc, "dailyLoginStreak", d.dailyLoginStreak, w);
-    readString(doc, "lastLoginRewardDate", d.lastLoginRewardDate, w);
-    readBool(doc, "todayLoginClaimed", d.todayLoginClaimed, w);
-    auto dm = doc.find("dailyMissions");
-    if (dm != doc.end() && !dm->is_null()) {
-        if (!dm->is_object()) fail("dailyMissions", "expected an object, got " + typeName(*dm));
-        if (const json* ms = arrayMember(*dm, "missions", "dailyMissions.")) {
-            for (size_t i = 0; i < ms->size(); ++i)
-                d.dailyMissions.missions.push_back(
-                    readMission((*ms)[i], "dailyMissions.missions[" + std::to_string(i) + "]"));
-        }
-        readString(*dm, "lastResetDate", d.dailyMissions.lastResetDate, "dailyMissions.");
-    }
+    r.string(doc, "playerName", d.playerName, w);
+    r.boolean(doc, "hasSetPlayerName", d.hasSetPlayerName, w);
+    r.integer(doc, "coins", d.coins, w);
+    r.integer(doc, "totalCoinsEarned", d.totalCoinsEarned, w);
+    r.integer(doc, "passengersDelivered", d.passengersDelivered, w);
+    r.integer(doc, "totalPassengersEver", d.totalPassengersEver, w);
+    r.integer(doc, "policeEscapes", d.policeEscapes, w);
+    r.integer(doc, "totalPoliceEscapes", d.totalPoliceEscapes, w);
+    r.integer(doc, "currentXP", d.currentXP, w);
+    // Levels start at 1; a lower one (only an edit makes one) would send the level-up loop round
+    // for billions of turns.
+    r.integer(doc, "playerLevel", d.playerLevel, w, 1);
+    r.integer(doc, "totalXPEarned", d.totalXPEarned, w);
+    readCars(r, doc, d);
+    r.string(doc, "selectedCar", d.selectedCar, w);
+    r.integer(doc, "currentMission", d.currentMission, w);
+    r.integer(doc, "completedMissions", d.completedMissions, w);
+    r.integer(doc, "highestMission", d.highestMission, w);
+    r.number(doc, "bestTime", d.bestTime, w);
+    r.integer(doc, "highestPassengerStreak", d.highestPassengerStreak, w);
+    r.number(doc, "totalDistanceDriven", d.totalDistanceDriven, w);
+    r.number(doc, "totalPlayTime", d.totalPlayTime, w);
+    r.number(doc, "musicVolume", d.musicVolume, w);
+    r.number(doc, "sfxVolume", d.sfxVolume, w);
+    r.boolean(doc, "musicEnabled", d.musicEnabled, w);
+    r.boolean(doc, "sfxEnabled", d.sfxEnabled, w);
+    r.integer(doc, "qualityLevel", d.qualityLevel, w);
+    r.boolean(doc, "isMobile", d.isMobile, w);
+    r.string(doc, "lastCheckpointScene", d.lastCheckpointScene, w);
+    readPosition(r, doc, d);
+    r.string(doc, "lastSaveTime", d.lastSaveTime, w);
+    r.string(doc, "firstPlayTime", d.firstPlayTime, w);
+    r.integer(doc, "carsStolen", d.carsStolen, w);
+    r.string(doc, "lastSpinTime", d.lastSpinTime, w);
+    r.integer(doc, "dailyLoginStreak", d.dailyLoginStreak, w);
+    r.string(doc, "lastLoginRewardDate", d.lastLoginRewardDate, w);
+    r.boolean(doc, "todayLoginClaimed", d.todayLoginClaimed, w);
+    readDailyMissions(r, doc, d);
+    for (std::string& warning : rep.warnings) warning = ValidUtf8(warning);
     return d;
 }
 

@@ -14,6 +14,40 @@ SaveStore::SaveStore(std::string folder, std::string fileName, eng::FileSystem* 
       savePath_(eng::FileSystem::join(folder, fileName)),
       backupPath_(savePath_ + ".backup") {}
 
+SaveStore::Reading SaveStore::read(const std::string& path) {
+    Reading r;
+    try {
+        if (!fs_.exists(path)) {
+            r.state = Reading::Absent;
+            return r;
+        }
+        eng::FileResult got = fs_.readFile(path, r.text, kMaxFileBytes);
+        if (!got) {
+            r.state = Reading::Unreadable;
+            r.error = got.error;
+            return r;
+        }
+        GameDataJson::Report report;
+        r.record = GameDataJson::Read(r.text, &report);
+        r.warnings = std::move(report.warnings);
+        if (!r.record)
+            r.state = Reading::Blank;
+        else if (report.membersTaken == 0)
+            r.state = Reading::NoRecord;
+        else
+            r.state = Reading::Record;
+    } catch (const std::exception& e) {
+        r.state = Reading::Malformed;
+        r.error = e.what();
+    }
+    return r;
+}
+
+void SaveStore::logWarnings(const Reading& r, const std::string& path) {
+    for (const std::string& w : r.warnings)
+        eng::log::warning("SaveManager: " + path + ": " + w + "; the fresh value is used.");
+}
+
 bool SaveStore::Save(GameData* data) {
     if (!data) {
         eng::log::error("SaveManager: GameData is null!");
@@ -22,12 +56,23 @@ bool SaveStore::Save(GameData* data) {
     try {
         data->lastSaveTime = eng::LocalClock::nowText();
         const std::string text = GameDataJson::Write(*data);
-        if (fs_.exists(savePath_)) {
-            eng::FileResult r = fs_.copyFile(savePath_, backupPath_);
-            if (!r) {
-                eng::log::error("SaveManager: Save failed! " + r.error);
-                return false;
+        // Only a file that loads may replace the backup: a broken save.json copied over it would
+        // leave the player with two broken files.
+        // Nor is a backup that exists but cannot be read replaced: it may be the player's only
+        // progress, waiting for its permissions to be mended.
+        Reading current = read(savePath_);
+        if (current.state == Reading::Record) {
+            if (read(backupPath_).state == Reading::Unreadable) {
+                eng::log::warning("SaveManager: " + backupPath_ + " cannot be read; it is kept.");
+            } else {
+                eng::FileResult r = fs_.writeFileAtomic(backupPath_, current.text);
+                if (!r) {
+                    eng::log::error("SaveManager: Save failed! " + r.error);
+                    return false;
+                }
             }
+        } else if (current.state != Reading::Absent) {
+            eng::log::warning("SaveManager: " + savePath_ + " holds no progress; the backup is kept.");
         }
         // save.json itself changes only by the final rename, so a failed write needs no repair
         // from the backup: the old file is still there, whole.
@@ -44,52 +89,48 @@ bool SaveStore::Save(GameData* data) {
     return true;
 }
 
-std::optional<GameData> SaveStore::tryRead(const std::string& path) {
-    try {
-        if (!fs_.exists(path)) return std::nullopt;
-        std::string text;
-        if (!fs_.readFile(path, text, kMaxFileBytes)) return std::nullopt;
-        return GameDataJson::Read(text);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+std::optional<GameData> SaveStore::fromBackup(const std::string& reason) {
+    Reading backup = read(backupPath_);
+    if (backup.state != Reading::Record) return std::nullopt;
+    logWarnings(backup, backupPath_);
+    eng::FileResult restored = fs_.writeFileAtomic(savePath_, backup.text);
+    if (!reason.empty())
+        eng::log::warning("SaveManager: " + reason +
+                          (restored ? ", restored from backup." : ", loaded from backup."));
+    // This run goes on with the backup's record either way; the next save writes save.json anew.
+    if (!restored) eng::log::error("SaveManager: Restore from backup failed! " + restored.error);
+    return std::move(backup.record);
 }
 
 GameData SaveStore::Load() {
-    if (!fs_.exists(savePath_)) {
-        eng::log::info("SaveManager: No save file, new GameData created.");
-        return GameData{};
-    }
-    std::string failure;
-    try {
-        std::string text;
-        eng::FileResult r = fs_.readFile(savePath_, text, kMaxFileBytes);
-        if (!r) {
-            failure = r.error;
-        } else {
-            std::optional<GameData> record = GameDataJson::Read(text);
-            if (record) {
-                eng::log::info("SaveManager: Loaded from " + savePath_);
-                return std::move(*record);
-            }
+    Reading save = read(savePath_);
+    switch (save.state) {
+        case Reading::Absent:
+            eng::log::info("SaveManager: No save file, new GameData created.");
+            return GameData{};
+        case Reading::Record:
+            logWarnings(save, savePath_);
+            eng::log::info("SaveManager: Loaded from " + savePath_);
+            return std::move(*save.record);
+        case Reading::Blank:
             // An empty save is what an interrupted write leaves behind: the backup, one save
             // behind, is far better than starting over.
-            if (std::optional<GameData> backup = tryRead(backupPath_)) {
-                eng::log::warning("SaveManager: Corrupted save, restored from backup.");
-                fs_.copyFile(backupPath_, savePath_);
-                return std::move(*backup);
-            }
+            if (auto backup = fromBackup("Corrupted save")) return std::move(*backup);
             eng::log::warning("SaveManager: Corrupted save, new GameData created.");
             return GameData{};
-        }
-    } catch (const std::exception& e) {
-        failure = e.what();
+        case Reading::NoRecord:
+            // Valid JSON without one member of ours ({}, all nulls, a record under another key) is
+            // no save of this game; starting fresh over a good backup would lose it two saves later.
+            if (auto backup = fromBackup("No progress record in save")) return std::move(*backup);
+            logWarnings(save, savePath_);
+            eng::log::warning("SaveManager: No progress record in save, new GameData created.");
+            return GameData{};
+        case Reading::Unreadable:
+        case Reading::Malformed:
+            break;
     }
-    eng::log::error("SaveManager: Load failed! " + GameDataJson::ValidUtf8(failure));
-    if (std::optional<GameData> backup = tryRead(backupPath_)) {
-        fs_.copyFile(backupPath_, savePath_);  // a failure here changes nothing for this run
-        return std::move(*backup);
-    }
+    eng::log::error("SaveManager: Load failed! " + GameDataJson::ValidUtf8(save.error));
+    if (auto backup = fromBackup("")) return std::move(*backup);
     return GameData{};
 }
 
@@ -105,7 +146,7 @@ bool SaveStore::Delete() {
     // Leftovers of interrupted writes; they are never read, so failures do not matter.
     for (const std::string& p :
          {eng::FileSystem::tempPathFor(savePath_), eng::FileSystem::tempPathFor(backupPath_)})
-        if (fs_.exists(p)) fs_.remove(p);
+        if (fs_.exists(p) && !fs_.isFolder(p)) fs_.remove(p);
     return true;
 }
 

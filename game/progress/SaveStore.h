@@ -4,11 +4,15 @@
 // copied to the backup, the new one goes to save.json.tmp (every write and the close checked,
 // fsynced) and is renamed over save.json, then the folder is fsynced. A crash, power cut or full
 // disk at any point leaves save.json with its old or its new content.
+// The backup is only ever replaced by a save that loads (and never when it exists but cannot be
+// read), and a save.json that exists but cannot be
+// read (a pipe, a dangling link, a folder) is unreadable, never "no save": the backup is tried.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/platform/FileSystem.h"
 #include "game/progress/GameData.h"
@@ -34,8 +38,19 @@ public:
     static constexpr uint64_t kMaxFileBytes = 8u << 20;
 
 private:
-    // The record in path, or nothing (missing, unreadable, blank); never throws.
-    std::optional<GameData> tryRead(const std::string& path);
+    // One file read and parsed; never throws.
+    struct Reading {
+        enum State { Absent, Unreadable, Blank, Malformed, NoRecord, Record } state = Absent;
+        std::string text;
+        std::optional<GameData> record;
+        std::string error;                  // Unreadable, Malformed
+        std::vector<std::string> warnings;  // members left at their fresh values
+    };
+    Reading read(const std::string& path);
+    // The backup's record, copied back over save.json; nothing when the backup holds none.
+    // reason: the warning's opening words, or empty for none.
+    std::optional<GameData> fromBackup(const std::string& reason);
+    static void logWarnings(const Reading& r, const std::string& path);
 
     eng::FileSystem& fs_;
     std::string savePath_;

@@ -1,8 +1,11 @@
 // File operations on the real disk, the power-cut model, and atomic writes under injected faults.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
+#include "engine/core/Log.h"
 #include "engine/platform/FaultyFileSystem.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MemoryFileSystem.h"
@@ -41,10 +44,47 @@ TEST(PosixFileSystem, ReadReportsMissingFilesFoldersAndTheSizeLimit) {
     EXPECT_EQ(out, "untouched");
     ASSERT_TRUE(fs.readFile(dir.file("big"), out, 5000));
     EXPECT_EQ(out.size(), 5000u);
-    // A device without a size is still held to the limit.
-    r = fs.readFile("/dev/zero", out, 100000);
-    EXPECT_FALSE(r);
-    EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
+}
+
+// Only regular files are read: a pipe with no writer would block for ever, a device never ends.
+TEST(PosixFileSystem, ReadRefusesAnythingButRegularFilesWithoutBlocking) {
+    TempFolder dir;
+    FileSystem& fs = FileSystem::real();
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(dir.file("fifo").c_str(), dir.file("to-fifo").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("nowhere").c_str(), dir.file("dangling").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("loop").c_str(), dir.file("loop").c_str()), 0);
+    TempFolder::write(dir.file("real"), "content");
+    ASSERT_EQ(::symlink(dir.file("real").c_str(), dir.file("to-real").c_str()), 0);
+    struct Case {
+        std::string path;
+        const char* error;  // empty: reads
+    } cases[] = {
+        {dir.file("fifo"), "not a regular file"},
+        {dir.file("to-fifo"), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir.file("dangling"), "No such file or directory"},
+        {dir.file("loop"), "Too many levels of symbolic links"},
+        {dir.path(), "Is a directory"},
+        {dir.file("to-real"), ""},
+    };
+    for (auto& c : cases) {
+        std::string out = "untouched";
+        auto r = fs.readFile(c.path, out);
+        // Present at the path, even when a link leads nowhere.
+        EXPECT_TRUE(fs.exists(c.path)) << c.path;
+        if (*c.error == 0) {
+            EXPECT_TRUE(r) << c.path << ": " << r.error;
+            EXPECT_EQ(out, "content");
+            continue;
+        }
+        EXPECT_FALSE(r) << c.path;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        EXPECT_EQ(out, "untouched") << c.path;
+        EXPECT_FALSE(fs.copyFile(c.path, dir.file("copy"))) << c.path;
+    }
+    EXPECT_FALSE(fs.exists(dir.file("copy")));
+    EXPECT_FALSE(fs.exists(dir.file("missing")));
 }
 
 TEST(PosixFileSystem, FullDiskIsReportedByWrite) {
@@ -60,18 +100,59 @@ TEST(PosixFileSystem, FullDiskIsReportedByWrite) {
 }
 
 TEST(PosixFileSystem, AtomicWriteOntoAFullDiskKeepsTheOldFile) {
-    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     TempFolder dir;
     FileSystem& fs = FileSystem::real();
     std::string p = dir.file("prefs.json");
     TempFolder::write(p, "old");
-    // The temporary file lands on a full device.
-    ASSERT_EQ(::symlink("/dev/full", FileSystem::tempPathFor(p).c_str()), 0);
-    auto r = fs.writeFileAtomic(p, "new");
+    eng::FileResult r;
+    {
+        testutil::FileSizeLimit full(8);
+        r = fs.writeFileAtomic(p, "new content, longer than the room left");
+    }
     EXPECT_FALSE(r);
-    EXPECT_NE(r.error.find("No space left on device"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("write " + FileSystem::tempPathFor(p)), std::string::npos) << r.error;
     EXPECT_EQ(TempFolder::read(p), "old");
     EXPECT_FALSE(TempFolder::exists(FileSystem::tempPathFor(p)));
+}
+
+// The temporary name is ours: whatever stands there is removed, never written through, and a
+// folder in the way costs a warning once, not every later write.
+TEST(PosixFileSystem, AtomicWriteNeverFollowsWhatStandsAtTheTemporaryName) {
+    TempFolder dir;
+    FileSystem& fs = FileSystem::real();
+    const std::string p = dir.file("save.json");
+    const std::string tmp = FileSystem::tempPathFor(p);
+    const std::string other = dir.file("other-file");
+    TempFolder::write(other, "not yours");
+    for (const char* kind : {"link to a file", "dangling link", "stale file", "fifo"}) {
+        std::string k = kind;
+        int made = 0;
+        if (k == "link to a file") made = ::symlink(other.c_str(), tmp.c_str());
+        if (k == "dangling link") made = ::symlink(dir.file("gone").c_str(), tmp.c_str());
+        if (k == "stale file") TempFolder::write(tmp, "half a save");
+        if (k == "fifo") made = ::mkfifo(tmp.c_str(), 0600);
+        ASSERT_EQ(made, 0) << kind;
+        ASSERT_TRUE(fs.writeFileAtomic(p, k)) << kind;
+        EXPECT_EQ(TempFolder::read(p), k);
+        struct stat st {};
+        ASSERT_EQ(::lstat(p.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << kind;
+        EXPECT_FALSE(fs.exists(tmp)) << kind;
+        EXPECT_FALSE(fs.exists(dir.file("gone"))) << kind;
+        EXPECT_EQ(TempFolder::read(other), "not yours") << kind;
+    }
+
+    ASSERT_EQ(::mkdir(tmp.c_str(), 0700), 0);
+    TempFolder::write(tmp + "/inside", "x");
+    eng::LogCapture log;
+    ASSERT_TRUE(fs.writeFileAtomic(p, "around the folder"));
+    EXPECT_EQ(TempFolder::read(p), "around the folder");
+    ASSERT_TRUE(fs.writeFileAtomic(p, "again"));
+    EXPECT_EQ(TempFolder::read(p), "again");
+    EXPECT_EQ(TempFolder::read(tmp + "/inside"), "x");
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].level, eng::LogLevel::Warning);
+    EXPECT_NE(log.entries()[0].text.find(tmp), std::string::npos) << log.entries()[0].text;
 }
 
 TEST(PosixFileSystem, CopyRenameRemoveAndFolders) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -253,6 +254,80 @@ TEST(GameDataJson, ReadsByKeyKeepingFreshValuesAndIgnoringUnknownMembers) {
     EXPECT_EQ(*empty, GameData{});
 }
 
+// One wrong member must not cost the rest of the record: it keeps its fresh value, the report names
+// it, and every other member loads.
+TEST(GameDataJson, AWrongMemberKeepsItsFreshValueAndTheRestLoads) {
+    struct Case {
+        const char* name;
+        const char* member;                   // JSON text of the bad member
+        const char* warning;                  // start of the report's line
+        std::function<void(GameData&)> kept;  // what is taken from the bad member, if anything
+    } cases[] = {
+        {"int as string", R"("qualityLevel": "2")", "qualityLevel: expected an integer, got string", {}},
+        {"fractional int", R"("coins": 1.5)", "coins: expected an integer, got 1.5", {}},
+        {"bool as number", R"("hasSetPlayerName": 1)", "hasSetPlayerName: expected true or false", {}},
+        {"string as number", R"("playerName": 5)", "playerName: expected a string", {}},
+        {"float as string", R"("bestTime": "fast")", "bestTime: expected a number", {}},
+        {"int too big", R"("coins": 2147483648)", "coins: number out of range", {}},
+        {"int too small", R"("coins": -2147483649)", "coins: number out of range", {}},
+        {"int far too big", R"("coins": 1e30)", "coins: number out of range", {}},
+        {"float too big", R"("bestTime": 1e39)", "bestTime: number out of range", {}},
+        {"level below 1", R"("playerLevel": -2147483648)", "playerLevel: number out of range", {}},
+        {"level 0", R"("playerLevel": 0)", "playerLevel: number out of range", {}},
+        {"cars not an array", R"("purchasedCars": "Taxi")", "purchasedCars: expected an array", {}},
+        {"null among the cars", R"("purchasedCars": ["A", null, "B"])", "purchasedCars[1]: expected a string",
+         [](GameData& d) {
+             d.purchasedCars = {"A", "B"};
+         }},
+        {"position not numbers", R"("lastCheckpointPosition": [1, "2", 3])", "lastCheckpointPosition[1]", {}},
+        {"missions not an object", R"("dailyMissions": [])", "dailyMissions: expected an object", {}},
+        {"mission not an object", R"("dailyMissions": {"missions": [7], "lastResetDate": "d"})",
+         "dailyMissions.missions[0]: expected an object",
+         [](GameData& d) { d.dailyMissions.lastResetDate = "d"; }},
+        {"mission field", R"("dailyMissions": {"missions": [{"rewardXP": true, "rewardCoins": 4}]})",
+         "dailyMissions.missions[0].rewardXP",
+         [](GameData& d) {
+             d.dailyMissions.missions = {{}};
+             d.dailyMissions.missions[0].rewardCoins = 4;
+         }},
+        {"mission type unknown", R"("dailyMissions": {"missions": [{"type": 9}]})",
+         "dailyMissions.missions[0].type: number out of range",
+         [](GameData& d) { d.dailyMissions.missions = {{}}; }},
+    };
+    for (auto& c : cases) {
+        GameDataJson::Report report;
+        auto d = GameDataJson::Read(std::string("{\"carsStolen\": 9, ") + c.member + "}", &report);
+        ASSERT_TRUE(d.has_value()) << c.name;
+        GameData expected;
+        expected.carsStolen = 9;
+        if (c.kept) c.kept(expected);
+        EXPECT_EQ(*d, expected) << c.name;
+        ASSERT_EQ(report.warnings.size(), 1u) << c.name;
+        EXPECT_EQ(report.warnings[0].rfind(c.warning, 0), 0u) << c.name << ": " << report.warnings[0];
+        EXPECT_GE(report.membersTaken, 1) << c.name;
+    }
+}
+
+TEST(GameDataJson, TheReportCountsTheMembersOfTheRecordTaken) {
+    struct Case {
+        const char* text;
+        int taken;
+    } cases[] = {
+        {"{}", 0},
+        {R"({"coins": null, "playerName": null, "dailyMissions": null})", 0},
+        {R"({"save": {"coins": 5, "playerLevel": 3}})", 0},  // a record under another key is not ours
+        {R"({"coins": "5"})", 0},
+        {R"({"dailyMissions": {}})", 0},
+        {R"({"coins": 5, "playerLevel": 3})", 2},
+        {R"({"dailyMissions": {"lastResetDate": "2024-01-01"}, "purchasedCars": []})", 2},
+    };
+    for (auto& c : cases) {
+        GameDataJson::Report report;
+        ASSERT_TRUE(GameDataJson::Read(c.text, &report).has_value()) << c.text;
+        EXPECT_EQ(report.membersTaken, c.taken) << c.text;
+    }
+}
+
 TEST(GameDataJson, BlankTextIsNoRecordAndBadTextThrows) {
     for (const char* blank : {"", "   \n\t", "\xEF\xBB\xBF", "null", " null "})
         EXPECT_FALSE(GameDataJson::Read(blank).has_value()) << '"' << blank << '"';
@@ -265,22 +340,6 @@ TEST(GameDataJson, BlankTextIsNoRecordAndBadTextThrows) {
         {"malformed", "{\"coins\": 5,", "parse error"},
         {"trailing garbage", "{} x", "parse error"},
         {"top level array", "[1, 2]", "expected a JSON object"},
-        {"int as string", R"({"coins": "100"})", "coins: expected an integer, got string"},
-        {"fractional int", R"({"coins": 1.5})", "coins: expected an integer"},
-        {"bool as number", R"({"isMobile": 1})", "isMobile: expected true or false"},
-        {"string as number", R"({"playerName": 5})", "playerName: expected a string"},
-        {"float as string", R"({"bestTime": "fast"})", "bestTime: expected a number"},
-        {"cars not an array", R"({"purchasedCars": "Taxi"})", "purchasedCars: expected an array"},
-        {"car not a string", R"({"purchasedCars": ["A", 3]})", "purchasedCars[1]: expected a string"},
-        {"position not numbers", R"({"lastCheckpointPosition": [1, "2", 3]})", "lastCheckpointPosition[1]"},
-        {"missions not an object", R"({"dailyMissions": []})", "dailyMissions: expected an object"},
-        {"mission not an object", R"({"dailyMissions": {"missions": [7]}})", "dailyMissions.missions[0]"},
-        {"mission field", R"({"dailyMissions": {"missions": [{"rewardXP": true}]}})",
-         "dailyMissions.missions[0].rewardXP"},
-        {"int too big", R"({"coins": 2147483648})", "coins: number out of range"},
-        {"int too small", R"({"coins": -2147483649})", "coins: number out of range"},
-        {"int far too big", R"({"coins": 1e30})", "coins: number out of range"},
-        {"float too big", R"({"bestTime": 1e39})", "bestTime: number out of range"},
         {"float overflow", R"({"bestTime": 1e400})", ""},
         {"broken utf-8", "{\"playerName\": \"\xC3\x28\"}", "UTF-8"},
         {"lone continuation", "{\"playerName\": \"\x80\"}", "UTF-8"},

@@ -49,7 +49,8 @@ TEST(GameData, AddXPStopsPastTheLevelCapAndNeverOverflows) {
     EXPECT_EQ(d.AddXP(INT32_MAX), 999);  // stops once the level passes 999
     EXPECT_EQ(d.playerLevel, 1000);
     EXPECT_EQ(d.totalXPEarned, INT32_MAX);
-    d.AddXP(INT32_MAX);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(d.AddXP(INT32_MAX), 0);
+    EXPECT_EQ(d.playerLevel, 1000);         // the cap holds however much more comes in
     EXPECT_EQ(d.totalXPEarned, INT32_MAX);  // saturated, not wrapped
     EXPECT_GE(d.currentXP, 0);
 
@@ -75,6 +76,19 @@ TEST(GameData, RecalculateLevelNormalisesAnEditedRecord) {
     zero.RecalculateLevel();
     EXPECT_EQ(zero.playerLevel, 1);
     EXPECT_EQ(zero.currentXP, 5);
+
+    // A level far below 1 is lifted to 1 at once instead of climbing there one level at a time.
+    for (bool viaAddXP : {false, true}) {
+        GameData low;
+        low.playerLevel = INT32_MIN;
+        low.currentXP = 130;
+        if (viaAddXP)
+            EXPECT_EQ(low.AddXP(0), 1);
+        else
+            low.RecalculateLevel();
+        EXPECT_EQ(low.playerLevel, 2) << viaAddXP;
+        EXPECT_EQ(low.currentXP, 10) << viaAddXP;
+    }
 
     GameData capped;
     capped.playerLevel = 998;

@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+
 #include "engine/core/LocalDate.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FaultyFileSystem.h"
 #include "engine/platform/MemoryFileSystem.h"
 #include "game/progress/GameDataJson.h"
 #include "game/progress/SaveStore.h"
+#include "tests/engine/platform/FileSizeLimit.h"
 #include "tests/engine/platform/TempFolder.h"
 
 namespace {
@@ -93,7 +98,8 @@ TEST_F(SaveStoreTest, MalformedSaveWithoutBackupStaysUntilTheNextSave) {
     EXPECT_EQ(d, GameData{});
     EXPECT_EQ(*mem.content(kSave), "not json");
     ASSERT_TRUE(store.Save(&d));
-    EXPECT_EQ(*mem.content(kBackup), "not json");
+    EXPECT_FALSE(mem.exists(kBackup));  // a file that does not load never becomes the backup
+    EXPECT_TRUE(log.contains("SaveManager: /data/save.json holds no progress; the backup is kept."));
     EXPECT_EQ(*mem.content(kSave), GameDataJson::Write(d));
 }
 
@@ -120,10 +126,11 @@ TEST_F(SaveStoreTest, FailedBackupCopyLeavesTheSaveAlone) {
     mem.putDurable(kSave, textOf(1));
     eng::FaultyFileSystem faulty(mem);
     SaveStore s("/data", "save.json", &faulty);
-    faulty.failAt(1, "Permission denied");  // reading the old save for the backup
+    faulty.failAt(2, "No space left on device");  // the read of the old save, then the copy
     GameData d = withCoins(2);
     EXPECT_FALSE(s.Save(&d));
-    EXPECT_TRUE(log.contains("SaveManager: Save failed! read /data/save.json: Permission denied"));
+    EXPECT_TRUE(
+        log.contains("SaveManager: Save failed! open /data/save.json.backup.tmp: No space left on device"));
     EXPECT_EQ(*mem.content(kSave), textOf(1));
     EXPECT_EQ(d.lastSaveTime, "2024-05-01 10:11:12");  // the stamp stays in memory
 }
@@ -172,8 +179,11 @@ TEST_F(SaveStoreTest, EveryFailingStepOfASaveKeepsTheOldOrTheNewRecord) {
             else
                 f.failAt(n);
             GameData d = withCoins(2);
-            EXPECT_FALSE(SaveStore("/data", "save.json", &f).Save(&d)) << "step " << n;
-            EXPECT_TRUE(log.containsPrefix("SaveManager: Save failed! ")) << "step " << n;
+            // A failed read only skips the backup; anything else fails the save.
+            bool saved = SaveStore("/data", "save.json", &f).Save(&d);
+            EXPECT_TRUE(saved ? log.contains("SaveManager: Saved to /data/save.json")
+                              : log.containsPrefix("SaveManager: Save failed! "))
+                << "step " << n;
             if (powerCut) m.powerCut();
             log.clear();
             GameData back = SaveStore("/data", "save.json", &m).Load();
@@ -225,18 +235,18 @@ TEST(SaveStoreDisk, FaultsOnTheRealDiskKeepTheOldOrTheNewRecord) {
 }
 
 TEST(SaveStoreDisk, FullDiskKeepsTheOldSave) {
-    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     eng::ScopedLocalClock clock(eng::LocalDateTime::make(2024, 5, 1, 10, 11, 12));
     TempFolder dir;
     const std::string save = dir.file("save.json");
     TempFolder::write(save, textOf(1));
-    // The new file's bytes go to a device that is always full.
-    ASSERT_EQ(::symlink("/dev/full", (save + ".tmp").c_str()), 0);
     eng::LogCapture log;
     SaveStore store(dir.path(), "save.json");
     GameData d = withCoins(2);
-    EXPECT_FALSE(store.Save(&d));
-    EXPECT_TRUE(log.contains("SaveManager: Save failed! write " + save + ".tmp: No space left on device"));
+    {
+        testutil::FileSizeLimit full(64);
+        EXPECT_FALSE(store.Save(&d));
+    }
+    EXPECT_TRUE(log.contains("SaveManager: Save failed! write " + save + ".backup.tmp: File too large"));
     EXPECT_FALSE(log.containsPrefix("SaveManager: Saved to"));
     EXPECT_EQ(TempFolder::read(save), textOf(1));
     EXPECT_EQ(store.Load().coins, 1);
@@ -256,10 +266,6 @@ TEST(SaveStoreDisk, BadSaveFilesFollowTheRecoveryRules) {
         const char* message;
     } cases[] = {
         {"malformed json", "{\"coins\": 10", LoadFailed, "parse error"},
-        {"wrong type", R"({"coins": "ten"})", LoadFailed, "coins: expected an integer, got string"},
-        {"wrong type nested", R"({"dailyMissions": {"missions": {}}})", LoadFailed, "dailyMissions.missions"},
-        {"number out of range", R"({"playerLevel": 99999999999})", LoadFailed,
-         "playerLevel: number out of range"},
         {"non-utf-8 bytes", "{\"playerName\": \"\xFF\xFE\xFD\"}", LoadFailed, "UTF-8"},
         {"binary garbage", std::string("\0\x01\x02\x03", 4), LoadFailed, "parse error"},
         {"not an object", "42", LoadFailed, "expected a JSON object"},
@@ -308,6 +314,109 @@ TEST(SaveStoreDisk, UnreadableSaveAndUnreadableBackupGiveAFreshRecord) {
     EXPECT_EQ(d, GameData{});
     EXPECT_TRUE(log.containsPrefix("SaveManager: Load failed! read " + save + ": Is a directory"));
     EXPECT_EQ(log.entries().size(), 1u);
+}
+
+// Hostile data folders, each as a player or an attacker could leave it. Whatever stands there, a
+// load and two saves later the player's progress is still in save.json or its backup, nothing
+// blocks, and the log says what happened.
+TEST(SaveStoreDisk, HostileDataFoldersNeverCostTheGoodRecord) {
+    eng::ScopedLocalClock clock(eng::LocalDateTime::make(2024, 5, 1, 10, 11, 12));
+    const std::string good = textOf(77);
+    const std::string own = GameDataJson::Write(withCoins(50));
+    auto put = [](const std::string& path, const std::string& text) { TempFolder::write(path, text); };
+    auto link = [](const std::string& target, const std::string& path) {
+        ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+    };
+    auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+    auto folder = [](const std::string& path) {
+        ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+        TempFolder::write(path + "/inside", "x");
+    };
+    // The good record padded past the size limit: valid, but more than the game will read.
+    const std::string oversized = good + std::string(SaveStore::kMaxFileBytes, ' ');
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& save, const std::string& backup)> setup;
+        int loads;           // coins of the record Load returns
+        const char* log;     // part of a line of the load
+        bool saves;          // whether Save succeeds
+        int progress;        // coins that must survive in save.json or the backup
+        uint64_t diskLimit;  // bytes a file may grow to; 0: no limit
+    } cases[] = {
+        {"garbage save, temp folder in the way",
+         [&](auto& s, auto& b) { put(s, "{garbage"), put(b, good), folder(s + ".tmp"); }, 77,
+         "SaveManager: Load failed! ", true, 77, 0},
+        {"garbage save on a full disk", [&](auto& s, auto& b) { put(s, "{garbage"), put(b, good); }, 77,
+         "SaveManager: Restore from backup failed! write ", false, 77, 64},
+        {"save is a folder, restore fails", [&](auto& s, auto& b) { folder(s), put(b, good); }, 77,
+         "SaveManager: Restore from backup failed! rename ", false, 77, 0},
+        {"garbage save, oversized backup", [&](auto& s, auto& b) { put(s, "{garbage"), put(b, oversized); },
+         0, "SaveManager: Load failed! ", true, 77, 0},
+        {"garbage save, backup a pipe", [&](auto& s, auto& b) { put(s, "{garbage"), fifo(b); }, 0,
+         "SaveManager: Load failed! ", true, 0, 0},
+        {"good save, backup a pipe", [&](auto& s, auto& b) { put(s, own), fifo(b); }, 50,
+         "SaveManager: Loaded from ", true, 50, 0},
+        {"dangling link as save", [&](auto& s, auto& b) { link(s + ".gone", s), put(b, good); }, 77,
+         "SaveManager: Load failed! open ", true, 77, 0},
+        {"link loop as save", [&](auto& s, auto& b) { link(s, s), put(b, good); }, 77,
+         "SaveManager: Load failed! open ", true, 77, 0},
+        {"pipe as save", [&](auto& s, auto& b) { fifo(s), put(b, good); }, 77,
+         "SaveManager: Load failed! read ", true, 77, 0},
+        {"one wrong-typed value",
+         [&](auto& s, auto&) {
+             put(s, R"({"coins": 50, "qualityLevel": "2", "purchasedCars": ["A", null]})");
+         },
+         50, "qualityLevel: expected an integer, got string; the fresh value is used.", true, 50, 0},
+        {"empty object", [&](auto& s, auto& b) { put(s, "{}"), put(b, good); }, 77,
+         "SaveManager: No progress record in save, restored from backup.", true, 77, 0},
+        {"all members null",
+         [&](auto& s, auto& b) { put(s, R"({"coins": null, "playerLevel": null})"), put(b, good); }, 77,
+         "SaveManager: No progress record in save, restored from backup.", true, 77, 0},
+        {"record under another key",
+         [&](auto& s, auto& b) { put(s, "{\"save\": " + good + "}"), put(b, good); }, 77,
+         "SaveManager: No progress record in save, restored from backup.", true, 77, 0},
+        {"planted link at the temp name",
+         [&](auto& s, auto& b) { put(s, own), put(b, good), link(b + ".victim", s + ".tmp"); }, 50,
+         "SaveManager: Loaded from ", true, 50, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string save = dir.file("save.json");
+        const std::string backup = save + ".backup";
+        c.setup(save, backup);
+        put(backup + ".victim", "someone else's file");
+        std::error_code ec;
+        auto regular = [&ec](const std::string& p) { return std::filesystem::is_regular_file(p, ec); };
+        const bool backupWasPipe = std::filesystem::is_fifo(backup, ec);
+        eng::LogCapture log;
+        {
+            std::optional<testutil::FileSizeLimit> full;
+            if (c.diskLimit) full.emplace(c.diskLimit);
+            SaveStore store(dir.path(), "save.json");
+            GameData d = store.Load();
+            EXPECT_EQ(d.coins, c.loads);
+            EXPECT_TRUE(log.containsSubstring(c.log));
+            for (int i = 0; i < 2; ++i) {
+                d.coins += 1;
+                EXPECT_EQ(store.Save(&d), c.saves) << "save " << i;
+            }
+        }
+        // The progress is in one of the two files, as a record the game reads.
+        int best = -1;
+        for (const std::string& p : {save, backup}) {
+            if (!regular(p)) continue;
+            try {
+                if (auto r = GameDataJson::Read(TempFolder::read(p))) best = std::max(best, r->coins);
+            } catch (const GameDataJson::Error&) {
+            }
+        }
+        EXPECT_GE(best, c.progress);
+        EXPECT_TRUE(!c.saves || regular(save));  // never left a link, a pipe or a folder
+        EXPECT_TRUE(!backupWasPipe || std::filesystem::is_fifo(backup, ec));  // an unreadable backup is kept
+        EXPECT_EQ(TempFolder::read(backup + ".victim"), "someone else's file");
+        for (auto& e : log.entries()) EXPECT_EQ(GameDataJson::ValidUtf8(e.text), e.text);
+    }
 }
 
 }  // namespace
