@@ -10,12 +10,14 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "engine/ui/UiSystem.h"
+#include "game/progress/GameManager.h"
 #include "game/world/GameScenes.h"
 #include "game/world/ShowcaseScene.h"
 
@@ -27,6 +29,20 @@ int runGame(const Options& o) {
     eng::log::setConsoleLevel(level);
 
     if (!o.dataDir.empty() && !eng::DataFolder::set(o.dataDir)) return 1;
+    // Two games writing one folder tear each other's saves: the second one stops here, or runs
+    // without writing anything when the player asked for that.
+    std::unique_ptr<eng::DataFolderLock> folderLock;
+    if (o.noSave) {
+        eng::DataFolder::setReadOnly(true);
+    } else {
+        std::string why;
+        folderLock = eng::DataFolderLock::acquire(eng::DataFolder::path(), why);
+        if (!folderLock) {
+            eng::log::error("taxi: " + why +
+                            "; quit it first, or run with --no-save to play without saving.");
+            return 1;
+        }
+    }
     eng::PreferenceStore::instance().open(eng::DataFolder::path());
 
     eng::World world;
@@ -75,6 +91,8 @@ int runGame(const Options& o) {
     auto last = clock::now();
     int64_t frames = 0;
     while (!world.quitRequested()) {
+        if (o.frames >= 0 && frames >= o.frames) break;
+        if (o.seconds >= 0 && world.clock().time >= o.seconds) break;
         window->pollEvents();
         float dt = o.fixedDt;
         if (dt <= 0.0f) {
@@ -84,11 +102,13 @@ int runGame(const Options& o) {
         }
         world.frame(dt);
         ++frames;
-        if (o.frames >= 0 && frames >= o.frames) break;
-        if (o.seconds >= 0 && world.clock().time >= o.seconds) break;
     }
     world.appQuit();
     int code = 0;
+    if (GameManager* gm = GameManager::Instance.get(); gm && gm->quitSaveFailed) {
+        eng::log::error("taxi: the progress could not be saved at quit.");
+        code = 1;
+    }
     if (!o.screenshot.empty() && !render.saveScreenshot(o.screenshot)) code = 1;
     eng::PreferenceStore::instance().flush();
     eng::log::info("taxi: quit after " + std::to_string(frames) + " frames");

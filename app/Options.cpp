@@ -1,31 +1,37 @@
 // Parsing of the command line; every flag value is checked, nothing is trusted.
 #include "app/Options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 
 namespace taxi {
 namespace {
+
+// One strict reading for every numeric flag: the whole text is the number, in plain decimal, with
+// no sign, spaces, hex or other prefix, and finite.
 template <class T>
 bool parseNumber(const std::string& s, T& out) {
-    if (s.empty()) return false;
+    if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '.')) return false;
+    T v{};
+    std::from_chars_result r;
     if constexpr (std::is_floating_point_v<T>) {
-        try {
-            size_t used = 0;
-            double v = std::stod(s, &used);
-            if (used != s.size() || !std::isfinite(v)) return false;
-            out = static_cast<T>(v);
-            return true;
-        } catch (...) {
-            return false;
-        }
+        r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+        if (r.ec == std::errc() && !std::isfinite(v)) return false;
     } else {
-        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-        return ec == std::errc() && p == s.data() + s.size();
+        r = std::from_chars(s.data(), s.data() + s.size(), v);
     }
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    out = v;
+    return true;
 }
+
+// A frame time below this makes a run of a few seconds take millions of frames.
+constexpr float kMinFixedDt = 1e-4f;
+
 }  // namespace
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -34,7 +40,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= args.size()) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
                 r.error = a + " needs a value";
                 return false;
             }
@@ -54,6 +60,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.showVersion = true;
         else if (a == "--help" || a == "-h")
             o.showHelp = true;
+        else if (a == "--no-save")
+            o.noSave = true;
         else if (a == "--scene") {
             if (!value(o.scene)) return r;
         } else if (a == "--data-dir") {
@@ -62,20 +70,20 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.screenshot)) return r;
         } else if (a == "--frames") {
             if (!value(v)) return r;
-            if (!parseNumber(v, o.frames) || o.frames < 0) {
+            if (!parseNumber(v, o.frames)) {
                 r.error = "--frames takes a whole number >= 0";
                 return r;
             }
         } else if (a == "--seconds") {
             if (!value(v)) return r;
-            if (!parseNumber(v, o.seconds) || o.seconds < 0) {
+            if (!parseNumber(v, o.seconds)) {
                 r.error = "--seconds takes a number >= 0";
                 return r;
             }
         } else if (a == "--fixed-dt") {
             if (!value(v)) return r;
-            if (!parseNumber(v, o.fixedDt) || o.fixedDt <= 0 || o.fixedDt > 1) {
-                r.error = "--fixed-dt takes seconds in (0, 1]";
+            if (!parseNumber(v, o.fixedDt) || o.fixedDt < kMinFixedDt || o.fixedDt > 1) {
+                r.error = "--fixed-dt takes seconds from 0.0001 to 1";
                 return r;
             }
         } else if (a == "--seed") {
@@ -104,11 +112,14 @@ std::string usageText() {
     return "usage: taxi [options]\n"
            "  --scene NAME        start in this scene (Menu, Gameplay)\n"
            "  --headless          no window, silent audio\n"
-           "  --frames N          quit after N frames (as a player would: progress is saved)\n"
+           "  --frames N          quit after N frames (as a player would: progress is saved);\n"
+           "                      0 loads the first scene and quits without running a frame\n"
            "  --seconds S         quit after S seconds of game time\n"
-           "  --fixed-dt S        every frame lasts S seconds (deterministic runs)\n"
+           "  --fixed-dt S        every frame lasts S seconds, 0.0001 to 1 (deterministic runs)\n"
            "  --seed N            seed of the city and of every random draw\n"
-           "  --data-dir DIR      folder of the save file and preferences\n"
+           "  --data-dir DIR      folder of the save file and preferences (one game at a time)\n"
+           "  --no-save           write nothing to the data folder (also lets a second game\n"
+           "                      run on a folder that another one is using)\n"
            "  --screenshot F.png  write a screenshot after the last frame\n"
            "  --autopilot         a bot plays\n"
            "  --log-level L       info, warning, error or off\n"

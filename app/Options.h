@@ -11,12 +11,13 @@ namespace taxi {
 struct Options {
     std::string scene;      // empty: the menu scene
     bool headless = false;  // no window, silent audio
-    int64_t frames = -1;    // quit after this many frames (-1: no limit)
+    int64_t frames = -1;    // quit after this many frames (-1: no limit; 0: no frame at all)
     double seconds = -1.0;  // quit after this much game time (-1: no limit)
     float fixedDt = 0.0f;   // frame time of every frame (0: measured)
     uint64_t seed = 1;
     bool seedGiven = false;
     std::string dataDir;     // empty: the per-user folder
+    bool noSave = false;     // read the data folder, write nothing to it
     std::string screenshot;  // PNG written after the last frame
     bool autopilot = false;
     std::string logLevel = "info";

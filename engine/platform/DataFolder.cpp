@@ -14,6 +14,11 @@ std::string& chosen() {
     return p;
 }
 
+bool& readOnlyFlag() {
+    static bool readOnly = false;
+    return readOnly;
+}
+
 std::string withoutTrailingSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
@@ -59,6 +64,13 @@ bool DataFolder::set(const std::string& folder) {
 
 std::string DataFolder::file(std::string_view name) { return FileSystem::join(path(), name); }
 
-void DataFolder::reset() { chosen().clear(); }
+void DataFolder::setReadOnly(bool readOnly) { readOnlyFlag() = readOnly; }
+
+bool DataFolder::readOnly() { return readOnlyFlag(); }
+
+void DataFolder::reset() {
+    chosen().clear();
+    readOnlyFlag() = false;
+}
 
 }  // namespace eng

@@ -18,7 +18,11 @@ public:
     static std::string file(std::string_view name);
     // SDL's per-user folder, or "" when the platform has none.
     static std::string userDefault();
-    // Forgets the choice (tests).
+    // Read-only: the game reads its save and preferences but writes nothing there (--no-save, for
+    // a second game on a folder that another one holds).
+    static void setReadOnly(bool readOnly);
+    static bool readOnly();
+    // Forgets the choice and makes the folder writable again (tests).
     static void reset();
 };
 

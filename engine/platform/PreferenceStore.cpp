@@ -159,6 +159,7 @@ void PreferenceStore::deleteAll() {
 
 bool PreferenceStore::flush() {
     if (!open_ || !dirty_) return true;
+    if (DataFolder::readOnly()) return true;  // kept in memory for this run only
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (auto& [key, v] : values_) {
         if (auto* i = std::get_if<int>(&v))

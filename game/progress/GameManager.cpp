@@ -23,7 +23,7 @@ void GameManager::onAppPause(bool paused) {
     if (paused) SaveGame();
 }
 
-void GameManager::onAppQuit() { SaveGame(); }
+void GameManager::onAppQuit() { quitSaveFailed = !SaveGame(); }
 
 void GameManager::AddCoins(int32_t amount) {
     if (!Data) return;
@@ -169,9 +169,9 @@ void GameManager::ResetAll() {
     if (SaveManager* sm = SaveManager::Instance.get()) sm->Delete();
 }
 
-void GameManager::SaveGame() {
+bool GameManager::SaveGame() {
     SaveManager* sm = SaveManager::Instance.get();
-    if (Data && sm) sm->Save(Data.get());
+    return !Data || !sm || sm->Save(Data.get());
 }
 
 void GameManager::LoadGame() {

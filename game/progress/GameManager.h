@@ -29,6 +29,9 @@ public:
     int32_t xpPerPassenger = 50;
     int32_t xpPerPoliceEscape = 25;
 
+    // Set when the app quits: the quit-time save failed (the program then exits with 1).
+    bool quitSaveFailed = false;
+
     eng::Event<int32_t> OnCoinsChanged;        // new balance
     eng::Event<int32_t> OnPassengerDelivered;  // passengersDelivered
     eng::Event<int32_t> OnPoliceEscape;        // policeEscapes
@@ -59,7 +62,8 @@ public:
     void SaveCheckpoint(const eng::Vec3& position);
     std::optional<eng::Vec3> LoadCheckpoint() const;
     void ResetAll();
-    void SaveGame();
+    // False when the save store failed to write (there being nothing to save is no failure).
+    bool SaveGame();
     void LoadGame();
 
     // newName without white space (ASCII and Unicode spaces) at either end.

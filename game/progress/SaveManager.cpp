@@ -1,6 +1,7 @@
 // The save store behaviour: instance claim and the store in the data folder.
 #include "game/progress/SaveManager.h"
 
+#include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -14,9 +15,23 @@ void SaveManager::onCreate() {
 
 SaveStore SaveManager::store() const { return SaveStore(eng::DataFolder::path(), fileName, fileSystem); }
 
-bool SaveManager::Save(GameData* data) { return store().Save(data); }
+bool SaveManager::Save(GameData* data) {
+    if (eng::DataFolder::readOnly()) {
+        eng::log::info("SaveManager: Saving is off; nothing written.");
+        return true;
+    }
+    return store().Save(data);
+}
+
 GameData SaveManager::Load() { return store().Load(); }
-bool SaveManager::Delete() { return store().Delete(); }
+
+bool SaveManager::Delete() {
+    if (eng::DataFolder::readOnly()) {
+        eng::log::info("SaveManager: Saving is off; nothing deleted.");
+        return true;
+    }
+    return store().Delete();
+}
 bool SaveManager::HasSave() { return store().HasSave(); }
 std::string SaveManager::GetSavePath() const { return store().GetSavePath(); }
 std::string SaveManager::GetBackupPath() const { return store().GetBackupPath(); }

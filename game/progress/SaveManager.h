@@ -1,6 +1,7 @@
 // The save store behaviour: one live instance that survives scene loads and keeps the progress
 // record in the data folder (see SaveStore for the file rules). Create it before GameManager,
-// which loads through it at its own creation.
+// which loads through it at its own creation. While the data folder is read-only (--no-save) it
+// loads but writes and deletes nothing.
 #pragma once
 
 #include <memory>

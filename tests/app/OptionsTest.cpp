@@ -22,9 +22,45 @@ TEST(Options, ParsesEveryFlag) {
 }
 
 TEST(Options, RejectsBadValues) {
-    const std::vector<std::vector<std::string>> bad = {
-        {"--frames"},          {"--frames", "-1"}, {"--frames", "12x"},     {"--fixed-dt", "0"},
-        {"--fixed-dt", "nan"}, {"--seed", "abc"},  {"--log-level", "loud"}, {"--bogus"},
-        {"--seconds", "inf"}};
-    for (auto& args : bad) EXPECT_NE(parseOptions(args).error, "") << args[0];
+    const std::vector<std::vector<std::string>> bad = {{"--frames"},
+                                                       {"--frames", "-1"},
+                                                       {"--frames", "12x"},
+                                                       {"--frames", "+5"},
+                                                       {"--frames", " 5"},
+                                                       {"--frames", "0x10"},
+                                                       {"--seconds", "inf"},
+                                                       {"--seconds", "0x10"},
+                                                       {"--seconds", " 5"},
+                                                       {"--seconds", "+5"},
+                                                       {"--seconds", "-1"},
+                                                       {"--seconds", "5 "},
+                                                       {"--seconds", "nan"},
+                                                       {"--fixed-dt", "0"},
+                                                       {"--fixed-dt", "nan"},
+                                                       {"--fixed-dt", "1e-45"},
+                                                       {"--fixed-dt", "2"},
+                                                       {"--fixed-dt", "+0.02"},
+                                                       {"--seed", "abc"},
+                                                       {"--seed", "-1"},
+                                                       {"--seed", "0x10"},
+                                                       {"--log-level", "loud"},
+                                                       {"--log-level", ""},
+                                                       {"--data-dir", ""},
+                                                       {"--scene", ""},
+                                                       {"--screenshot", ""},
+                                                       {"--bogus"}};
+    for (auto& args : bad)
+        EXPECT_NE(parseOptions(args).error, "") << args[0] << " '" << (args.size() > 1 ? args[1] : "") << "'";
+}
+
+TEST(Options, AcceptsTheEdgesOfEachRange) {
+    auto r = parseOptions({"--frames", "0", "--seconds", ".5", "--fixed-dt", "1e-4", "--no-save"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.frames, 0);
+    EXPECT_DOUBLE_EQ(r.options.seconds, 0.5);
+    EXPECT_FLOAT_EQ(r.options.fixedDt, 1e-4f);
+    EXPECT_TRUE(r.options.noSave);
+    EXPECT_EQ(parseOptions({"--fixed-dt", "1"}).error, "");
+    EXPECT_EQ(parseOptions({"--seconds", "0"}).error, "");
+    EXPECT_FALSE(parseOptions({}).options.noSave);
 }
