@@ -116,7 +116,9 @@ std::u32string Fa::faConvertLine(const std::u32string& line) {
     output.reserve(line.size());
     for (size_t i = 0; i < line.size(); ++i) {
         const char32_t c = line[i];
-        if (!isFarsi(c)) {
+        // Arabic-Indic and Persian digits read left to right inside the line, as ASCII ones do.
+        const bool digit = (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+        if (!isFarsi(c) || digit) {
             pending += c;
             continue;
         }

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTweens.h"
 #include "game/audio/SoundManager.h"
+#include "game/menus/PanelRestPose.h"
 #include "game/menus/UIButtonJuice.h"
 
 namespace taxi {
@@ -39,13 +40,35 @@ eng::FadeGroup& UIAnimator::FadeGroupOf(RectTransform& rt) {
 
 void UIAnimator::Cancel(RectTransform& rt) { TweensOf(rt).cancel(&rt.object()); }
 
+PanelRestPose& UIAnimator::RestPoseOf(RectTransform& rt) {
+    auto* pose = rt.object().getComponent<PanelRestPose>();
+    if (!pose) pose = rt.object().addComponent<PanelRestPose>();
+    if (!pose->moving) {
+        pose->scale = BaseScale(rt);
+        pose->position = rt.anchoredPosition;
+    }
+    pose->moving = true;
+    return *pose;
+}
+
+namespace {
+// Called when the kit's last tween on the element has ended on its own.
+auto atRest(eng::Ref<PanelRestPose> pose) {
+    return [pose] {
+        if (PanelRestPose* p = pose.get()) p->moving = false;
+    };
+}
+}  // namespace
+
 void UIAnimator::PanelOpen(RectTransform* rt, float delay) {
     if (!rt) return;
     Cancel(*rt);
     playSound(SoundManager::SoundType::PanelOpen);  // at the call, not after the delay
     eng::FadeGroup& group = FadeGroupOf(*rt);
-    const Vec3 target = BaseScale(*rt);
-    const Vec2 rest = rt->anchoredPosition;
+    PanelRestPose& pose = RestPoseOf(*rt);
+    const Vec3 target = pose.scale;
+    const Vec2 rest = pose.position;
+    eng::Ref<PanelRestPose> poseRef(&pose);
 
     rt->setLocalScale(target * 0.8f);
     rt->rotation = -3.0f;
@@ -59,9 +82,12 @@ void UIAnimator::PanelOpen(RectTransform* rt, float delay) {
         .setEase(Ease::OutBack)
         .setDelay(delay)
         .setRealClock()
-        .setOnComplete([&tw, ref, target] {
+        .setOnComplete([&tw, ref, target, poseRef] {
             if (RectTransform* r = ref.get())
-                UiTweens::scale(tw, *r, target, 0.12f).setEase(Ease::OutQuad).setRealClock();
+                UiTweens::scale(tw, *r, target, 0.12f)
+                    .setEase(Ease::OutQuad)
+                    .setRealClock()
+                    .setOnComplete(atRest(poseRef));
         });
     UiTweens::rotation(tw, *rt, 1.0f, 0.4f)
         .setEase(Ease::OutBack)
@@ -87,34 +113,48 @@ void UIAnimator::PanelClose(RectTransform* rt, std::function<void()> onComplete)
     playSound(SoundManager::SoundType::PanelClose);
     eng::FadeGroup& group = FadeGroupOf(*rt);
     group.setTouchable(false);
-    const Vec3 start = BaseScale(*rt);
-    const Vec2 rest = rt->anchoredPosition;
+    PanelRestPose& pose = RestPoseOf(*rt);
+    const Vec3 start = pose.scale;
+    const Vec2 rest = pose.position;
+    eng::Ref<PanelRestPose> poseRef(&pose);
 
     eng::Tweens& tw = TweensOf(*rt);
     UiTweens::scale(tw, *rt, start * 0.92f, 0.25f).setEase(Ease::InBack).setRealClock();
     UiTweens::anchoredPosition(tw, *rt, rest - Vec2{0, 30}, 0.25f).setEase(Ease::InBack).setRealClock();
     eng::Ref<RectTransform> ref(rt);
     eng::Ref<eng::FadeGroup> g(&group);
-    UiTweens::alpha(tw, group, 0.0f, 0.25f).setRealClock().setOnComplete([ref, g, start, rest, onComplete] {
-        // Put the panel back as it was: the caller hides it in onComplete.
-        if (RectTransform* r = ref.get()) {
-            r->setLocalScale(start);
-            r->anchoredPosition = rest;
-            r->rotation = 0.0f;
-        }
-        if (eng::FadeGroup* p = g.get()) {
-            p->alpha = 1.0f;
-            p->setTouchable(true);
-        }
-        if (onComplete) onComplete();
-    });
+    UiTweens::alpha(tw, group, 0.0f, 0.25f)
+        .setRealClock()
+        .setOnComplete([ref, g, start, rest, poseRef, onComplete] {
+            // Put the panel back where it belongs: the caller hides it in onComplete.
+            if (RectTransform* r = ref.get()) {
+                r->setLocalScale(start);
+                r->anchoredPosition = rest;
+                r->rotation = 0.0f;
+            }
+            atRest(poseRef)();
+            if (eng::FadeGroup* p = g.get()) {
+                p->alpha = 1.0f;
+                p->setTouchable(true);
+            }
+            if (onComplete) onComplete();
+        });
 }
 
 void UIAnimator::PopupBounce(RectTransform* rt, float delay) {
     if (!rt) return;
     Cancel(*rt);
     eng::FadeGroup& group = FadeGroupOf(*rt);
-    const Vec3 target = BaseScale(*rt);
+    const auto* before = rt->object().getComponent<PanelRestPose>();
+    const bool cutShort = before && before->moving;
+    PanelRestPose& pose = RestPoseOf(*rt);
+    const Vec3 target = pose.scale;
+    eng::Ref<PanelRestPose> poseRef(&pose);
+    // A bounce moves only the scale: what an open or close it cut short had moved goes back.
+    if (cutShort) {
+        rt->anchoredPosition = pose.position;
+        rt->rotation = 0.0f;
+    }
     rt->setLocalScale(Vec3::zero());
     group.alpha = 0.0f;
 
@@ -124,15 +164,18 @@ void UIAnimator::PopupBounce(RectTransform* rt, float delay) {
         .setEase(Ease::OutBack)
         .setDelay(delay)
         .setRealClock()
-        .setOnComplete([&tw, ref, target] {
+        .setOnComplete([&tw, ref, target, poseRef] {
             RectTransform* r = ref.get();
             if (!r) return;
             UiTweens::scale(tw, *r, target * 0.95f, 0.1f)
                 .setEase(Ease::InOutQuad)
                 .setRealClock()
-                .setOnComplete([&tw, ref, target] {
+                .setOnComplete([&tw, ref, target, poseRef] {
                     if (RectTransform* r2 = ref.get())
-                        UiTweens::scale(tw, *r2, target, 0.1f).setEase(Ease::OutQuad).setRealClock();
+                        UiTweens::scale(tw, *r2, target, 0.1f)
+                            .setEase(Ease::OutQuad)
+                            .setRealClock()
+                            .setOnComplete(atRest(poseRef));
                 });
         });
     UiTweens::alpha(tw, group, 1.0f, 0.18f).setDelay(delay).setRealClock();

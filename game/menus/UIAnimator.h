@@ -1,6 +1,8 @@
 // The interface animation kit: springy panel open and close, popup bounce, staggered entries,
 // button press feel for a whole tree, and pulsing badges. Stateless; all motion runs on the real
-// clock so that panels opened while the game is paused still animate.
+// clock so that panels opened while the game is paused still animate. Open, close and bounce aim
+// at the element's rest pose (PanelRestPose), taken while it is at rest, so a call that cuts
+// another one short never makes a mid-animation pose the new place of the panel.
 #pragma once
 
 #include <functional>
@@ -16,6 +18,8 @@ class Tweens;
 }  // namespace eng
 
 namespace taxi {
+
+class PanelRestPose;
 
 class UIAnimator {
 public:
@@ -37,6 +41,9 @@ public:
     // Stops every tween on the element's scene object, without their completion actions.
     static void Cancel(eng::RectTransform& rt);
     static eng::Tweens& TweensOf(eng::RectTransform& rt);
+    // The element's rest pose, taken now unless an animation of the kit is under way, and marked
+    // as moving.
+    static PanelRestPose& RestPoseOf(eng::RectTransform& rt);
 };
 
 }  // namespace taxi

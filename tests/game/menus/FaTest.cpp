@@ -31,7 +31,10 @@ TEST(Fa, ShapesAndMirrorsLines) {
         {"forms-a isolated passes through but joins", "ب\uFB56", U"\uFB56\uFE91"},
         {"arabic yeh medial", "بيب", U"\uFE90\uFEF4\uFE91"},
         {"persian punctuation is mirrored but not shaped", "ب؟", U"\u061F\u0628"},
-        {"persian digits are left alone", "۱۲", U"\u06F2\u06F1"},
+        {"persian digits keep their reading order", "۱۲", U"\u06F1\u06F2"},
+        {"arabic-indic digits keep their reading order", "\u0661\u0662\u0663", U"\u0661\u0662\u0663"},
+        {"persian number inside a mirrored line", "بپ ۲۰ تث", U"\uFE9A\uFE97 \u06F2\u06F0 \uFB57\uFE91"},
+        {"digits of both kinds make one number", "ب 1۲3", U" \u0661\u06F2\u0663\u0628"},
         {"broken utf-8",
          "a\xFF"
          "b",

@@ -105,13 +105,11 @@ TEST_F(AnimKit, PanelOpenWithADelayHoldsTheStartPoseUntilThen) {
     expectVec(p->localScale(), {1, 1, 1});
 }
 
-TEST_F(AnimKit, ClosingMidOpenStartsFromAndRestoresTheCurrentPose) {
+TEST_F(AnimKit, ClosingMidOpenStopsTheOpenAndRestoresTheRestPose) {
     RectTransform* p = element("panel");
     p->anchoredPosition = {0, 100};
     UIAnimator::PanelOpen(p, 0.0f);
     run(0.15f);
-    Vec3 midScale = p->localScale();
-    Vec2 midPos = p->anchoredPosition;
     int done = 0;
     UIAnimator::PanelClose(p, [&] { ++done; });
     EXPECT_FALSE(group(p)->touchable());
@@ -120,27 +118,56 @@ TEST_F(AnimKit, ClosingMidOpenStartsFromAndRestoresTheCurrentPose) {
     EXPECT_EQ(done, 0);
     run(0.2f);
     EXPECT_EQ(done, 1);
-    // Restored exactly, fully visible and touchable again (the caller hides it).
-    EXPECT_EQ(p->localScale(), midScale);
-    EXPECT_EQ(p->anchoredPosition, midPos);
+    // Back where it belongs, fully visible and touchable again (the caller hides it).
+    EXPECT_EQ(p->localScale(), Vec3(1, 1, 1));
+    EXPECT_EQ(p->anchoredPosition, Vec2(0, 100));
     EXPECT_EQ(p->rotation, 0.0f);
     EXPECT_EQ(group(p)->alpha, 1.0f);
     EXPECT_TRUE(group(p)->touchable());
     // The open animation is gone: nothing moves any more.
     run(0.5f);
-    EXPECT_EQ(p->localScale(), midScale);
+    EXPECT_EQ(p->localScale(), Vec3(1, 1, 1));
     EXPECT_EQ(done, 1);
 }
 
-TEST_F(AnimKit, ReopeningMidOpenTakesTheMidScaleAsItsTarget) {
-    RectTransform* p = element("panel");
-    UIAnimator::PanelOpen(p, 0.0f);
-    run(0.1f);
-    Vec3 mid = p->localScale();
-    ASSERT_NE(mid, Vec3(1, 1, 1));
-    UIAnimator::PanelOpen(p, 0.0f);
-    run(1.0f);
-    expectVec(p->localScale(), mid);
+// A call that cuts another one short (a double tap, a close and a quick reopen) still leaves the
+// panel exactly at its rest pose, never at a mid-animation pose.
+TEST_F(AnimKit, InterruptedAnimationsEndExactlyAtTheRestPose) {
+    enum Call { Open, Close, Bounce };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Call, float>> calls;  // each call, then the seconds run after it
+    } cases[] = {
+        {"open twice", {{Open, 0.1f}, {Open, 1.0f}}},
+        {"open three times", {{Open, 0.05f}, {Open, 0.2f}, {Open, 1.0f}}},
+        {"close mid-open, reopen", {{Open, 0.15f}, {Close, 0.1f}, {Open, 1.0f}}},
+        {"close twice", {{Close, 0.1f}, {Close, 1.0f}}},
+        {"open, then close to the end", {{Open, 0.1f}, {Close, 1.0f}}},
+        {"bounce twice", {{Bounce, 0.1f}, {Bounce, 1.0f}}},
+        {"bounce mid-open", {{Open, 0.1f}, {Bounce, 1.0f}}},
+        {"open after it settled", {{Open, 1.0f}, {Open, 1.0f}}},
+    };
+    for (const Case& c : cases) {
+        RectTransform* p = element("panel");
+        p->setLocalScale({1.2f, 1.2f, 1.2f});
+        p->anchoredPosition = {30, -50};
+        for (auto [call, seconds] : c.calls) {
+            if (call == Open) UIAnimator::PanelOpen(p, 0.0f);
+            if (call == Close) UIAnimator::PanelClose(p);
+            if (call == Bounce) UIAnimator::PopupBounce(p, 0.0f);
+            run(seconds);
+        }
+        EXPECT_FALSE(world.system<Tweens>().isTweening(&p->object())) << c.name;
+        expectVec(p->localScale(), {1.2f, 1.2f, 1.2f}, 1e-6f);
+        EXPECT_NEAR(p->anchoredPosition.x, 30, 1e-5f) << c.name;
+        EXPECT_NEAR(p->anchoredPosition.y, -50, 1e-5f) << c.name;
+        EXPECT_NEAR(p->rotation, 0.0f, 1e-5f) << c.name;
+        // The pose is taken afresh once at rest: a panel moved afterwards opens at its new place.
+        p->anchoredPosition = {0, 0};
+        UIAnimator::PanelOpen(p, 0.0f);
+        run(1.0f);
+        EXPECT_NEAR(p->anchoredPosition.y, 0, 1e-5f) << c.name;
+    }
 }
 
 TEST_F(AnimKit, CloseOfAMissingPanelStillCompletesAndAnUnhiddenPanelSnapsBack) {
