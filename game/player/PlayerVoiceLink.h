@@ -11,6 +11,8 @@ public:
     virtual void PlayCrashVoice() = 0;
     virtual void PlayEnterCarVoice() = 0;
     virtual void PlayExitCarVoice() = 0;
+    // When the police arrest the player.
+    virtual void PlayArrestVoice() {}
 };
 
 }  // namespace taxi

@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/common/OverlayDrawing.h"
 #include "game/traffic/CarAI.h"
 
 namespace taxi {
@@ -22,6 +23,8 @@ namespace taxi {
 using eng::Color;
 using eng::Vec2;
 using eng::Vec3;
+using overlay::project;
+using overlay::quadLine;
 
 namespace {
 
@@ -29,31 +32,6 @@ const Color kClear{0.2f, 0.95f, 0.3f, 0.9f};
 const Color kHit{1.0f, 0.2f, 0.15f, 0.95f};
 const Color kPath{1.0f, 0.85f, 0.1f, 0.9f};
 const Color kTarget{0.2f, 0.9f, 1.0f, 1.0f};
-
-void quadLine(eng::DrawList2D& list, Vec2 a, Vec2 b, float width, const Color& c) {
-    Vec2 d = b - a;
-    float l = d.length();
-    if (l < 0.5f) return;
-    Vec2 n{-d.y / l * width * 0.5f, d.x / l * width * 0.5f};
-    const Vec2 p[4] = {a - n, b - n, b + n, a + n};
-    const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    list.addQuad(p, uv, c);
-}
-
-// A world segment on screen, cut at the camera's near side; false when wholly behind.
-bool project(const eng::Camera& cam, Vec3 a, Vec3 b, Vec2& sa, Vec2& sb) {
-    const eng::SceneObject& co = cam.object();
-    Vec3 eye = co.position(), fwd = co.forward();
-    const float nearDepth = std::max(cam.nearClipPlane, 0.05f) + 0.05f;
-    float da = Vec3::dot(a - eye, fwd), db = Vec3::dot(b - eye, fwd);
-    if (da < nearDepth && db < nearDepth) return false;
-    if (da < nearDepth) a = a + (b - a) * ((nearDepth - da) / (db - da));
-    if (db < nearDepth) b = b + (a - b) * ((nearDepth - db) / (da - db));
-    Vec3 pa = cam.worldToScreenPoint(a), pb = cam.worldToScreenPoint(b);
-    sa = {pa.x, pa.y};
-    sb = {pb.x, pb.y};
-    return std::isfinite(sa.x) && std::isfinite(sa.y) && std::isfinite(sb.x) && std::isfinite(sb.y);
-}
 
 }  // namespace
 

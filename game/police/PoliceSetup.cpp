@@ -1,0 +1,88 @@
+// The police of a scene.
+#include "game/police/PoliceSetup.h"
+
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/common/GameLayers.h"
+#include "game/player/CarController.h"
+#include "game/police/GarageDoorController.h"
+#include "game/police/GarageSafeZone.h"
+#include "game/police/PoliceCarAI.h"
+#include "game/police/PoliceDebugOverlay.h"
+#include "game/police/PoliceSirenLight.h"
+#include "game/police/WantedPanel.h"
+#include "game/police/WantedSystem.h"
+
+namespace taxi {
+
+void fitPoliceTemplate(eng::SceneObject& car, eng::SceneObject* waypointRoot) {
+    PoliceCarAI* ai = car.getComponent<PoliceCarAI>();
+    if (!ai) {
+        ai = car.addComponent<PoliceCarAI>();
+        if (auto* cc = car.getComponent<CarController>()) {
+            ai->frontLeftWheel = cc->frontLeftWheel;
+            ai->frontRightWheel = cc->frontRightWheel;
+            ai->rearLeftWheel = cc->rearLeftWheel;
+            ai->rearRightWheel = cc->rearRightWheel;
+            ai->frontLeftWheelTransform = cc->frontLeftTransform;
+            ai->frontRightWheelTransform = cc->frontRightTransform;
+            ai->rearLeftWheelTransform = cc->rearLeftTransform;
+            ai->rearRightWheelTransform = cc->rearRightTransform;
+        }
+        ai->path = waypointRoot;
+        // Links between waypoints are cut by buildings, not by people or other police cars.
+        ai->graphSettings.graphBlockMask =
+            eng::kAllLayers & ~eng::layerBit(GameLayers::Player) & ~eng::layerBit(GameLayers::Police) &
+            ~eng::layerBit(GameLayers::Npc) & ~eng::layerBit(eng::Layers::IgnoreRaycast);
+    }
+    eng::SceneObject* bar = car.findDeep("LightBar");
+    if (!bar || bar->getComponent<PoliceSirenLight>()) return;
+    auto* siren = bar->addComponent<PoliceSirenLight>();
+    siren->policeAI = ai;
+    siren->barTransform = bar;
+    if (eng::SceneObject* o = bar->find("BlueLight"))
+        siren->blueLightRenderer = o->getComponent<eng::MeshRenderer>();
+    if (eng::SceneObject* o = bar->find("RedLight"))
+        siren->redLightRenderer = o->getComponent<eng::MeshRenderer>();
+    if (eng::SceneObject* o = bar->find("BlueLamp")) siren->blueLight = o->getComponent<eng::Light>();
+    if (eng::SceneObject* o = bar->find("RedLamp")) siren->redLight = o->getComponent<eng::Light>();
+}
+
+WantedSystem* addPolice(eng::Scene& scene, const PoliceSceneLinks& links) {
+    if (links.policeTemplate) fitPoliceTemplate(*links.policeTemplate, links.waypointRoot);
+
+    eng::SceneObject* o = scene.createObject("WantedSystem");
+    auto* ws = o->addComponent<WantedSystem>();
+    ws->policeTemplate = links.policeTemplate;
+    ws->player = links.player;
+    ws->policeStationSpawn = links.policeStationSpawn;
+    if (links.waypointRoot)
+        for (eng::SceneObject* wp : links.waypointRoot->children()) ws->policeSpawnPoints.emplace_back(wp);
+    ws->maxSpawnPointDistance = kPoliceSpawnReach;
+
+    WantedPanelObjects panel = WantedPanel::build(scene);
+    ws->wantedUI = panel.wantedUI;
+    for (eng::Image* star : panel.stars) ws->starImages.emplace_back(star);
+    ws->escapeTimerText = panel.escapeTimerText;
+    ws->blackScreenImage = panel.blackScreen;
+    ws->debugText = panel.debugText;
+    o->addComponent<PoliceDebugOverlay>()->statusText = panel.debugText;
+
+    if (eng::SceneObject* zone = links.garageSafeZone)
+        if (!zone->getComponent<GarageSafeZone>()) zone->addComponent<GarageSafeZone>();
+    if (eng::SceneObject* door = links.garageDoor) {
+        // The controller stands where the closed door is, so the range is measured from the door.
+        eng::SceneObject* c = scene.createObject("GarageDoorController", door->parent());
+        c->setPositionAndRotation(door->position(), door->rotation());
+        auto* ctl = c->addComponent<GarageDoorController>();
+        ctl->door = door;
+    }
+    return ws;
+}
+
+}  // namespace taxi

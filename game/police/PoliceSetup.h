@@ -1,0 +1,37 @@
+// Puts the police into a scene: the police driver and siren lights on the police car template,
+// the WantedSystem with its panel, spawn points and station, the garage's safe zone and door, and
+// the police debug overlay (F4).
+//   taxi::addPolice(scene, {policeTemplate, city.waypointRoot, player, ...});
+#pragma once
+
+namespace eng {
+class Scene;
+class SceneObject;
+}  // namespace eng
+
+namespace taxi {
+
+class WantedSystem;
+
+struct PoliceSceneLinks {
+    eng::SceneObject* policeTemplate = nullptr;  // a car body with "LightBar", "BlueLight", "RedLight"
+    eng::SceneObject* waypointRoot = nullptr;    // its children are also the police spawn points
+    eng::SceneObject* player = nullptr;
+    eng::SceneObject* policeStationSpawn = nullptr;
+    eng::SceneObject* garageSafeZone = nullptr;  // trigger volume
+    eng::SceneObject* garageDoor = nullptr;      // the sliding part
+};
+
+// Police spawn only at waypoints this near the player (and at least the wanted system's minimum
+// away), so a chase starts within sight of a few blocks.
+inline constexpr float kPoliceSpawnReach = 140.0f;
+
+// Creates "WantedSystem" (with the wanted panel and a PoliceDebugOverlay) and returns it. Any
+// link may be null: the part that needs it is left out.
+WantedSystem* addPolice(eng::Scene& scene, const PoliceSceneLinks& links);
+
+// Fits a car body template for police work: a PoliceCarAI with the car's wheels and a
+// PoliceSirenLight on its light bar (no-op for parts already there).
+void fitPoliceTemplate(eng::SceneObject& policeTemplate, eng::SceneObject* waypointRoot);
+
+}  // namespace taxi
