@@ -1,6 +1,7 @@
 // Spawning traffic in a ring round the player and removing it beyond the ring.
 #include "game/traffic/CarSpawner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -24,6 +25,24 @@ void CarSpawner::onFirstFrame() {
     } else {
         eng::log::warning("CarSpawner: No waypoints parent set; no traffic will spawn.");
     }
+    PlaceInitialCars();
+}
+
+void CarSpawner::PlaceInitialCars() {
+    if (carTemplates.empty()) return;
+    const int target = std::min(initialCars, maxCars);
+    const float minSqr = initialMinDistance * initialMinDistance;
+    const float maxSqr = initialMaxDistance * initialMaxDistance;
+    std::vector<Vec3> placed;
+    for (int i = 0; i < static_cast<int>(waypoints.size()) && carCount < target; ++i) {
+        eng::SceneObject* point = waypoints[i].get();
+        if (!point || !pointUsable(*point, minSqr, maxSqr)) continue;
+        bool spaced = true;
+        for (const Vec3& q : placed) spaced = spaced && (q - point->position()).length() >= initialSpacing;
+        if (!spaced || !SpawnAt(i)) continue;
+        placed.push_back(point->position());
+        ++carCount;
+    }
 }
 
 void CarSpawner::onFrame() {
@@ -41,11 +60,11 @@ void CarSpawner::onFrame() {
     }
 }
 
-bool CarSpawner::pointUsable(const eng::SceneObject& point) const {
+bool CarSpawner::pointUsable(const eng::SceneObject& point, float minSqr, float maxSqr) const {
     eng::SceneObject* p = player.get();
     if (!p) return false;
     float d2 = (point.position() - p->position()).sqrLength();
-    if (d2 < minSpawnDistanceSqr || d2 > maxSpawnDistanceSqr) return false;
+    if (d2 < minSqr || d2 > maxSqr) return false;
     if (activeCars.count(point.instanceId())) return false;
     for (eng::Collider* c : eng::Physics::overlapSphere(point.position(), spawnRadius))
         if (c->object().compareTag("Car")) return false;
@@ -57,13 +76,13 @@ void CarSpawner::SpawnPass() {
     for (int i = 0; i < static_cast<int>(waypoints.size()); ++i) {
         if (carCount >= maxCars) break;
         eng::SceneObject* point = waypoints[i].get();
-        if (!point || !pointUsable(*point)) continue;
+        if (!point || !pointUsable(*point, minSpawnDistanceSqr, maxSpawnDistanceSqr)) continue;
         SpawnAt(i);
         ++carCount;
     }
 }
 
-void CarSpawner::SpawnAt(int index) {
+bool CarSpawner::SpawnAt(int index) {
     eng::SceneObject* point = waypoints[index].get();
     const eng::Ref<eng::SceneObject>& pick =
         carTemplates[world().random().range(0, static_cast<int>(carTemplates.size()))];
@@ -82,11 +101,12 @@ void CarSpawner::SpawnAt(int index) {
     if (!car) {
         // An empty template slot: the point stays free for the next pass.
         eng::log::warning("CarSpawner: Car template missing; nothing spawned.");
-        return;
+        return false;
     }
     activeCars[point->instanceId()] =
         ActiveCar{eng::Ref<eng::SceneObject>(point), eng::Ref<eng::SceneObject>(car)};
     ++spawned_;
+    return true;
 }
 
 void CarSpawner::RemovalPass() {

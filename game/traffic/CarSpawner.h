@@ -2,6 +2,8 @@
 // 200 m from the player with cars cloned from random templates, up to maxCars; once a second it
 // removes cars that ended up more than 200 m away. One entry per spawn point: a point whose car is
 // still tracked gets no second one, wherever that car has driven.
+// On its first frame it can also put initialCars cars on points nearer the player, so the streets
+// are not empty at the start; they are tracked, counted and removed like every other car.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,12 @@ public:
     float maxSpawnDistance = 200.0f;
     static constexpr float SPAWN_CHECK_INTERVAL = 0.5f;
     static constexpr float DESPAWN_CHECK_INTERVAL = 1.0f;
+    // Cars placed on the first frame (at most maxCars), on free points initialMinDistance to
+    // initialMaxDistance from the player and at least initialSpacing apart.
+    int initialCars = 0;
+    float initialMinDistance = 30.0f;
+    float initialMaxDistance = 140.0f;
+    float initialSpacing = 30.0f;
 
     // --- state ---
     struct ActiveCar {
@@ -54,10 +62,13 @@ public:
     // The passes themselves (public for tests that step them directly).
     void SpawnPass();
     void RemovalPass();
+    void PlaceInitialCars();
 
 private:
-    bool pointUsable(const eng::SceneObject& point) const;
-    void SpawnAt(int index);
+    // Free for a car: within minSqr..maxSqr of the player, no entry, no car standing on it.
+    bool pointUsable(const eng::SceneObject& point, float minSqr, float maxSqr) const;
+    // True when a car was made.
+    bool SpawnAt(int index);
 
     int spawned_ = 0;
     int removed_ = 0;

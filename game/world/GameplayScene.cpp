@@ -101,33 +101,6 @@ SceneObject* buildPlayer(eng::Scene& s, const CityObjects& city, GameplayObjects
     return p;
 }
 
-// A few cars already on the loop round the player, so the streets are not empty at the start;
-// the spawner keeps the traffic up further out.
-void initialTraffic(eng::Scene& s, const CityObjects& city, const GameplayObjects& g, int count) {
-    if (count <= 0 || g.trafficCarTemplates.empty() || !city.waypointRoot || !g.player) return;
-    const Vec3 p = g.player->position();
-    const Vec3 own = g.playerCar ? g.playerCar->position() : p;
-    const auto& wps = city.waypointRoot->children();
-    std::vector<Vec3> placed;
-    int made = 0;
-    for (size_t i = 0; i < wps.size() && made < count; ++i) {
-        const Vec3 w = wps[i]->position();
-        const float d = Vec3::distance(w, p);
-        if (d < 30.0f || d > 140.0f || Vec3::distance(w, own) < 15.0f) continue;
-        bool clear = true;
-        for (const Vec3& q : placed) clear = clear && Vec3::distance(q, w) >= 30.0f;
-        if (!clear) continue;
-        const Vec3 next = wps[(i + 1) % wps.size()]->position();
-        Vec3 dir = next - w;
-        dir.y = 0;
-        Quat rot = dir.sqrLength() > 1e-4f ? Quat::lookRotation(dir.normalized()) : wps[i]->rotation();
-        SceneObject* tpl = g.trafficCarTemplates[static_cast<size_t>(made) % g.trafficCarTemplates.size()];
-        s.world().instantiate(*tpl, w + Vec3{0, 0.05f, 0}, rot);
-        placed.push_back(w);
-        ++made;
-    }
-}
-
 }  // namespace
 
 GameplayObjects GameplayScene::build(eng::Scene& s, const Options& o) {
@@ -201,7 +174,7 @@ GameplayObjects GameplayScene::build(eng::Scene& s, const Options& o) {
     // New cars start at rest: one put just ahead of a car in motion makes it brake hard and queues
     // the cars behind, so a spawn point needs the road clear well beyond the default 5 m.
     spawner->spawnRadius = o.trafficSpawnRadius;
-    initialTraffic(s, g.city, g, o.initialTrafficCars);
+    spawner->initialCars = o.initialTrafficCars;
 
     // Controls that player control shows bounce in.
     s.createObject("PopupBounce")->addComponent<PopupBounceListener>();

@@ -166,6 +166,32 @@ TEST_F(CarSpawnerTest, CarsBeyondTheRingAreRemovedWithTheirDriver) {
     EXPECT_NE(carAt(pt), nullptr);
 }
 
+// The cars put out at the start belong to the spawner: they count toward maxCars and go when far.
+TEST_F(CarSpawnerTest, InitialCarsAreTrackedCountedAndRemovedLikeTheOthers) {
+    spawner->maxCars = 4;
+    spawner->initialCars = 10;
+    eng::SceneObject* tooNear = point({20, 0, 0});
+    eng::SceneObject* a = point({40, 0, 0});
+    eng::SceneObject* b = point({0, 0, 50});
+    eng::SceneObject* crowded = point({0, 0, 60});  // 10 m from b
+    eng::SceneObject* c = point({80, 0, 0});
+    eng::SceneObject* d = point({120, 0, 0});
+    eng::SceneObject* ring = point({170, 0, 0});
+    world.frame(0.02f);
+    for (eng::SceneObject* p : {a, b, c, d}) EXPECT_NE(carAt(p), nullptr) << p->name;
+    for (eng::SceneObject* p : {tooNear, crowded, ring}) EXPECT_EQ(carAt(p), nullptr) << p->name;
+    EXPECT_EQ(spawner->carCount, 4);
+    std::vector<eng::Ref<eng::SceneObject>> cars;
+    for (eng::SceneObject* p : {a, b, c, d}) cars.emplace_back(carAt(p));
+    frames(2.0f);  // the limit holds: the ring gets nothing while the first cars are tracked
+    EXPECT_EQ(carAt(ring), nullptr);
+    EXPECT_EQ(spawner->activeCars.size(), 4u);
+    player->setPosition({-400, 0, 0});
+    frames(1.0f);
+    for (auto& car : cars) EXPECT_FALSE(car.alive());
+    EXPECT_TRUE(spawner->activeCars.empty());
+}
+
 TEST_F(CarSpawnerTest, ATrackedCarKeepsItsPointWhereverItGoes) {
     eng::SceneObject* pt = point({170, 0, 0});
     frames(0.5f);

@@ -30,7 +30,7 @@ struct SoakStats {
     // spawner
     int maxCarCount = 0;
     int spawns = 0;
-    int ringViolations = 0;     // spawns outside 150..200 m of the player
+    int ringViolations = 0;     // spawns outside 150..200 m of the player (the start's cars: their band)
     int countViolations = 0;    // carCount above maxCars, or more tracked cars than maxCars
     int removalViolations = 0;  // a tracked car found beyond 200 m right after a removal pass
     double simSeconds = 0.0;
@@ -133,10 +133,14 @@ private:
             known_[id] = carId;
             ++stats_.spawns;
             if (p && e.point) {
+                // The cars put out on the first frame stand nearer, in their own band.
+                float lo = firstLook_ ? s.initialMinDistance : s.minSpawnDistance;
+                float hi = firstLook_ ? s.initialMaxDistance : s.maxSpawnDistance;
                 float d = eng::Vec3::distance(e.point->position(), p->position());
-                if (d < s.minSpawnDistance - 0.01f || d > s.maxSpawnDistance + 0.01f) ++stats_.ringViolations;
+                if (d < lo - 0.01f || d > hi + 0.01f) ++stats_.ringViolations;
             }
         }
+        firstLook_ = false;
         // Right after a removal pass no tracked car is beyond the removal distance.
         bool removalRan = s.despawnCheckTimer < despawnTimerBefore;
         if (removalRan && p) {
@@ -176,6 +180,7 @@ private:
     std::function<float(const eng::Vec3&)> roadDistance_;
     std::unordered_map<uint64_t, Rec> recs_;
     std::unordered_map<uint64_t, uint64_t> known_;  // spawn point -> car id
+    bool firstLook_ = true;
     SoakStats stats_;
 };
 

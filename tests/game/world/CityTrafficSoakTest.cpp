@@ -37,7 +37,8 @@ TEST_P(CityTrafficSoakTest, ThirtyCarsRoundThePlayer) {
     const SoakStats& s = r.stats;
 
     EXPECT_GT(s.carsSeen, 20);
-    EXPECT_GE(s.windows, 60);
+    // The start's cars leave with the rest once the player has walked away from them.
+    EXPECT_GE(s.windows, 40);
     EXPECT_GE(s.progressShare(), 0.9f);
     // Rescues are rare: a car that has to teleport or overtake was stuck for 4 s.
     EXPECT_LE(s.teleports, s.carsSeen / 10 + 2);
