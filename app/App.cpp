@@ -11,12 +11,14 @@
 #include "engine/input/SdlInput.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DataFolderLock.h"
+#include "engine/platform/HttpClient.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "engine/ui/UiSystem.h"
+#include "game/leaderboard/SimpleLeaderboardAPI.h"
 #include "game/progress/GameManager.h"
 #include "game/world/GameScenes.h"
 #include "game/world/ShowcaseScene.h"
@@ -29,6 +31,14 @@ int runGame(const Options& o) {
     eng::log::setConsoleLevel(level);
 
     if (!o.dataDir.empty() && !eng::DataFolder::set(o.dataDir)) return 1;
+    if (!o.leaderboardUrl.empty()) {
+        auto url = Leaderboard::SimpleLeaderboardAPI::NormalizeBaseUrl(o.leaderboardUrl);
+        if (!url) {
+            eng::log::error("taxi: --leaderboard-url is not a usable http address: " + o.leaderboardUrl);
+            return 2;
+        }
+        Leaderboard::SimpleLeaderboardAPI::commandLineBaseUrl = *url;
+    }
     // Two games writing one folder tear each other's saves: the second one stops here, or runs
     // without writing anything when the player asked for that.
     std::unique_ptr<eng::DataFolderLock> folderLock;
@@ -104,6 +114,11 @@ int runGame(const Options& o) {
         ++frames;
     }
     world.appQuit();
+    // What was sent at quit (the leaderboard score) gets a moment to leave before the program ends.
+    if (auto* http = world.findSystem<eng::HttpClient>()) {
+        const auto until = clock::now() + std::chrono::milliseconds(1500);
+        while (http->activeTransfers() > 0 && clock::now() < until) http->waitForActivity(50);
+    }
     int code = 0;
     if (GameManager* gm = GameManager::Instance.get(); gm && gm->quitSaveFailed) {
         eng::log::error("taxi: the progress could not be saved at quit.");

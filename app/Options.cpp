@@ -64,6 +64,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.noSave = true;
         else if (a == "--scene") {
             if (!value(o.scene)) return r;
+        } else if (a == "--leaderboard-url") {
+            if (!value(o.leaderboardUrl)) return r;
+            if (o.leaderboardUrl.rfind("http://", 0) != 0 && o.leaderboardUrl.rfind("https://", 0) != 0) {
+                r.error = "--leaderboard-url takes an http:// or https:// address";
+                return r;
+            }
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
         } else if (a == "--screenshot") {
@@ -118,6 +124,8 @@ std::string usageText() {
            "  --fixed-dt S        every frame lasts S seconds, 0.0001 to 1 (deterministic runs)\n"
            "  --seed N            seed of the city and of every random draw\n"
            "  --data-dir DIR      folder of the save file and preferences (one game at a time)\n"
+           "  --leaderboard-url U leaderboard server (default $TAXI_LEADERBOARD_URL or "
+           "http://127.0.0.1:8080)\n"
            "  --no-save           write nothing to the data folder (also lets a second game\n"
            "                      run on a folder that another one is using)\n"
            "  --screenshot F.png  write a screenshot after the last frame\n"

@@ -16,9 +16,10 @@ struct Options {
     float fixedDt = 0.0f;   // frame time of every frame (0: measured)
     uint64_t seed = 1;
     bool seedGiven = false;
-    std::string dataDir;     // empty: the per-user folder
-    bool noSave = false;     // read the data folder, write nothing to it
-    std::string screenshot;  // PNG written after the last frame
+    std::string dataDir;         // empty: the per-user folder
+    std::string leaderboardUrl;  // empty: TAXI_LEADERBOARD_URL or the local server
+    bool noSave = false;         // read the data folder, write nothing to it
+    std::string screenshot;      // PNG written after the last frame
     bool autopilot = false;
     std::string logLevel = "info";
     bool fullscreen = false;

@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RtlText.h"
 #include "engine/ui/Text.h"
+#include "game/leaderboard/LeaderboardSetup.h"
 #include "game/menus/Fa.h"
 #include "game/progress/GameManager.h"
 #include "game/world/CityBuilder.h"
@@ -123,6 +124,7 @@ MenuObjects MenuScene::build(eng::Scene& s) {
     eng::World* world = &s.world();
     btn->onClick.add([world] { world->loadScene("Gameplay"); });
     m.startButton = btn;
+    Leaderboard::addLeaderboard(s, canvas);
     return m;
 }
 

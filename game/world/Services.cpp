@@ -5,6 +5,7 @@
 #include "game/audio/GameSounds.h"
 #include "game/audio/SceneMusicAutoPlay.h"
 #include "game/audio/SoundManager.h"
+#include "game/leaderboard/LeaderboardSetup.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/SaveManager.h"
 
@@ -21,6 +22,7 @@ void ensurePersistentServices(eng::Scene& scene) {
         // Beside the manager so that it hears every scene load.
         o->addComponent<SceneMusicAutoPlay>();
     }
+    Leaderboard::ensureLeaderboardClient(scene);
     // Progress cannot see audio (audio builds on progress); the coin sound is plugged in here.
     if (!GameManager::coinCollectSound)
         GameManager::coinCollectSound = [] {

@@ -8,7 +8,7 @@ using taxi::parseOptions;
 TEST(Options, ParsesEveryFlag) {
     auto r = parseOptions({"--headless", "--frames", "120", "--fixed-dt", "0.02", "--seed", "7", "--data-dir",
                            "/tmp/d", "--scene", "Gameplay", "--screenshot", "a.png", "--log-level", "warning",
-                           "--seconds", "2.5"});
+                           "--seconds", "2.5", "--leaderboard-url", "http://127.0.0.1:9000"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 120);
@@ -19,6 +19,7 @@ TEST(Options, ParsesEveryFlag) {
     EXPECT_EQ(r.options.scene, "Gameplay");
     EXPECT_EQ(r.options.screenshot, "a.png");
     EXPECT_DOUBLE_EQ(r.options.seconds, 2.5);
+    EXPECT_EQ(r.options.leaderboardUrl, "http://127.0.0.1:9000");
 }
 
 TEST(Options, RejectsBadValues) {
@@ -48,6 +49,8 @@ TEST(Options, RejectsBadValues) {
                                                        {"--data-dir", ""},
                                                        {"--scene", ""},
                                                        {"--screenshot", ""},
+                                                       {"--leaderboard-url", ""},
+                                                       {"--leaderboard-url", "file:///etc/passwd"},
                                                        {"--bogus"}};
     for (auto& args : bad)
         EXPECT_NE(parseOptions(args).error, "") << args[0] << " '" << (args.size() > 1 ? args[1] : "") << "'";

@@ -5,20 +5,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 namespace testsupport {
-
-TempFolder::TempFolder() {
-    char tmpl[] = "/tmp/taxi-test-XXXXXX";
-    if (mkdtemp(tmpl)) path_ = tmpl;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
 
 namespace {
 

@@ -5,23 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/platform/TempFolder.h"
 #include "tests/support/ChildProcess.h"
 
 namespace testsupport {
-
-// A temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // redis-server with an append-only file, so a restart keeps what was written.
 class RedisServer {
@@ -37,7 +24,7 @@ public:
 
 private:
     bool launch();
-    TempFolder dir_;
+    testutil::TempFolder dir_;
     ChildProcess process_;
     int port_ = -1;
 };
@@ -58,7 +45,7 @@ public:
 
 private:
     bool launch();
-    TempFolder dir_;
+    testutil::TempFolder dir_;
     ChildProcess process_;
     std::vector<std::string> args_;
     int port_ = -1;
