@@ -10,7 +10,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/platform/MemoryFileSystem.h"
-#include "game/menus/Fa.h"
+#include "game/common/Fa.h"
 #include "game/progress/GameDataJson.h"
 #include "game/progress/SaveStore.h"
 

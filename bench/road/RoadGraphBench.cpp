@@ -17,7 +17,7 @@
 #include "engine/scene/World.h"
 #include "game/road/RoadGraph.h"
 #include "game/road/WaypointNetwork.h"
-#include "game/world/CityLayout.h"
+#include "game/world/city/CityLayout.h"
 
 using namespace taxi;
 using eng::Vec3;

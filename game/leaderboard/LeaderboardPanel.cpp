@@ -4,9 +4,9 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/common/Fa.h"
 #include "game/leaderboard/RankRowUI.h"
 #include "game/leaderboard/SimpleLeaderboardAPI.h"
-#include "game/menus/Fa.h"
 
 namespace taxi::Leaderboard {
 

@@ -1,8 +1,8 @@
 #include "game/leaderboard/LeaderboardScoreReporter.h"
 
 #include "engine/core/Log.h"
+#include "game/common/Fa.h"
 #include "game/leaderboard/SimpleLeaderboardAPI.h"
-#include "game/menus/Fa.h"
 #include "game/progress/GameManager.h"
 
 namespace taxi::Leaderboard {

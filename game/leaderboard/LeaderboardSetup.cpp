@@ -10,12 +10,12 @@
 #include "engine/ui/RtlText.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Text.h"
+#include "game/common/Fa.h"
 #include "game/leaderboard/LeaderboardPanel.h"
 #include "game/leaderboard/LeaderboardScoreReporter.h"
 #include "game/leaderboard/LoadingSpinner.h"
 #include "game/leaderboard/RankRowUI.h"
 #include "game/leaderboard/SimpleLeaderboardAPI.h"
-#include "game/menus/Fa.h"
 
 namespace taxi::Leaderboard {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/ui/Text.h"
-#include "game/menus/Fa.h"
+#include "game/common/Fa.h"
 
 namespace taxi::Leaderboard {
 

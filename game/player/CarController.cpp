@@ -77,20 +77,9 @@ void CarController::readKeyboard() {
 }
 
 void CarController::updateVisualWheels() {
-    const eng::Ref<eng::Wheel>* ws[] = {&frontLeftWheel, &frontRightWheel, &rearLeftWheel, &rearRightWheel};
-    const eng::Ref<eng::SceneObject>* ts[] = {&frontLeftTransform, &frontRightTransform, &rearLeftTransform,
-                                              &rearRightTransform};
-    const bool flips[] = {flipFrontLeft, flipFrontRight, flipRearLeft, flipRearRight};
-    for (int i = 0; i < 4; ++i) {
-        eng::Wheel* w = ws[i]->get();
-        eng::SceneObject* t = ts[i]->get();
-        if (!w || !t) continue;
-        Vec3 p;
-        eng::Quat q;
-        w->getWorldPose(p, q);
-        if (flips[i]) q = q * eng::Quat::angleAxis(180.0f, Vec3::up());
-        t->setPositionAndRotation(p, q);
-    }
+    syncWheelModels({&frontLeftWheel, &frontRightWheel, &rearLeftWheel, &rearRightWheel},
+                    {&frontLeftTransform, &frontRightTransform, &rearLeftTransform, &rearRightTransform},
+                    {flipFrontLeft, flipFrontRight, flipRearLeft, flipRearRight});
 }
 
 void CarController::onFrame() {

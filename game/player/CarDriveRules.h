@@ -2,11 +2,9 @@
 // the effective throttle and the roll-to-a-stop damping. Pure functions, no scene objects.
 #pragma once
 
+#include "game/common/CarDrivingSpec.h"
+
 namespace taxi {
-
-// Which axle gets motor torque.
-enum class DriveType { RearWheelDrive = 0, FrontWheelDrive = 1, AllWheelDrive = 2 };
-
 namespace carrules {
 
 struct WheelTorques {

@@ -18,4 +18,18 @@ bool assignWheelsByPosition(eng::SceneObject& car, eng::Ref<eng::Wheel>& frontLe
     return full();
 }
 
+void syncWheelModels(const eng::Ref<eng::Wheel>* const (&wheels)[4],
+                     const eng::Ref<eng::SceneObject>* const (&models)[4], const bool (&flips)[4]) {
+    for (int i = 0; i < 4; ++i) {
+        eng::Wheel* w = wheels[i]->get();
+        eng::SceneObject* t = models[i]->get();
+        if (!w || !t) continue;
+        eng::Vec3 p;
+        eng::Quat q;
+        w->getWorldPose(p, q);
+        if (flips[i]) q = q * eng::Quat::angleAxis(180.0f, eng::Vec3::up());
+        t->setPositionAndRotation(p, q);
+    }
+}
+
 }  // namespace taxi

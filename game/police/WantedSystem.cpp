@@ -18,7 +18,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/menus/Fa.h"
+#include "game/common/Fa.h"
 #include "game/player/EnterCar.h"
 #include "game/player/PlayerMovement.h"
 #include "game/player/PlayerVoiceLink.h"

@@ -429,20 +429,10 @@ void CarAI::TeleportToNextNode() {
 // ------------------------------------------------------------------ every frame
 
 void CarAI::onFrame() {
-    const eng::Ref<eng::Wheel>* ws[] = {&frontLeftWheel, &frontRightWheel, &rearLeftWheel, &rearRightWheel};
-    const eng::Ref<eng::SceneObject>* ts[] = {&frontLeftWheelTransform, &frontRightWheelTransform,
-                                              &rearLeftWheelTransform, &rearRightWheelTransform};
-    const bool flips[] = {flipFrontLeft, flipFrontRight, flipRearLeft, flipRearRight};
-    for (int i = 0; i < 4; ++i) {
-        eng::Wheel* w = ws[i]->get();
-        eng::SceneObject* t = ts[i]->get();
-        if (!w || !t) continue;
-        Vec3 p;
-        Quat q;
-        w->getWorldPose(p, q);
-        if (flips[i]) q = q * Quat::angleAxis(180.0f, Vec3::up());
-        t->setPositionAndRotation(p, q);
-    }
+    syncWheelModels({&frontLeftWheel, &frontRightWheel, &rearLeftWheel, &rearRightWheel},
+                    {&frontLeftWheelTransform, &frontRightWheelTransform, &rearLeftWheelTransform,
+                     &rearRightWheelTransform},
+                    {flipFrontLeft, flipFrontRight, flipRearLeft, flipRearRight});
     if (eng::SceneObject* p = player.get())
         distanceToPlayer = Vec3::distance(object().position(), p->position());
     eng::SceneObject* d = driver.get();

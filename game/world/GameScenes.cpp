@@ -2,9 +2,9 @@
 #include "game/world/GameScenes.h"
 
 #include "engine/scene/World.h"
-#include "game/world/CityLayout.h"
 #include "game/world/GameplayScene.h"
 #include "game/world/MenuScene.h"
+#include "game/world/city/CityLayout.h"
 
 namespace taxi {
 

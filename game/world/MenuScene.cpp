@@ -15,51 +15,27 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/RtlText.h"
 #include "engine/ui/Text.h"
+#include "game/common/Fa.h"
+#include "game/common/UiBuild.h"
 #include "game/leaderboard/LeaderboardSetup.h"
-#include "game/menus/Fa.h"
 #include "game/progress/GameManager.h"
-#include "game/world/CityBuilder.h"
-#include "game/world/ModelKit.h"
 #include "game/world/Services.h"
 #include "game/world/Templates.h"
+#include "game/world/city/CityBuilder.h"
+#include "game/world/city/ModelKit.h"
 
 namespace taxi {
 
 using eng::Color;
 using eng::RectTransform;
 using eng::SceneObject;
-using eng::Vec2;
 using eng::Vec3;
-
-namespace {
-
-RectTransform* element(eng::Scene& s, SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
-                       Vec2 size) {
-    SceneObject* o = s.createObject(name, parent);
-    auto* rt = o->addComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return rt;
-}
-
-eng::RtlText* rtl(SceneObject* o, const std::string& text, float size, Color c) {
-    auto* t = o->addComponent<eng::RtlText>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = c;
-    t->alignment = eng::TextAnchor::MiddleCenter;
-    t->raycastTarget = false;
-    return t;
-}
-
-}  // namespace
 
 MenuObjects MenuScene::build(eng::Scene& s) {
     ensurePersistentServices(s);
     MenuObjects m;
+    UiBuild ui(s);
 
     // A car on show in a small yard under the afternoon sun.
     SceneObject* cam = s.createObject("Main Camera");
@@ -89,38 +65,30 @@ MenuObjects MenuScene::build(eng::Scene& s) {
     SceneObject* canvas = s.createObject("Canvas");
     canvas->addComponent<eng::Canvas>()->referenceResolution = {1920, 1080};
     m.canvas = canvas;
-    RectTransform* band = element(s, canvas, "TitleBand", {0.5f, 1}, {0, -150}, {1920, 230});
+    RectTransform* band = ui.element(canvas, "TitleBand", {0.5f, 1}, {0, -150}, {1920, 230});
     band->object().addComponent<eng::Image>()->color = {0.05f, 0.07f, 0.12f, 0.55f};
-    RectTransform* title = element(s, canvas, "Title", {0.5f, 1}, {0, -150}, {1200, 200});
-    rtl(&title->object(), "تاکسی", 150, Color{1.0f, 0.80f, 0.12f, 1});
+    RectTransform* title = ui.element(canvas, "Title", {0.5f, 1}, {0, -150}, {1200, 200});
+    ui.rtlText(&title->object(), "تاکسی", 150, Color{1.0f, 0.80f, 0.12f, 1});
     m.title = &title->object();
 
     const GameManager* gm = GameManager::Instance.get();
     const int coins = gm && gm->Data ? gm->Data->coins : 0;
     const int level = gm && gm->Data ? gm->Data->playerLevel : 1;
-    RectTransform* coinsRt = element(s, canvas, "Coins", {1, 1}, {-250, -340}, {420, 90});
+    RectTransform* coinsRt = ui.element(canvas, "Coins", {1, 1}, {-250, -340}, {420, 90});
     coinsRt->object().addComponent<eng::Image>()->color = {0.05f, 0.07f, 0.12f, 0.6f};
-    auto* ct = s.createObject("Text", &coinsRt->object());
-    ct->addComponent<RectTransform>()->fillParent();
-    rtl(ct, "سکه: " + eng::formatN0(static_cast<int64_t>(coins)), 48, Color{1.0f, 0.85f, 0.3f, 1});
+    ui.rtlText(&ui.fill(&coinsRt->object(), "Text")->object(),
+               "سکه: " + eng::formatN0(static_cast<int64_t>(coins)), 48, Color{1.0f, 0.85f, 0.3f, 1});
     m.coins = &coinsRt->object();
-    RectTransform* levelRt = element(s, canvas, "Level", {0, 1}, {250, -340}, {420, 90});
+    RectTransform* levelRt = ui.element(canvas, "Level", {0, 1}, {250, -340}, {420, 90});
     levelRt->object().addComponent<eng::Image>()->color = {0.05f, 0.07f, 0.12f, 0.6f};
-    auto* lt = s.createObject("Text", &levelRt->object());
-    lt->addComponent<RectTransform>()->fillParent();
-    rtl(lt, "سطح " + std::to_string(level), 48, Color::white());
+    ui.rtlText(&ui.fill(&levelRt->object(), "Text")->object(), "سطح " + std::to_string(level), 48,
+               Color::white());
     m.level = &levelRt->object();
 
-    RectTransform* start = element(s, canvas, "StartButton", {0.5f, 0}, {0, 170}, {520, 150});
+    RectTransform* start = ui.element(canvas, "StartButton", {0.5f, 0}, {0, 170}, {520, 150});
     start->object().addComponent<eng::Image>()->color = {0.12f, 0.55f, 0.25f, 0.92f};
     auto* btn = start->object().addComponent<eng::Button>();
-    auto* stt = s.createObject("Text", &start->object());
-    stt->addComponent<RectTransform>()->fillParent();
-    auto* st = stt->addComponent<eng::Text>();
-    st->text = Fa::faConvert("شروع بازی");
-    st->fontSize = 64;
-    st->alignment = eng::TextAnchor::MiddleCenter;
-    st->raycastTarget = false;
+    ui.label(&start->object(), Fa::faConvert("شروع بازی"), 64);
     eng::World* world = &s.world();
     btn->onClick.add([world] { world->loadScene("Gameplay"); });
     m.startButton = btn;

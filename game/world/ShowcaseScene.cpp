@@ -12,7 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RtlText.h"
 #include "engine/ui/Text.h"
-#include "game/menus/Fa.h"
+#include "game/common/Fa.h"
 
 namespace taxi {
 

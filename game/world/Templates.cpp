@@ -17,9 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/common/GameLayers.h"
-#include "game/player/BrakeLightController.h"
-#include "game/player/CarController.h"
-#include "game/traffic/CarAI.h"
+#include "game/common/InstallContext.h"
 
 namespace taxi {
 
@@ -202,6 +200,19 @@ Templates::CarSpec Templates::policeCarSpec() {
 
 // ------------------------------------------------------------------ cars
 
+CarDrivingSpec Templates::drivingSpec(const CarSpec& carSpec) {
+    const Vec3 size = ModelKit::carSize(carSpec.look.shape);
+    CarDrivingSpec d;
+    d.driveType = carSpec.driveType;
+    d.acceleration = carSpec.acceleration;
+    d.maxSpeed = carSpec.maxSpeed;
+    d.steeringAngle = carSpec.steeringAngle;
+    d.brakeForce = carSpec.brakeForce;
+    d.brakeLightLeft = {-(size.x * 0.5f - 0.3f), 0.7f, -size.z * 0.5f - 0.1f};
+    d.brakeLightRight = {size.x * 0.5f - 0.3f, 0.7f, -size.z * 0.5f - 0.1f};
+    return d;
+}
+
 SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& carSpec, SceneObject* parent) {
     const Vec3 size = ModelKit::carSize(carSpec.look.shape);
     const ModelKit::Cabin cab = ModelKit::cabin(carSpec.look.shape);
@@ -236,8 +247,6 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& carSpec, SceneObj
     };
     const W wheels[4] = {
         {"WheelFL", -wx, wz}, {"WheelFR", wx, wz}, {"WheelRL", -wx, -wz}, {"WheelRR", wx, -wz}};
-    eng::Wheel* physics[4];
-    SceneObject* models[4];
     for (int i = 0; i < 4; ++i) {
         SceneObject* wo = child(s, car, wheels[i].name, {wheels[i].x, topY, wheels[i].z});
         auto* w = wo->addComponent<eng::Wheel>();
@@ -248,35 +257,9 @@ SceneObject* Templates::buildCar(eng::Scene& s, const CarSpec& carSpec, SceneObj
         w->damper = springRate * 0.12f;
         w->forwardFriction = 1.1f;
         w->sidewaysFriction = 1.2f;
-        physics[i] = w;
-        SceneObject* mo =
-            child(s, car, std::string(wheels[i].name) + "_Model", {wheels[i].x, kWheelRadius, wheels[i].z});
-        mo->addComponent<eng::MeshRenderer>(wheelMesh, ModelKit::vertexColored());
-        models[i] = mo;
+        child(s, car, std::string(wheels[i].name) + "_Model", {wheels[i].x, kWheelRadius, wheels[i].z})
+            ->addComponent<eng::MeshRenderer>(wheelMesh, ModelKit::vertexColored());
     }
-
-    auto* cc = car->addComponent<CarController>();
-    cc->driveType = carSpec.driveType;
-    cc->acceleration = carSpec.acceleration;
-    cc->maxSpeed = carSpec.maxSpeed;
-    cc->steeringAngle = carSpec.steeringAngle;
-    cc->brakeForce = carSpec.brakeForce;
-    // Rescue landings only on streets and blocks, never on a roof.
-    cc->teleportGroundLayer = eng::layerBit(GameLayers::Ground);
-    cc->frontLeftWheel = physics[0];
-    cc->frontRightWheel = physics[1];
-    cc->rearLeftWheel = physics[2];
-    cc->rearRightWheel = physics[3];
-    cc->frontLeftTransform = models[0];
-    cc->frontRightTransform = models[1];
-    cc->rearLeftTransform = models[2];
-    cc->rearRightTransform = models[3];
-
-    auto* brake = car->addComponent<BrakeLightController>();
-    brake->brakeOnIntensity = 2.5f;  // a glow on the road behind, not a red floodlight
-    brake->lightRange = 5.0f;
-    brake->leftOffset = {-(size.x * 0.5f - 0.3f), 0.7f, -size.z * 0.5f - 0.1f};
-    brake->rightOffset = {size.x * 0.5f - 0.3f, 0.7f, -size.z * 0.5f - 0.1f};
 
     // Anchors on the driver's (left) side.
     child(s, car, "DrivingPosition", {-0.4f, cab.seatY, cab.seatZ});
@@ -304,22 +287,10 @@ SceneObject* Templates::garageCar(eng::Scene& s, int index) {
     return car;
 }
 
-SceneObject* Templates::trafficCar(eng::Scene& s, int index,
-                                   const std::vector<SceneObject*>& driverTemplates) {
+SceneObject* Templates::trafficCar(eng::Scene& s, int index) {
     const auto& specs = trafficCarSpecs();
     const int n = static_cast<int>(specs.size());
     SceneObject* car = buildCar(s, specs[static_cast<size_t>(((index % n) + n) % n)]);
-    auto* ai = car->addComponent<CarAI>();
-    auto* cc = car->getComponent<CarController>();
-    ai->frontLeftWheel = cc->frontLeftWheel;
-    ai->frontRightWheel = cc->frontRightWheel;
-    ai->rearLeftWheel = cc->rearLeftWheel;
-    ai->rearRightWheel = cc->rearRightWheel;
-    ai->frontLeftWheelTransform = cc->frontLeftTransform;
-    ai->frontRightWheelTransform = cc->frontRightTransform;
-    ai->rearLeftWheelTransform = cc->rearLeftTransform;
-    ai->rearRightWheelTransform = cc->rearRightTransform;
-    for (SceneObject* d : driverTemplates) ai->ped.push_back(d);
     car->markAsTemplate();
     return car;
 }
@@ -565,6 +536,44 @@ SceneObject* Templates::driver(eng::Scene& s, int variant) {
                                  figureLook(variant + 1));
     d->markAsTemplate();
     return d;
+}
+
+SceneObject* Templates::playerFigure(eng::Scene& s) {
+    FigureLook look;
+    look.shirt = {0.95f, 0.78f, 0.15f, 1};
+    look.trousers = {0.18f, 0.22f, 0.35f, 1};
+    SceneObject* p = buildFigure(s, "Player", FigureKind::Player, look);
+    setLayerDeep(p, GameLayers::Player);
+
+    // The gun in the right hand; its muzzle looks along the arm (forward while aiming).
+    SceneObject* gun = child(s, p->findDeep("ArmR"), "Gun", {0, -0.6f, 0.08f}, Quat::euler(90, 0, 0));
+    Mesh gm;
+    ModelKit::addBox(gm, {0, 0, 0.1f}, {0.05f, 0.1f, 0.28f}, Color{0.12f, 0.12f, 0.13f, 1});
+    ModelKit::addBox(gm, {0, -0.08f, 0.0f}, {0.045f, 0.14f, 0.06f}, Color{0.2f, 0.15f, 0.1f, 1});
+    gun->addComponent<eng::MeshRenderer>(eng::makeMesh(std::move(gm)), ModelKit::vertexColored());
+    child(s, gun, "Muzzle", {0, 0, 0.26f});
+    p->markAsTemplate();
+    return p;
+}
+
+// ------------------------------------------------------------------ the set
+
+void addTemplates(InstallContext& ctx) {
+    eng::Scene& s = ctx.scene;
+    for (int i = 0; i < static_cast<int>(Templates::garageCarSpecs().size()); ++i)
+        ctx.garageCars.push_back(
+            {Templates::garageCar(s, i),
+             Templates::drivingSpec(Templates::garageCarSpecs()[static_cast<size_t>(i)])});
+    for (int i = 0; i < 4; ++i) ctx.drivers.push_back(Templates::driver(s, i));
+    for (int i = 0; i < static_cast<int>(Templates::trafficCarSpecs().size()); ++i)
+        ctx.trafficCars.push_back(
+            {Templates::trafficCar(s, i),
+             Templates::drivingSpec(Templates::trafficCarSpecs()[static_cast<size_t>(i)])});
+    ctx.policeCar = {Templates::policeCar(s), Templates::drivingSpec(Templates::policeCarSpec())};
+    for (int i = 0; i < 4; ++i) ctx.pedestrians.push_back(Templates::pedestrian(s, i));
+    for (int i = 0; i < 4; ++i) ctx.walkers.push_back(Templates::walker(s, i));
+    for (int i = 0; i < 3; ++i) ctx.passengers.push_back(Templates::passenger(s, i));
+    ctx.playerFigure = Templates::playerFigure(s);
 }
 
 }  // namespace taxi

@@ -2,20 +2,20 @@
 // cloned with world.instantiate: the garage cars, traffic cars, the police car, and the figures
 // (pedestrians, walkers, passengers, seated drivers, the player).
 //
-// A car: root tagged "Car" with a RigidBody, a body collider, CarController (off), a
-// BrakeLightController, four Wheels on children "WheelFL", "WheelFR", "WheelRL", "WheelRR" with
-// models "WheelFL_Model"..., and the anchors "EnterPosition", "DrivingPosition", "ExitPosition",
-// "EnterPositionNPC", "door" (with its swing animation) and, on the garage cars, "ArrowIndicator".
-// A figure: root, "Body" (Animator, torso, hit collider tagged "npc") with "Head" (tagged
-// "npc_head"), "ArmL", "ArmR", "LegL", "LegR".
+// Bodies only (meshes, colliders, anchors): the behaviours come from their subsystems' installs.
+// A car: root tagged "Car" with a RigidBody, a body collider, four Wheels on children "WheelFL",
+// "WheelFR", "WheelRL", "WheelRR" with models "WheelFL_Model"..., and the anchors "EnterPosition",
+// "DrivingPosition", "ExitPosition", "EnterPositionNPC", "door" (with its swing animation) and, on the garage
+// cars, "ArrowIndicator". A figure: root, "Body" (Animator, torso, hit collider tagged "npc") with "Head"
+// (tagged "npc_head"), "ArmL", "ArmR", "LegL", "LegR"; the player's figure holds "Gun" with its "Muzzle".
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "game/player/CarDriveRules.h"
-#include "game/world/ModelKit.h"
+#include "game/common/CarDrivingSpec.h"
+#include "game/world/city/ModelKit.h"
 
 namespace eng {
 class Animator;
@@ -24,6 +24,8 @@ class SceneObject;
 }  // namespace eng
 
 namespace taxi {
+
+struct InstallContext;
 
 class Templates {
 public:
@@ -60,11 +62,14 @@ public:
     static const std::vector<CarSpec>& trafficCarSpecs();
     static CarSpec policeCarSpec();
 
+    // What the car's driving behaviour needs of a spec: its handling and the rear lamp positions.
+    static CarDrivingSpec drivingSpec(const CarSpec& carSpec);
+
     static eng::SceneObject* garageCar(eng::Scene& scene, int index);
-    // driverTemplates: the seated driver figures the car's driver picks from.
-    static eng::SceneObject* trafficCar(eng::Scene& scene, int index,
-                                        const std::vector<eng::SceneObject*>& driverTemplates);
+    static eng::SceneObject* trafficCar(eng::Scene& scene, int index);
     static eng::SceneObject* policeCar(eng::Scene& scene);
+    // The player's figure (layer Player) with the gun in the right hand.
+    static eng::SceneObject* playerFigure(eng::Scene& scene);
     static eng::SceneObject* pedestrian(eng::Scene& scene, int variant);
     static eng::SceneObject* walker(eng::Scene& scene, int variant);
     static eng::SceneObject* passenger(eng::Scene& scene, int variant);
@@ -82,5 +87,9 @@ public:
     static void setUpPlayerAnimator(eng::Animator& a);
     static void setUpNpcAnimator(eng::Animator& a, bool seated);
 };
+
+// Builds every template of the city (garage, traffic and police cars with their driving specs,
+// the player's figure, seated drivers, pedestrians, walkers, passengers) into the context.
+void addTemplates(InstallContext& ctx);
 
 }  // namespace taxi

@@ -15,7 +15,7 @@
 #include "engine/ui/RtlText.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
-#include "game/menus/Fa.h"
+#include "game/common/Fa.h"
 
 using namespace eng;
 

@@ -7,7 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/menus/Fa.h"
+#include "game/common/Fa.h"
 #include "game/police/GarageSafeZone.h"
 #include "tests/game/police/PoliceTestScene.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/MathUtil.h"
 #include "game/road/RoadGraph.h"
-#include "game/world/CityLayout.h"
+#include "game/world/city/CityLayout.h"
 
 namespace taxi {
 namespace {

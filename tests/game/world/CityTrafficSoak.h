@@ -23,8 +23,8 @@
 #include "engine/ui/UiSystem.h"
 #include "game/traffic/CarAI.h"
 #include "game/traffic/CarSpawner.h"
-#include "game/world/CityLayout.h"
 #include "game/world/GameScenes.h"
+#include "game/world/city/CityLayout.h"
 #include "tests/engine/platform/TempFolder.h"
 #include "tests/game/traffic/TrafficSoak.h"
 

@@ -42,9 +42,9 @@
 #include "game/road/WaypointNetwork.h"
 #include "game/traffic/CarSpawner.h"
 #include "game/traffic/TrafficDebugOverlay.h"
-#include "game/world/CityLayout.h"
 #include "game/world/GameScenes.h"
 #include "game/world/MenuScene.h"
+#include "game/world/city/CityLayout.h"
 
 namespace taxi {
 namespace {
@@ -352,11 +352,14 @@ void expectFigure(SceneObject* f) {
 TEST_F(City, TemplatesCarryTheirAnchorsTagsAndLayers) {
     std::vector<SceneObject*> garage, traffic, figures;
     SceneObject* police = nullptr;
+    SceneObject* playerFigure = nullptr;
     for (SceneObject* o : world().activeScene().objects()) {
         if (!o->isTemplate()) continue;
         EXPECT_FALSE(o->activeSelf()) << o->name;
         if (o->name == "PoliceCar")
             police = o;
+        else if (o->name == "Player")
+            playerFigure = o;
         else if (o->find("ArrowIndicator"))
             garage.push_back(o);
         else if (o->tag == "Car")
@@ -386,6 +389,9 @@ TEST_F(City, TemplatesCarryTheirAnchorsTagsAndLayers) {
         EXPECT_NE(police->find(l), nullptr) << l;
     ASSERT_GE(figures.size(), 6u);
     for (SceneObject* f : figures) expectFigure(f);
+    ASSERT_NE(playerFigure, nullptr);
+    EXPECT_EQ(playerFigure->layer, GameLayers::Player);
+    EXPECT_NE(playerFigure->findDeep("Muzzle"), nullptr);
 
     // A clone is a working copy: its controller drives its own wheels.
     SceneObject* clone = world().instantiate(*garage.front(), {0, 50, 0}, eng::Quat::identity());

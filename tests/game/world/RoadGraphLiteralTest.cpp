@@ -9,7 +9,7 @@
 #include "bench/road/LiteralRoadGraph.h"
 #include "engine/core/Random.h"
 #include "game/road/RoadGraph.h"
-#include "game/world/CityLayout.h"
+#include "game/world/city/CityLayout.h"
 
 namespace taxi {
 namespace {

@@ -1,5 +1,5 @@
 // The city's scene objects from its layout.
-#include "game/world/CityBuilder.h"
+#include "game/world/city/CityBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@
 #include "engine/scene/World.h"
 #include "game/common/GameLayers.h"
 #include "game/road/Path.h"
-#include "game/world/ModelKit.h"
+#include "game/world/city/ModelKit.h"
 
 namespace taxi {
 

@@ -1,5 +1,5 @@
 // Persian shaping tables and the line mirroring.
-#include "game/menus/Fa.h"
+#include "game/common/Fa.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // City generation: street grid, the driving loop (the outline of a set of blocks), blocks and
 // their lots, furniture, waypoints and navigation rectangles.
-#include "game/world/CityLayout.h"
+#include "game/world/city/CityLayout.h"
 
 #include <algorithm>
 #include <cmath>

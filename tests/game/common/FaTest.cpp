@@ -1,7 +1,7 @@
 // Persian shaping for plain text elements: letter forms, mirroring, digits, line breaks.
 #include <gtest/gtest.h>
 
-#include "game/menus/Fa.h"
+#include "game/common/Fa.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // Everything that never moves is drawn through static batches.
 #pragma once
 
-#include "game/world/CityLayout.h"
+#include "game/world/city/CityLayout.h"
 
 namespace eng {
 class Scene;

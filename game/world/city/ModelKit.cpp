@@ -1,5 +1,5 @@
 // Low-poly meshes of the city's props, cars and figures.
-#include "game/world/ModelKit.h"
+#include "game/world/city/ModelKit.h"
 
 #include <algorithm>
 

@@ -1,0 +1,116 @@
+// The player and the player's car in a scene.
+#include "game/player/PlayerSetup.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/CharacterCapsule.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
+#include "game/common/GameLayers.h"
+#include "game/common/InstallContext.h"
+#include "game/common/UiBuild.h"
+#include "game/player/CarCrashDetector.h"
+#include "game/player/EnterCar.h"
+#include "game/player/PlayerMovement.h"
+#include "game/player/PlayerOwnedCar.h"
+#include "game/player/PlayerShooting.h"
+
+namespace taxi {
+
+using eng::Quat;
+using eng::SceneObject;
+using eng::Vec3;
+
+namespace {
+
+// The touch controls go under the canvas's "mobileControls", made here when the canvas has none.
+PlayerControls buildControls(InstallContext& ctx) {
+    UiBuild ui(ctx.scene);
+    SceneObject* canvas = ctx.hudCanvas;
+    if (!canvas) return {};
+    SceneObject* mc = canvas->find("mobileControls");
+    if (!mc) mc = &ui.fill(canvas, "mobileControls")->object();
+    return PlayerControls::build(ui, canvas, mc);
+}
+
+}  // namespace
+
+PlayerObjects addPlayer(InstallContext& ctx) {
+    PlayerObjects out;
+    if (!ctx.playerFigure) {
+        eng::log::error("addPlayer: no player figure to clone.");
+        return out;
+    }
+    out.controls = buildControls(ctx);
+    const PlayerControls& c = out.controls;
+
+    SceneObject* p = ctx.scene.world().instantiate(*ctx.playerFigure);
+    p->name = "Player";
+    p->tag = "Player";
+    if (SceneObject* spawn = ctx.playerFootSpawn)
+        p->setPositionAndRotation(spawn->position(), spawn->rotation());
+
+    auto* cap = p->addComponent<eng::CharacterCapsule>();
+    cap->setRadius(0.35f);
+    cap->setHeight(1.8f);
+    cap->setCenter({0, 0.9f, 0});
+    auto* move = p->addComponent<PlayerMovement>();
+    move->cameraTransform = ctx.camera;
+    move->joystick = c.joystick;
+    move->onpc = true;
+    auto* shoot = p->addComponent<PlayerShooting>();
+    shoot->player = move;
+    shoot->bulletSpawnPoint = p->findDeep("Muzzle");
+    shoot->crosshair = c.crosshair;
+    shoot->onpc = true;
+    shoot->aimLayerMask =
+        eng::kAllLayers & ~eng::layerBit(GameLayers::Player) & ~eng::layerBit(eng::Layers::IgnoreRaycast);
+    auto* enter = p->addComponent<EnterCar>();
+    enter->gun = p->findDeep("Gun");
+    enter->OnfootControls = c.footControls;
+    enter->driveControls = c.driveControls;
+    enter->carButton = c.carButton;
+    enter->findPassengerBtn = c.findPassengerBtn;
+    c.bind(enter, move, shoot);
+
+    out.player = p;
+    out.movement = move;
+    out.shooting = shoot;
+    out.enterCar = enter;
+    ctx.player = p;
+    return out;
+}
+
+SceneObject* addPlayerCar(InstallContext& ctx) {
+    // The garage's choice comes later; for now the first garage car.
+    SceneObject* tpl = ctx.garageCars.empty() ? nullptr : ctx.garageCars.front().body;
+    SceneObject* car = nullptr;
+    if (tpl && ctx.playerCarSpawn) {
+        car = ctx.scene.world().instantiate(*tpl, ctx.playerCarSpawn->position(),
+                                            ctx.playerCarSpawn->rotation());
+        car->name = tpl->name;
+        if (!car->getComponent<PlayerOwnedCar>()) car->addComponent<PlayerOwnedCar>();
+        if (!car->getComponent<CarCrashDetector>()) car->addComponent<CarCrashDetector>();
+        ctx.playerCar = car;
+    }
+
+    // The player faces the waiting car, with the street ahead and the garage at the side; the camera
+    // starts behind the player so the first frame already shows the street.
+    SceneObject* p = ctx.player;
+    if (!p) return car;
+    if (car) {
+        Vec3 d = car->position() - p->position();
+        d.y = 0;
+        if (d.sqrLength() > 1e-4f) p->setRotation(Quat::lookRotation(d.normalized()));
+    }
+    if (SceneObject* cam = ctx.camera) {
+        cam->setPosition(p->position() - p->forward() * 5.0f + Vec3{0, 2.2f, 0});
+        cam->lookAt(p->position() + Vec3{0, 1.5f, 0});
+    }
+    return car;
+}
+
+}  // namespace taxi

@@ -1,0 +1,38 @@
+// Puts the player into a scene: the player on foot at the city's foot spawn with the touch controls
+// on the interface canvas, and the player's own car waiting in front of the garage.
+//   PlayerObjects player = addPlayer(ctx);  // after the main camera and the interface canvas
+//   addCameraRig(ctx);
+//   addPlayerCar(ctx);
+#pragma once
+
+#include "game/player/PlayerControls.h"
+
+namespace eng {
+class SceneObject;
+}
+
+namespace taxi {
+
+class EnterCar;
+class PlayerMovement;
+class PlayerShooting;
+struct InstallContext;
+
+struct PlayerObjects {
+    eng::SceneObject* player = nullptr;
+    PlayerMovement* movement = nullptr;
+    PlayerShooting* shooting = nullptr;
+    EnterCar* enterCar = nullptr;
+    PlayerControls controls;
+};
+
+// Clones ctx.playerFigure as "Player" (tag "Player") with its capsule, movement, shooting and car
+// entry, builds the touch controls under the canvas's "mobileControls" and sets ctx.player. With
+// no figure nothing is made.
+PlayerObjects addPlayer(InstallContext& ctx);
+
+// Places the first garage car at the city's car spawn as the player's own car, turns the player to
+// face it and puts the main camera behind the player; sets ctx.playerCar.
+eng::SceneObject* addPlayerCar(InstallContext& ctx);
+
+}  // namespace taxi
