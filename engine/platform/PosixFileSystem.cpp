@@ -114,10 +114,10 @@ FileResult PosixFileSystem::readFile(const std::string& path, std::string& out, 
     return {};
 }
 
-FileResult PosixFileSystem::openForWrite(const std::string& path, Handle& out) {
+FileResult PosixFileSystem::openWith(const std::string& path, int flags, Handle& out) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return fail("open", path, errno);
     {
@@ -128,18 +128,12 @@ FileResult PosixFileSystem::openForWrite(const std::string& path, Handle& out) {
     return {};
 }
 
+FileResult PosixFileSystem::openForWrite(const std::string& path, Handle& out) {
+    return openWith(path, O_TRUNC, out);
+}
+
 FileResult PosixFileSystem::createNew(const std::string& path, Handle& out) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return fail("open", path, errno);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        paths_[fd] = path;
-    }
-    out = fd;
-    return {};
+    return openWith(path, O_EXCL | O_NOFOLLOW, out);
 }
 
 FileResult PosixFileSystem::write(Handle h, std::string_view data) {

@@ -26,6 +26,8 @@ public:
     FileResult copyFile(const std::string& from, const std::string& to) override;
 
 private:
+    // Opens path for writing with O_CREAT and the extra flags, remembering its path.
+    FileResult openWith(const std::string& path, int flags, Handle& out);
     std::string pathOf(Handle h);  // for messages
     std::mutex mutex_;
     std::unordered_map<Handle, std::string> paths_;
