@@ -93,6 +93,10 @@ LeaderboardObjects addLeaderboard(eng::Scene& s, SceneObject* canvas) {
     LeaderboardObjects lb;
     lb.api = ensureLeaderboardClient(s);
 
+    // The button first, so the open screen is drawn over it.
+    lb.openButton = button(s, canvas, "LeaderboardButton", {1, 0}, {-260, 170}, {420, 130}, "لیدربرد",
+                           Color{0.55f, 0.35f, 0.85f, 0.92f});
+
     // The screen: a dimmed backdrop over the whole menu with a card in the middle.
     RectTransform* screen = element(s, canvas, "LeaderboardPanel", {0.5f, 0.5f}, {0, 0}, {0, 0});
     screen->fillParent();
@@ -111,7 +115,7 @@ LeaderboardObjects addLeaderboard(eng::Scene& s, SceneObject* canvas) {
     title->alignment = eng::TextAnchor::MiddleCenter;
     title->raycastTarget = false;
 
-    RectTransform* view = element(s, &card->object(), "List", {0.5f, 1}, {0, -470}, {1060, 620});
+    RectTransform* view = element(s, &card->object(), "List", {0.5f, 1}, {0, -440}, {1060, 560});
     view->clipChildren = true;
     view->object().addComponent<eng::Image>()->color = {0.03f, 0.04f, 0.08f, 0.9f};
     RectTransform* content = element(s, &view->object(), "Rows", {0.5f, 1}, {0, 0}, {1060, 0});
@@ -129,7 +133,7 @@ LeaderboardObjects addLeaderboard(eng::Scene& s, SceneObject* canvas) {
     panel->rowTemplate = buildRowTemplate(s, &card->object());
     panel->statusText = label(s, &view->object(), "Status", {0.5f, 0.5f}, {0, 0}, {1000, 100}, 46,
                               eng::TextAnchor::MiddleCenter, Color{1, 1, 1, 0.9f});
-    panel->myRankText = label(s, &card->object(), "MyRank", {0.5f, 0}, {0, 190}, {1000, 80}, 46,
+    panel->myRankText = label(s, &card->object(), "MyRank", {0.5f, 0}, {0, 200}, {1000, 80}, 46,
                               eng::TextAnchor::MiddleCenter, kGold);
     panel->refreshButton = button(s, &card->object(), "RefreshButton", {0.5f, 0}, {-230, 80}, {400, 110},
                                   "بارگذاری دوباره", Color{0.15f, 0.45f, 0.75f, 0.95f});
@@ -140,8 +144,6 @@ LeaderboardObjects addLeaderboard(eng::Scene& s, SceneObject* canvas) {
     spin->object().addComponent<LoadingSpinner>()->panel = panel;
     lb.panel = panel;
 
-    lb.openButton = button(s, canvas, "LeaderboardButton", {1, 0}, {-260, 170}, {420, 130}, "لیدربرد",
-                           Color{0.55f, 0.35f, 0.85f, 0.92f});
     lb.openButton->onClick.add([ref = eng::Ref<LeaderboardPanel>(panel)] {
         if (auto* p = ref.get()) p->OpenPanel();
     });
