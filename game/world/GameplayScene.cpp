@@ -2,10 +2,12 @@
 #include "game/world/GameplayScene.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/scene/Scene.h"
 #include "game/hud/GameplayHud.h"
 #include "game/menus/PopupBounceListener.h"
+#include "game/pedestrians/PedestrianSetup.h"
 #include "game/player/CameraSetup.h"
 #include "game/player/CarDrivingSetup.h"
 #include "game/player/PlayerSetup.h"
@@ -17,6 +19,18 @@
 #include "game/world/city/CitySetup.h"
 
 namespace taxi {
+
+namespace {
+CityPedestrians pedestrianKind(CityPedestrians fallback) {
+    const char* name = std::getenv("TAXI_PEDESTRIANS");
+    const std::string k = name ? name : "";
+    if (k == "walkers") return CityPedestrians::Walkers;
+    if (k == "reactive") return CityPedestrians::Reactive;
+    if (k == "both") return CityPedestrians::Both;
+    if (k == "none") return CityPedestrians::None;
+    return fallback;
+}
+}  // namespace
 
 InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
     ensurePersistentServices(s);
@@ -32,6 +46,7 @@ InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
     addCameraRig(ctx);
     addPlayerCar(ctx);
     addTraffic(ctx, o.traffic);
+    addPedestrians(ctx, pedestrianKind(o.pedestrians));
 
     // Controls that player control shows bounce in.
     s.createObject("PopupBounce")->addComponent<PopupBounceListener>();

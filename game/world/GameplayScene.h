@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/common/InstallContext.h"
+#include "game/pedestrians/PedestrianSetup.h"
 #include "game/traffic/TrafficSetup.h"
 
 namespace eng {
@@ -20,6 +21,10 @@ public:
         uint64_t seed = 0;  // 0: the seed set for the city (setCitySeed)
         bool bakeNavigation = true;
         TrafficOptions traffic;
+        // Pedestrians: walkers on the pavements, the reactive kind, or both (then the walkers'
+        // spawner switches the reactive one off). Off by default until walkers crossing the loop no
+        // longer hold up the traffic; $TAXI_PEDESTRIANS ("walkers", "reactive", "both") picks a kind.
+        CityPedestrians pedestrians = CityPedestrians::None;
         const char* cameraView = nullptr;  // "foot" (default), "car", "top"; null: $TAXI_CAMERA
     };
     // Returns what the installs made, for tests.

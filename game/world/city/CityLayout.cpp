@@ -20,7 +20,10 @@ constexpr float kJitter = 12.0f;            // inner street lines move by up to 
 constexpr float kEdgeLotDepth = 24.0f;      // building row outside the ring road
 constexpr float kFirstNodeOffset = 4.0f;    // first/last waypoint of a street beyond the junction edge
 constexpr float kFurnitureFromKerb = 2.9f;  // lamps and trees on the pavements of the streets
-constexpr float kRightTurnPull = 1.5f;      // right-turn waypoint: from the lane corner toward the kerb
+// Pavement waypoints: walkers walk this far from the kerb, beyond the furniture line, where the
+// cars' side sensors (about 4.4 m from the lane centre, 2.4 m past the kerb) do not see them.
+constexpr float kWalkerLine = 3.5f;
+constexpr float kRightTurnPull = 1.5f;  // right-turn waypoint: from the lane corner toward the kerb
 
 float snapHalf(float v) { return std::nearbyint(v * 2.0f) / 2.0f; }
 
@@ -391,8 +394,8 @@ struct Generator {
         c.walkables.push_back({o.minX, o.maxZ - p, o.maxX, o.maxZ});
         c.walkables.push_back({o.minX, o.minZ + p, o.minX + p, o.maxZ - p});
         c.walkables.push_back({o.maxX - p, o.minZ + p, o.maxX, o.maxZ - p});
-        // Corner waypoints where the pavements meet at the junctions.
-        const float m = p * 0.5f;
+        // Corner waypoints where the pavements meet at the junctions, on the walkers' line.
+        const float m = kWalkerLine;
         for (int k = 0; k < 4; ++k)
             c.pedestrianWaypoints.push_back(
                 {k & 1 ? o.maxX - m : o.minX + m, c.kerbHeight, k & 2 ? o.maxZ - m : o.minZ + m});
@@ -552,7 +555,7 @@ struct Generator {
         return near(garageBand, 7.0f) || near(stationBand, 5.0f);
     }
 
-    // Lamps, trees and benches along the back of the pavement, walkers' waypoints nearer the kerb.
+    // Lamps and trees along the pavement, walkers' waypoints behind them, benches at the back.
     // Nothing solid stands within kFurnitureFromKerb of the kerb: a traffic car's side sensors
     // reach about 4.4 m from its lane centre, and a lamp in that band would make every car brake.
     void pavementFurniture() {
@@ -564,21 +567,42 @@ struct Generator {
             for (float s = start + 3.0f; s <= end; s += 30.0f) {
                 Vec3 lamp = b.at(s, kFurnitureFromKerb, y);
                 if (!nearSpecialFront(lamp)) addFurniture(StreetFurniture::Kind::Lamp, lamp, yawStreet);
-                Vec3 tree = b.at(s + 15.0f, kFurnitureFromKerb + 0.1f, y);
+                Vec3 tree = b.at(s + 15.0f, kFurnitureFromKerb, y);
                 if (s + 15.0f <= end && !nearSpecialFront(tree) && rng.chance(0.7f))
                     addFurniture(StreetFurniture::Kind::Tree, tree, rng.range(0.0f, 360.0f));
             }
             int steps = std::max(1, static_cast<int>(std::nearbyint((end - start) / 25.0f)));
             float gap = (end - start) / static_cast<float>(steps);
-            for (int k = 1; k < steps; ++k)
-                c.pedestrianWaypoints.push_back(b.at(start + gap * static_cast<float>(k), 1.8f, y));
-            // Benches halfway between two waypoints, so walkers do not aim at them.
+            // Benches halfway between two waypoints, on the furniture line out of the walkers' way.
             for (int k = 1; k + 1 < steps; k += 2) {
-                Vec3 bench = b.at(start + gap * (static_cast<float>(k) + 0.5f), c.pavementWidth - 0.5f, y);
+                Vec3 bench = b.at(start + gap * (static_cast<float>(k) + 0.5f), kFurnitureFromKerb, y);
                 if (!nearSpecialFront(bench) && rng.chance(0.6f))
                     addFurniture(StreetFurniture::Kind::Bench, bench, yawStreet);
             }
+            // A waypoint level with a piece of furniture moves along a little, so walkers do not brush it.
+            auto clear = [&](const Vec3& p) {
+                for (const StreetFurniture& f : c.furniture)
+                    if ((f.position - p).length() < 1.2f) return false;
+                return true;
+            };
+            for (int k = 1; k < steps; ++k) {
+                const float s = start + gap * static_cast<float>(k);
+                Vec3 wp = b.at(s, kWalkerLine, y);
+                if (!clear(wp)) wp = b.at(s + 1.5f, kWalkerLine, y);
+                c.pedestrianWaypoints.push_back(wp);
+            }
         }
+        // A waypoint of another band (or a corner) next to a piece of furniture steps away from it.
+        for (Vec3& p : c.pedestrianWaypoints)
+            for (const StreetFurniture& f : c.furniture) {
+                Vec3 away = p - f.position;
+                away.y = 0.0f;
+                const float d = away.length();
+                if (d >= 1.2f || d < 1e-4f) continue;
+                const Vec3 moved = f.position + away / d * 1.2f + Vec3{0, p.y - f.position.y, 0};
+                if (c.onWalkable(moved) && !c.onCarriageway(moved) && c.buildingAt(moved, 0.5f) < 0)
+                    p = moved;
+            }
     }
 
     void spawns() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ struct CitySoakOptions {
     // Plot files: every dumpEvery simulated seconds a picture of the moment to dumpPrefix.N.
     std::string dumpPrefix;
     float dumpEvery = 0.0f;
+    // Called once a simulated second with the time, for soaks that watch more than the cars.
+    std::function<void(float)> everySecond;
 };
 
 struct CitySoakResult {
@@ -127,6 +130,28 @@ public:
     eng::World& world() { return *world_; }
     CarSpawner* spawner() { return spawner_; }
     const CityLayout& layout() const { return layout_; }
+    eng::SceneObject* player() const { return player_; }
+    // The point `metres` along the loop, moved off the lane onto the kerb side and 6 m up.
+    eng::Vec3 walkPoint(float metres) const {
+        const auto& w = layout_.roadWaypoints;
+        const size_t n = w.size();
+        if (n < 2) return player_->position();
+        if (loopLength_ <= 0.0f)
+            for (size_t i = 0; i < n; ++i)
+                loopLength_ += eng::Vec3::distance(w[i].position, w[(i + 1) % n].position);
+        float s = std::fmod(metres, loopLength_);
+        for (size_t i = 0; i < n; ++i) {
+            eng::Vec3 a = w[i].position, b = w[(i + 1) % n].position;
+            float l = eng::Vec3::distance(a, b);
+            if (s <= l && l > 0.0f) {
+                eng::Vec3 d = (b - a) / l;
+                eng::Vec3 right = eng::Vec3::cross(eng::Vec3::up(), d);
+                return eng::Vec3::lerp(a, b, s / l) + right * 4.0f + eng::Vec3{0, 6.0f, 0};
+            }
+            s -= l;
+        }
+        return w[0].position;
+    }
 
     CitySoakResult run() {
         CitySoakResult r;
@@ -149,6 +174,7 @@ public:
             // Once a second: who stands still, and where.
             if (frame++ % 50 != 0) return;
             ++r.seconds;
+            if (opt_.everySecond) opt_.everySecond(t);
             for (CarAI* ai : world_->findObjectsOfType<CarAI>()) {
                 if (eng::Vec3::distance(ai->object().position(), player_->position()) < 100.0f)
                     ++r.nearPlayer;
@@ -240,28 +266,6 @@ private:
             }
         }
         return s + " " + nearest.substr(0, nearest.find(" ("));
-    }
-
-    // The point `metres` along the loop, moved off the lane onto the kerb side and 6 m up.
-    eng::Vec3 walkPoint(float metres) const {
-        const auto& w = layout_.roadWaypoints;
-        const size_t n = w.size();
-        if (n < 2) return player_->position();
-        if (loopLength_ <= 0.0f)
-            for (size_t i = 0; i < n; ++i)
-                loopLength_ += eng::Vec3::distance(w[i].position, w[(i + 1) % n].position);
-        float s = std::fmod(metres, loopLength_);
-        for (size_t i = 0; i < n; ++i) {
-            eng::Vec3 a = w[i].position, b = w[(i + 1) % n].position;
-            float l = eng::Vec3::distance(a, b);
-            if (s <= l && l > 0.0f) {
-                eng::Vec3 d = (b - a) / l;
-                eng::Vec3 right = eng::Vec3::cross(eng::Vec3::up(), d);
-                return eng::Vec3::lerp(a, b, s / l) + right * 4.0f + eng::Vec3{0, 6.0f, 0};
-            }
-            s -= l;
-        }
-        return w[0].position;
     }
 
     CitySoakOptions opt_;

@@ -364,7 +364,7 @@ TEST_F(City, TemplatesCarryTheirAnchorsTagsAndLayers) {
             garage.push_back(o);
         else if (o->tag == "Car")
             traffic.push_back(o);
-        else
+        else if (o->name != "BloodSplash")
             figures.push_back(o);
     }
     ASSERT_GE(garage.size(), 3u);

@@ -1,0 +1,57 @@
+// The pedestrians of a scene: behaviours on the templates and the spawners.
+#include "game/pedestrians/PedestrianSetup.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "game/common/InstallContext.h"
+#include "game/pedestrians/CityWalker.h"
+#include "game/pedestrians/CityWalkerSpawner.h"
+#include "game/pedestrians/PedestrianSpawner.h"
+#include "game/pedestrians/Pedestrians.h"
+
+namespace taxi {
+
+PedestrianSpawner* addPedestrians(eng::Scene& scene, const std::vector<eng::SceneObject*>& templates,
+                                  eng::SceneObject* player, eng::SceneObject* bloodSplash,
+                                  int maxPedestrians) {
+    eng::SceneObject* o = scene.createObject("PedestrianSpawner");
+    auto* spawner = o->addComponent<PedestrianSpawner>();
+    for (eng::SceneObject* t : templates) {
+        if (!t) continue;
+        Pedestrians* p = t->getComponent<Pedestrians>();
+        if (!p) p = t->addComponent<Pedestrians>();
+        p->animator = t->getComponentInChildren<eng::Animator>(true);
+        p->ragdoll = t;
+        p->bloodSplash = bloodSplash;
+        spawner->pedestrianTemplates.emplace_back(t);
+    }
+    spawner->player = player;
+    spawner->maxPedestrians = maxPedestrians;
+    return spawner;
+}
+
+CityWalkerSpawner* addCityWalkers(eng::Scene& scene, const std::vector<eng::SceneObject*>& templates,
+                                  eng::SceneObject* player, int maxWalkers) {
+    eng::SceneObject* o = scene.createObject("CityWalkerSpawner");
+    auto* spawner = o->addComponent<CityWalkerSpawner>();
+    for (eng::SceneObject* t : templates) {
+        if (!t) continue;
+        if (!t->getComponent<CityWalker>()) t->addComponent<CityWalker>();
+        spawner->walkerTemplates.emplace_back(t);
+    }
+    spawner->player = player;
+    spawner->SetMaxWalkers(maxWalkers);
+    return spawner;
+}
+
+PedestrianObjects addPedestrians(InstallContext& ctx, CityPedestrians kind) {
+    PedestrianObjects out;
+    if (kind == CityPedestrians::Reactive || kind == CityPedestrians::Both)
+        out.reactive = addPedestrians(ctx.scene, ctx.pedestrians, ctx.player);
+    if (kind == CityPedestrians::Walkers || kind == CityPedestrians::Both)
+        out.walkers = addCityWalkers(ctx.scene, ctx.walkers, ctx.player);
+    return out;
+}
+
+}  // namespace taxi
