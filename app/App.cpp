@@ -3,10 +3,12 @@
 #include "app/App.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/StateHash.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/DataFolder.h"
@@ -22,6 +24,7 @@
 #include "game/progress/GameManager.h"
 #include "game/world/GameScenes.h"
 #include "game/world/ShowcaseScene.h"
+#include "game/world/WorldStateHash.h"
 
 namespace taxi {
 
@@ -92,6 +95,7 @@ int runGame(const Options& o) {
     input.mouseEmulatesTouch = !o.headless;
 
     if (o.seedGiven) setCitySeed(o.seed);
+    setSceneOptions({o.camera, o.debug});
     registerGameScenes();
     registerShowcaseScene();
     std::string first = o.scene.empty() ? "Menu" : o.scene;
@@ -114,6 +118,10 @@ int runGame(const Options& o) {
         ++frames;
     }
     world.appQuit();
+    if (o.printHash) {
+        std::printf("state-hash %s\n", eng::StateHash::toHex(worldStateHash(world)).c_str());
+        std::fflush(stdout);
+    }
     // What was sent at quit (the leaderboard score) gets a moment to leave before the program ends.
     if (auto* http = world.findSystem<eng::HttpClient>()) {
         const auto until = clock::now() + std::chrono::milliseconds(1500);

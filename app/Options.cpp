@@ -1,6 +1,7 @@
 // Parsing of the command line; every flag value is checked, nothing is trusted.
 #include "app/Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -32,7 +33,19 @@ bool parseNumber(const std::string& s, T& out) {
 // A frame time below this makes a run of a few seconds take millions of frames.
 constexpr float kMinFixedDt = 1e-4f;
 
+std::string joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (size_t i = 0; i < names.size(); ++i)
+        s += (i ? i + 1 == names.size() ? " or " : ", " : "") + names[i];
+    return s;
+}
+
 }  // namespace
+
+const std::vector<std::string>& debugViewNames() {
+    static const std::vector<std::string> names = {"traffic", "police"};
+    return names;
+}
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
     ParseResult r;
@@ -62,6 +75,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.showHelp = true;
         else if (a == "--no-save")
             o.noSave = true;
+        else if (a == "--print-hash")
+            o.printHash = true;
         else if (a == "--scene") {
             if (!value(o.scene)) return r;
         } else if (a == "--leaderboard-url") {
@@ -99,6 +114,29 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             o.seedGiven = true;
+        } else if (a == "--camera") {
+            if (!value(o.camera)) return r;
+            if (o.camera != "foot" && o.camera != "car" && o.camera != "top") {
+                r.error = "--camera takes foot, car or top";
+                return r;
+            }
+        } else if (a == "--debug") {
+            // One name or several joined by commas; repeating the flag adds more.
+            if (!value(v)) return r;
+            size_t from = 0;
+            while (from <= v.size()) {
+                size_t comma = v.find(',', from);
+                std::string name =
+                    v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                const auto& known = debugViewNames();
+                if (std::find(known.begin(), known.end(), name) == known.end()) {
+                    r.error = "--debug takes " + joined(known) + " (or several, joined by commas)";
+                    return r;
+                }
+                o.debug.push_back(name);
+                if (comma == std::string::npos) break;
+                from = comma + 1;
+            }
         } else if (a == "--log-level") {
             if (!value(o.logLevel)) return r;
             eng::LogLevel lv;
@@ -130,6 +168,10 @@ std::string usageText() {
            "                      run on a folder that another one is using)\n"
            "  --screenshot F.png  write a screenshot after the last frame\n"
            "  --autopilot         a bot plays\n"
+           "  --camera V          first view of the city: foot, car or top (also $TAXI_CAMERA)\n"
+           "  --debug NAMES       debug views shown from the start: traffic, police (comma list;\n"
+           "                      also $TAXI_TRAFFIC_DEBUG, $TAXI_POLICE_DEBUG)\n"
+           "  --print-hash        print \"state-hash <hex>\" of the world at the end of the run\n"
            "  --log-level L       info, warning, error or off\n"
            "  --windowed | --fullscreen\n"
            "  --version, --help\n";

@@ -22,6 +22,9 @@ struct Options {
     std::string screenshot;      // PNG written after the last frame
     bool autopilot = false;
     std::string logLevel = "info";
+    std::string camera;              // first view of the city: foot, car or top
+    std::vector<std::string> debug;  // debug views shown from the start
+    bool printHash = false;          // print "state-hash <hex>" at the end
     bool fullscreen = false;
     bool showVersion = false;
     bool showHelp = false;
@@ -33,6 +36,8 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const std::vector<std::string>& args);
+// The names --debug takes.
+const std::vector<std::string>& debugViewNames();
 std::string usageText();
 std::string versionText();
 

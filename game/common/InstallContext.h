@@ -6,7 +6,9 @@
 //   addCity(ctx, layout); addTemplates(ctx); ... addTraffic(ctx, options);
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/common/CarDrivingSpec.h"
@@ -27,6 +29,12 @@ struct InstallContext {
     explicit InstallContext(eng::Scene& s) : scene(s) {}
 
     eng::Scene& scene;
+
+    // Debug views to show from the start (the program's --debug): "traffic", "police", ...
+    std::vector<std::string> debugViews;
+    bool debugView(std::string_view name) const {
+        return std::find(debugViews.begin(), debugViews.end(), name) != debugViews.end();
+    }
 
     // The city.
     eng::SceneObject* cityRoot = nullptr;

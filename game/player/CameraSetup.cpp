@@ -1,12 +1,15 @@
 // The main camera and the camera rig.
 #include "game/player/CameraSetup.h"
 
+#include <cstdlib>
+
 #include "engine/audio/AudioListener.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "game/common/InstallContext.h"
 #include "game/player/CameraRigManager.h"
 #include "game/player/CameraRigMobileInput.h"
+#include "game/player/DeveloperView.h"
 #include "game/player/RigCamera.h"
 
 namespace taxi {
@@ -57,6 +60,14 @@ CameraRigManager* addCameraRig(InstallContext& ctx) {
     rig->vcamCar = car;
     rig->SetState(CameraRigManager::CamState::Foot);
     return rig;
+}
+
+void addDeveloperView(InstallContext& ctx, const std::string& view) {
+    std::string mode = view;
+    if (mode.empty())
+        if (const char* env = std::getenv("TAXI_CAMERA")) mode = env;
+    if (mode.empty()) return;
+    ctx.scene.createObject("DeveloperView")->addComponent<DeveloperView>()->mode = mode;
 }
 
 }  // namespace taxi

@@ -6,6 +6,8 @@
 //   addCameraRig(ctx);
 #pragma once
 
+#include <string>
+
 #include "engine/core/Math.h"
 
 namespace eng {
@@ -22,5 +24,9 @@ eng::SceneObject* addMainCamera(InstallContext& ctx, const eng::Color& sky);
 
 // Creates the rig following ctx.player, starting on foot.
 CameraRigManager* addCameraRig(InstallContext& ctx);
+
+// A developer's first view ("foot", "car", "top"; see DeveloperView); empty takes $TAXI_CAMERA,
+// and with neither nothing is made.
+void addDeveloperView(InstallContext& ctx, const std::string& view);
 
 }  // namespace taxi

@@ -56,6 +56,8 @@ CarSpawner* addTraffic(InstallContext& ctx, const TrafficOptions& options) {
     CarSpawner* spawner = addTraffic(ctx.scene, templates, ctx.waypointRoot, ctx.player, options.maxCars);
     spawner->spawnRadius = options.spawnRadius;
     spawner->initialCars = options.initialCars;
+    if (ctx.debugView("traffic"))
+        if (auto* overlay = spawner->object().getComponent<TrafficDebugOverlay>()) overlay->visible = true;
     return spawner;
 }
 

@@ -10,14 +10,22 @@ namespace taxi {
 
 namespace {
 uint64_t g_citySeed = CityLayout::kDefaultSeed;
-}
+SceneOptions g_sceneOptions;
+}  // namespace
 
 void setCitySeed(uint64_t seed) { g_citySeed = seed; }
 uint64_t citySeed() { return g_citySeed; }
+void setSceneOptions(const SceneOptions& options) { g_sceneOptions = options; }
+const SceneOptions& sceneOptions() { return g_sceneOptions; }
 
 void registerGameScenes() {
     eng::World::registerScene("Menu", [](eng::Scene& s) { MenuScene::build(s); });
-    eng::World::registerScene("Gameplay", [](eng::Scene& s) { GameplayScene::build(s); });
+    eng::World::registerScene("Gameplay", [](eng::Scene& s) {
+        GameplayScene::Options o;
+        o.cameraView = sceneOptions().camera;
+        o.debugViews = sceneOptions().debug;
+        GameplayScene::build(s, o);
+    });
 }
 
 }  // namespace taxi

@@ -12,7 +12,6 @@
 #include "game/player/CarDrivingSetup.h"
 #include "game/player/PlayerSetup.h"
 #include "game/traffic/TrafficSetup.h"
-#include "game/world/DeveloperView.h"
 #include "game/world/GameScenes.h"
 #include "game/world/Services.h"
 #include "game/world/Templates.h"
@@ -35,6 +34,7 @@ CityPedestrians pedestrianKind(CityPedestrians fallback) {
 InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
     ensurePersistentServices(s);
     InstallContext ctx(s);
+    ctx.debugViews = o.debugViews;
     CityBuilder::Options city;
     city.bakeNavigation = o.bakeNavigation;
     addCity(ctx, CityLayout::Generate(o.seed ? o.seed : citySeed()), city);
@@ -51,8 +51,7 @@ InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
     // Controls that player control shows bounce in.
     s.createObject("PopupBounce")->addComponent<PopupBounceListener>();
 
-    const char* view = o.cameraView ? o.cameraView : std::getenv("TAXI_CAMERA");
-    if (view && *view) s.createObject("DeveloperView")->addComponent<DeveloperView>()->mode = view;
+    addDeveloperView(ctx, o.cameraView);
     return ctx;
 }
 

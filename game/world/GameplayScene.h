@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/common/InstallContext.h"
 #include "game/pedestrians/PedestrianSetup.h"
@@ -25,7 +27,8 @@ public:
         // spawner switches the reactive one off). Off by default until walkers crossing the loop no
         // longer hold up the traffic; $TAXI_PEDESTRIANS ("walkers", "reactive", "both") picks a kind.
         CityPedestrians pedestrians = CityPedestrians::None;
-        const char* cameraView = nullptr;  // "foot" (default), "car", "top"; null: $TAXI_CAMERA
+        std::string cameraView;               // "foot" (default), "car", "top"; empty: $TAXI_CAMERA
+        std::vector<std::string> debugViews;  // shown from the start: "traffic", "police", ...
     };
     // Returns what the installs made, for tests.
     static InstallContext build(eng::Scene& scene, const Options& options);

@@ -6,9 +6,32 @@
 using taxi::parseOptions;
 
 TEST(Options, ParsesEveryFlag) {
-    auto r = parseOptions({"--headless", "--frames", "120", "--fixed-dt", "0.02", "--seed", "7", "--data-dir",
-                           "/tmp/d", "--scene", "Gameplay", "--screenshot", "a.png", "--log-level", "warning",
-                           "--seconds", "2.5", "--leaderboard-url", "http://127.0.0.1:9000"});
+    auto r = parseOptions({"--headless",
+                           "--frames",
+                           "120",
+                           "--fixed-dt",
+                           "0.02",
+                           "--seed",
+                           "7",
+                           "--data-dir",
+                           "/tmp/d",
+                           "--scene",
+                           "Gameplay",
+                           "--screenshot",
+                           "a.png",
+                           "--log-level",
+                           "warning",
+                           "--seconds",
+                           "2.5",
+                           "--leaderboard-url",
+                           "http://127.0.0.1:9000",
+                           "--camera",
+                           "top",
+                           "--debug",
+                           "traffic,police",
+                           "--debug",
+                           "traffic",
+                           "--print-hash"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 120);
@@ -20,6 +43,9 @@ TEST(Options, ParsesEveryFlag) {
     EXPECT_EQ(r.options.screenshot, "a.png");
     EXPECT_DOUBLE_EQ(r.options.seconds, 2.5);
     EXPECT_EQ(r.options.leaderboardUrl, "http://127.0.0.1:9000");
+    EXPECT_EQ(r.options.camera, "top");
+    EXPECT_EQ(r.options.debug, (std::vector<std::string>{"traffic", "police", "traffic"}));
+    EXPECT_TRUE(r.options.printHash);
 }
 
 TEST(Options, RejectsBadValues) {
@@ -51,6 +77,12 @@ TEST(Options, RejectsBadValues) {
                                                        {"--screenshot", ""},
                                                        {"--leaderboard-url", ""},
                                                        {"--leaderboard-url", "file:///etc/passwd"},
+                                                       {"--camera", "side"},
+                                                       {"--camera", ""},
+                                                       {"--debug", ""},
+                                                       {"--debug", "bogus"},
+                                                       {"--debug", "traffic,"},
+                                                       {"--debug", ",traffic"},
                                                        {"--bogus"}};
     for (auto& args : bad)
         EXPECT_NE(parseOptions(args).error, "") << args[0] << " '" << (args.size() > 1 ? args[1] : "") << "'";

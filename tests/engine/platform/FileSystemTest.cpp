@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include "FileSizeLimit.h"
-#include "TempFolder.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FaultyFileSystem.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MemoryFileSystem.h"
 #include "engine/platform/PosixFileSystem.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <cmath>
 
-#include "TempFolder.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FaultyFileSystem.h"
 #include "engine/platform/MemoryFileSystem.h"
 #include "engine/platform/PreferenceStore.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "game/leaderboard/SimpleLeaderboardAPI.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/SaveManager.h"
-#include "tests/engine/platform/TempFolder.h"
 #include "tests/support/LeaderboardServers.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "game/leaderboard/SimpleLeaderboardAPI.h"
-#include "tests/engine/platform/TempFolder.h"
 #include "tests/game/leaderboard/StubHttpServer.h"
 #include "tests/support/LeaderboardServers.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

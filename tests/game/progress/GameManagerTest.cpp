@@ -13,7 +13,7 @@
 #include "game/progress/GameManager.h"
 #include "game/progress/SaveManager.h"
 #include "game/progress/TimeSkip.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/progress/GameDataJson.h"
 #include "game/progress/SaveStore.h"
 #include "tests/engine/platform/FileSizeLimit.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "game/traffic/CarSpawner.h"
 #include "game/world/GameScenes.h"
 #include "game/world/city/CityLayout.h"
-#include "tests/engine/platform/TempFolder.h"
 #include "tests/game/traffic/TrafficSoak.h"
+#include "tests/support/TempFolder.h"
 
 namespace taxi::test {
 

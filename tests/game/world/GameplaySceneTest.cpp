@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "../../engine/platform/TempFolder.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/LocalDate.h"
@@ -45,6 +44,7 @@
 #include "game/world/GameScenes.h"
 #include "game/world/MenuScene.h"
 #include "game/world/city/CityLayout.h"
+#include "tests/support/TempFolder.h"
 
 namespace taxi {
 namespace {

@@ -1,7 +1,7 @@
 // A developer's camera choice for looking at the city (screenshots, reviews): "foot" leaves the
 // rig alone, "car" seats the player in the nearest car at the first frame so the car camera runs,
 // "top" holds the main camera high above the player looking down over the streets.
-// Chosen with the environment variable TAXI_CAMERA or the scene option.
+// Chosen with the program's --camera (or the environment variable TAXI_CAMERA).
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // Developer camera views.
-#include "game/world/DeveloperView.h"
+#include "game/player/DeveloperView.h"
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
