@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 namespace lbserver {
 
 namespace {
@@ -95,9 +97,39 @@ struct SqliteScoreStore::Connection {
 SqliteScoreStore::SqliteScoreStore(const std::string& path, int readConnections) : path_(path) {
     writer_ = open(true);
     for (int i = 0; i < std::max(1, readConnections); ++i) readers_.push_back(open(false));
+    checkpointer_ = open(false);
+    checkpointThread_ = std::thread([this] { checkpointLoop(); });
+    writerThread_ = std::thread([this] { writeLoop(); });
 }
 
-SqliteScoreStore::~SqliteScoreStore() = default;
+SqliteScoreStore::~SqliteScoreStore() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stoppingWriter_ = true;
+    }
+    queueWake_.notify_all();
+    writerThread_.join();
+    {
+        std::lock_guard lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_all();
+    checkpointThread_.join();
+    // A last full checkpoint leaves everything in the main file.
+    sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void SqliteScoreStore::checkpointLoop() {
+    std::unique_lock lock(checkpointMutex_);
+    while (!stopping_) {
+        checkpointWake_.wait_for(lock, std::chrono::milliseconds(500));
+        if (stopping_) break;
+        lock.unlock();
+        // Passive: copies what no reader still needs and never blocks the writer or the readers.
+        sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
 
 std::unique_ptr<SqliteScoreStore::Connection> SqliteScoreStore::open(bool writer) {
     auto c = std::make_unique<Connection>();
@@ -109,6 +141,9 @@ std::unique_ptr<SqliteScoreStore::Connection> SqliteScoreStore::open(bool writer
         // WAL: readers never block the writer; NORMAL sync keeps every commit across a crash of
         // the process (only a power cut may lose the last few).
         exec(c->db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        // The WAL is copied back into the file by a background thread (see checkpointLoop), so no
+        // submit waits for a checkpoint.
+        exec(c->db, "PRAGMA wal_autocheckpoint=0;");
         exec(c->db, kSchema);
         c->begin = std::make_unique<Statement>(c->db, "BEGIN IMMEDIATE");
         c->commit = std::make_unique<Statement>(c->db, "COMMIT");
@@ -151,29 +186,69 @@ void SqliteScoreStore::giveBackReader(std::unique_ptr<Connection> c) {
 
 SubmitOutcome SqliteScoreStore::submit(const std::string& deviceId, int64_t score, const std::string& name,
                                        int32_t level) {
-    std::lock_guard lock(writeMutex_);
-    Connection& c = *writer_;
-    c.begin->run();
-    try {
-        SubmitOutcome out;
-        {
-            ResetOnExit r{*c.find};
-            c.find->bind(1, deviceId);
-            out.updated = !c.find->step() || score > c.find->integer(0);
-            out.stored.score = out.updated ? score : c.find->integer(0);
-        }
-        c.upsert->bind(1, deviceId).bind(2, score).bind(3, name).bind(4, int64_t{level}).run();
-        c.commit->run();
-        out.stored.name = name;
-        out.stored.level = level;
-        return out;
-    } catch (...) {
-        try {
-            c.rollback->run();
-        } catch (...) {
-        }
-        throw;
+    PendingSubmit p{deviceId, score, name, level, {}};
+    std::future<SubmitOutcome> done = p.result.get_future();
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back(std::move(p));
     }
+    queueWake_.notify_one();
+    return done.get();
+}
+
+void SqliteScoreStore::writeLoop() {
+    std::vector<PendingSubmit> batch;
+    while (true) {
+        {
+            std::unique_lock lock(queueMutex_);
+            queueWake_.wait(lock, [this] { return !queue_.empty() || stoppingWriter_; });
+            if (queue_.empty()) return;
+            batch.swap(queue_);
+        }
+        writeBatch(batch);
+        batch.clear();
+    }
+}
+
+void SqliteScoreStore::writeBatch(std::vector<PendingSubmit>& batch) {
+    // Everything that queued up while the last commit ran goes into one transaction, in arrival
+    // order: one commit for many submits, and no submit waits behind an unfair lock.
+    Connection& c = *writer_;
+    std::vector<SubmitOutcome> outcomes;
+    outcomes.reserve(batch.size());
+    try {
+        c.begin->run();
+        try {
+            for (const PendingSubmit& p : batch) {
+                SubmitOutcome out;
+                {
+                    ResetOnExit r{*c.find};
+                    c.find->bind(1, p.deviceId);
+                    out.updated = !c.find->step() || p.score > c.find->integer(0);
+                    out.stored.score = out.updated ? p.score : c.find->integer(0);
+                }
+                c.upsert->bind(1, p.deviceId)
+                    .bind(2, p.score)
+                    .bind(3, p.name)
+                    .bind(4, int64_t{p.level})
+                    .run();
+                out.stored.name = p.name;
+                out.stored.level = p.level;
+                outcomes.push_back(std::move(out));
+            }
+            c.commit->run();
+        } catch (...) {
+            try {
+                c.rollback->run();
+            } catch (...) {
+            }
+            throw;
+        }
+    } catch (...) {
+        for (PendingSubmit& p : batch) p.result.set_exception(std::current_exception());
+        return;
+    }
+    for (size_t i = 0; i < batch.size(); ++i) batch[i].result.set_value(std::move(outcomes[i]));
 }
 
 std::vector<RankedScore> SqliteScoreStore::top(int limit) {

@@ -1,12 +1,15 @@
-// Best scores in one SQLite file in WAL mode: writes go through one connection in immediate
-// transactions, reads through a small pool of connections so they never wait for a write.
-// Every statement is prepared once with bound parameters.
+// Best scores in one SQLite file in WAL mode. Submits queue for one writer thread, which commits
+// whatever has queued up in one immediate transaction (group commit, in arrival order); reads go
+// through a small pool of connections and never wait for a write; a background thread
+// checkpoints the WAL. Every statement is prepared once with bound parameters.
 #pragma once
 
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/ScoreStore.h"
@@ -32,13 +35,32 @@ private:
     std::unique_ptr<Connection> open(bool writer);
     std::unique_ptr<Connection> takeReader();
     void giveBackReader(std::unique_ptr<Connection> c);
+    void checkpointLoop();
+    struct PendingSubmit {
+        std::string deviceId;
+        int64_t score;
+        std::string name;
+        int32_t level;
+        std::promise<SubmitOutcome> result;
+    };
+    void writeLoop();
+    void writeBatch(std::vector<PendingSubmit>& batch);
 
     std::string path_;
-    std::mutex writeMutex_;
-    std::unique_ptr<Connection> writer_;
+    std::unique_ptr<Connection> writer_;  // used by the writer thread only
+    std::mutex queueMutex_;
+    std::condition_variable queueWake_;
+    std::vector<PendingSubmit> queue_;
+    bool stoppingWriter_ = false;
+    std::thread writerThread_;
     std::mutex readMutex_;
     std::condition_variable readerFree_;
     std::vector<std::unique_ptr<Connection>> readers_;
+    std::unique_ptr<Connection> checkpointer_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::thread checkpointThread_;
 };
 
 }  // namespace lbserver

@@ -1,7 +1,9 @@
 // taxi-leaderboard: the leaderboard service the game talks to. Prints one line with the address it
 // listens on, serves until SIGINT or SIGTERM, then closes its storage cleanly.
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <memory>
@@ -12,6 +14,28 @@
 #include "server/SqliteScoreStore.h"
 
 using namespace lbserver;
+
+namespace {
+
+// The HTTP library listens with a backlog of 5, so a crowd of clients connecting at once (a
+// restart behind a load balancer) loses connections. Its listening socket is found by port and
+// given a deeper queue; listen() on a listening socket only changes the backlog.
+void deepenListenBacklog(int port) {
+    for (int fd = 3; fd < 1024; ++fd) {
+        int listening = 0;
+        socklen_t len = sizeof listening;
+        sockaddr_storage addr{};
+        socklen_t alen = sizeof addr;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
+        int p = -1;
+        if (addr.ss_family == AF_INET) p = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+        if (addr.ss_family == AF_INET6) p = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+        if (p == port) listen(fd, 1024);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     ServerParse p = parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -47,6 +71,8 @@ int main(int argc, char** argv) {
     httplib::Server server;
     const int threads = o.threads;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // Answers go out at once instead of waiting for the previous segment's acknowledgement.
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(10000);
     server.set_keep_alive_timeout(5);
     server.set_read_timeout(5, 0);
@@ -64,6 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "taxi-leaderboard: cannot listen on %s:%d\n", o.host.c_str(), o.port);
         return 1;
     }
+    deepenListenBacklog(port);
     std::printf("taxi-leaderboard: listening on http://%s:%d (%s)\n", o.host.c_str(), port,
                 store->describe().c_str());
     std::fflush(stdout);

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "tests/support/LeaderboardServers.h"
 
@@ -236,6 +240,44 @@ TEST_P(LeaderboardServerTest, RestartKeepsEveryScore) {
     }
     EXPECT_EQ(top(), before);
     EXPECT_EQ(get("/leaderboard/rank?deviceId=device-1019").body["rank"], 1);
+}
+
+TEST_P(LeaderboardServerTest, ConcurrentSubmitsKeepEveryBest) {
+    SKIP_WITHOUT_BACKEND();
+    // Eight clients at once, each device shared by two of them: the stored best is the highest
+    // score anyone sent for it, and every submit answered with the row as it then stood.
+    constexpr int kClients = 8, kPerClient = 45, kDevices = 12;
+    std::vector<std::thread> threads;
+    std::vector<std::map<std::string, int64_t>> sent(kClients);
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < kClients; ++t)
+        threads.emplace_back([&, t] {
+            httplib::Client c("127.0.0.1", server_.port());
+            for (int i = 0; i < kPerClient; ++i) {
+                const std::string id = "device-c" + std::to_string((t / 2 * 3 + i) % kDevices);
+                const int64_t score = (i * 7919 + t * 104729) % 100000;
+                auto r = c.Post("/submit",
+                                json{{"deviceId", id}, {"score", score}, {"name", "n"}, {"level", 1}}.dump(),
+                                "application/json");
+                json body = r ? json::parse(r->body, nullptr, false) : json();
+                if (!r || r->status != 200 || body["score"].get<int64_t>() < score) ++wrong;
+                sent[t][id] = std::max(sent[t][id], score);
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    std::map<std::string, int64_t> best;
+    for (const auto& m : sent)
+        for (const auto& [id, sc] : m) best[id] = std::max(best[id], sc);
+    json t = top();
+    ASSERT_EQ(t["leaderboard"].size(), best.size());
+    for (const json& row : t["leaderboard"]) {
+        const auto it =
+            std::find_if(best.begin(), best.end(), [&](const auto& b) { return b.second == row["score"]; });
+        EXPECT_NE(it, best.end()) << row.dump();
+    }
+    for (const auto& [id, sc] : best)
+        EXPECT_EQ(get("/leaderboard/rank?deviceId=" + id).body["score"], sc) << id;
 }
 
 TEST_P(LeaderboardServerTest, LimitsRequestsPerDevice) {
