@@ -86,6 +86,7 @@ template <class R>
 eng::Routine SimpleLeaderboardAPI::RetryRoutine(eng::HttpRequest request, eng::CancellationToken ct,
                                                 eng::Async<std::optional<R>> out) {
     const int attempts = std::max(1, maxRetries);
+    std::string lastProblem;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         if (ct.isCancellationRequested()) break;
         request.timeoutSeconds = static_cast<float>(timeoutSeconds);
@@ -97,6 +98,11 @@ eng::Routine SimpleLeaderboardAPI::RetryRoutine(eng::HttpRequest request, eng::C
                 out.complete(std::move(r));
                 co_return;
             }
+            lastProblem = "an answer that is not a JSON object";
+        } else {
+            lastProblem = t->outcome == eng::HttpOutcome::Aborted
+                              ? "no answer within " + std::to_string(timeoutSeconds) + " s"
+                              : t->error;
         }
         if (attempt < attempts) {
             const float until = time().unscaledTime + static_cast<float>(attempt) * 1.5f;
@@ -105,10 +111,13 @@ eng::Routine SimpleLeaderboardAPI::RetryRoutine(eng::HttpRequest request, eng::C
             co_await paused;
         }
     }
-    if (ct.isCancellationRequested())
+    if (ct.isCancellationRequested()) {
         out.cancel();
-    else
-        out.complete(std::nullopt);
+        co_return;
+    }
+    eng::log::warning("SimpleLeaderboardAPI: " + request.method + " " + request.url + " failed " +
+                      std::to_string(attempts) + " times (" + lastProblem + ")");
+    out.complete(std::nullopt);
 }
 
 template <class R>

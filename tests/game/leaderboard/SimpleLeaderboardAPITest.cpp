@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -118,6 +119,7 @@ TEST_F(LeaderboardClient, RetriesFailuresWithGrowingPausesAndReturnsTheFirstReco
 TEST_F(LeaderboardClient, StalledServerTimesOutEveryAttempt) {
     StubHttpServer stub({StubReply::stall()});
     api->baseUrl = stub.baseUrl();
+    eng::LogCapture log;
     auto call = api->GetMyRankAsync();
     const float start = world.clock().unscaledTime;
     run(call, &stub, 3000);
@@ -127,6 +129,7 @@ TEST_F(LeaderboardClient, StalledServerTimesOutEveryAttempt) {
     // Three attempts of 8 s and pauses of 1.5 s and 3 s.
     EXPECT_NEAR(world.clock().unscaledTime - start, 28.5f, 0.3f);
     EXPECT_EQ(eng::HttpClient::of(world).activeTransfers(), 0u) << "timed-out transfers are stopped";
+    EXPECT_TRUE(log.containsSubstring("failed 3 times (no answer within 8 s)"));
 }
 
 TEST_F(LeaderboardClient, CancellingEndsTheCallAtOnceAndSendsNothingMore) {
@@ -187,6 +190,17 @@ TEST_F(LeaderboardClient, DeviceIdIsMadeOnceAndSentEscaped) {
     EXPECT_EQ(stub.requestLines()[0], "POST /submit HTTP/1.1");
     EXPECT_EQ(stub.requestBodies()[0], R"({"deviceId":"a b/ü","score":77,"name":"سارا","level":4})");
     EXPECT_EQ(stub.requestLines()[1], "GET /leaderboard/rank?deviceId=a+b%2F%C3%BC HTTP/1.1");
+}
+
+TEST_F(LeaderboardClient, OneLiveClientKeptAcrossScenes) {
+    EXPECT_EQ(SimpleLeaderboardAPI::Instance.get(), api);
+    EXPECT_EQ(api->baseUrl, SimpleLeaderboardAPI::DefaultBaseUrl());
+    eng::Ref<eng::SceneObject> second(world.createObject("Leaderboard (2)"));
+    second->addComponent<SimpleLeaderboardAPI>();
+    world.frame(kDt);
+    EXPECT_FALSE(second.get()) << "a second client removes itself";
+    EXPECT_EQ(SimpleLeaderboardAPI::Instance.get(), api);
+    EXPECT_EQ(&api->object().scene(), &world.persistentScene());
 }
 
 TEST_F(LeaderboardClient, TalksToTheRealServer) {
