@@ -35,6 +35,12 @@ void fitPoliceTemplate(eng::SceneObject& car, eng::SceneObject* waypointRoot) {
             ai->rearRightWheelTransform = cc->rearRightTransform;
         }
         ai->path = waypointRoot;
+        // The city's streets keep furniture and facades clear of a band about 4 m either side of
+        // a lane; shorter rays keep the police sensors inside it (at 24 m the 42-degree rays
+        // reach 5.6 m sideways and the cars swerve into the pavement). A car that stands faces
+        // a wall far more often than traffic here, so it starts backing out sooner.
+        ai->detectionDistance = 14.0f;
+        ai->stuckDetectionTime = 1.5f;
         // Links between waypoints are cut by buildings, not by people or other police cars.
         ai->graphSettings.graphBlockMask =
             eng::kAllLayers & ~eng::layerBit(GameLayers::Player) & ~eng::layerBit(GameLayers::Police) &
@@ -64,6 +70,7 @@ WantedSystem* addPolice(eng::Scene& scene, const PoliceSceneLinks& links) {
     if (links.waypointRoot)
         for (eng::SceneObject* wp : links.waypointRoot->children()) ws->policeSpawnPoints.emplace_back(wp);
     ws->maxSpawnPointDistance = kPoliceSpawnReach;
+    ws->faceSpawnPointsTowardPlayer = true;
 
     WantedPanelObjects panel = WantedPanel::build(scene);
     ws->wantedUI = panel.wantedUI;

@@ -24,7 +24,7 @@ struct PoliceSceneLinks {
 
 // Police spawn only at waypoints this near the player (and at least the wanted system's minimum
 // away), so a chase starts within sight of a few blocks.
-inline constexpr float kPoliceSpawnReach = 140.0f;
+inline constexpr float kPoliceSpawnReach = 80.0f;
 
 // Creates "WantedSystem" (with the wanted panel and a PoliceDebugOverlay) and returns it. Any
 // link may be null: the part that needs it is left out.

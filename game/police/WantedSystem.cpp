@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/Format.h"
@@ -73,6 +74,8 @@ void WantedSystem::onFirstFrame() {
     if (eng::Text* t = escapeTimerText.get()) show(&t->object(), false);
     show(wantedUI.get(), false);
     refreshStars();
+    // Developer switch: start wanted (TAXI_WANTED=1..5), for chase experiments and screenshots.
+    if (const char* w = std::getenv("TAXI_WANTED"); w && w[0] >= '1' && w[0] <= '5' && !w[1]) SetWantedLevel(w[0] - '0');
 }
 
 // ------------------------------------------------------------------ level
@@ -233,6 +236,8 @@ bool WantedSystem::findSpawnSpot(Vec3& pos, Quat& rot) {
         eng::SceneObject* s = usable[static_cast<size_t>(random().range(0, static_cast<int>(usable.size())))];
         pos = s->position();
         rot = s->rotation();
+        if (faceSpawnPointsTowardPlayer && Vec3::dot(s->forward(), p - pos) < 0.0f)
+            rot = Quat::angleAxis(180.0f, Vec3::up()) * rot;
         return true;
     }
     for (int attempt = 0; attempt < 15; ++attempt) {

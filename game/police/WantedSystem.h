@@ -40,6 +40,9 @@ public:
     // Spawn points farther than this from the player are not used (the random ring is the
     // fallback); infinite by default.
     float maxSpawnPointDistance = std::numeric_limits<float>::infinity();
+    // Turn a spawn point's car about when the point faces away from the player (points that are
+    // road waypoints face along the loop, which may be away from the player); off by default.
+    bool faceSpawnPointsTowardPlayer = false;
     int maxPoliceCount = 3;
     float spawnCooldown = 5.0f;
     float minDistanceFromPlayer = 30.0f;
