@@ -19,15 +19,24 @@ int main(int argc, char** argv) {
     int stars = 3;
     float chaseMax = -1, grip = -1, minCorner = -1, brakeDist = -1, stuck = -1, detect = -1;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds")) seconds = static_cast<float>(std::atof(argv[++i]));
-        else if (!std::strcmp(argv[i], "--speed")) speed = static_cast<float>(std::atof(argv[++i]));
-        else if (!std::strcmp(argv[i], "--stars")) stars = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--chase-max")) chaseMax = static_cast<float>(std::atof(argv[++i]));
-        else if (!std::strcmp(argv[i], "--stuck")) stuck = static_cast<float>(std::atof(argv[++i]));
-        else if (!std::strcmp(argv[i], "--detect")) detect = static_cast<float>(std::atof(argv[++i]));
-        else if (!std::strcmp(argv[i], "--grip")) grip = static_cast<float>(std::atof(argv[++i]));
-        else if (!std::strcmp(argv[i], "--min-corner")) minCorner = static_cast<float>(std::atof(argv[++i]));
-        else if (!std::strcmp(argv[i], "--corner-brake")) brakeDist = static_cast<float>(std::atof(argv[++i]));
+        if (!std::strcmp(argv[i], "--seconds"))
+            seconds = static_cast<float>(std::atof(argv[++i]));
+        else if (!std::strcmp(argv[i], "--speed"))
+            speed = static_cast<float>(std::atof(argv[++i]));
+        else if (!std::strcmp(argv[i], "--stars"))
+            stars = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--chase-max"))
+            chaseMax = static_cast<float>(std::atof(argv[++i]));
+        else if (!std::strcmp(argv[i], "--stuck"))
+            stuck = static_cast<float>(std::atof(argv[++i]));
+        else if (!std::strcmp(argv[i], "--detect"))
+            detect = static_cast<float>(std::atof(argv[++i]));
+        else if (!std::strcmp(argv[i], "--grip"))
+            grip = static_cast<float>(std::atof(argv[++i]));
+        else if (!std::strcmp(argv[i], "--min-corner"))
+            minCorner = static_cast<float>(std::atof(argv[++i]));
+        else if (!std::strcmp(argv[i], "--corner-brake"))
+            brakeDist = static_cast<float>(std::atof(argv[++i]));
     }
     eng::log::setConsoleLevel(eng::LogLevel::Warning);
     {
@@ -51,7 +60,8 @@ int main(int argc, char** argv) {
         ChaseStats s = chase.run(seconds, stars, 0.0f, speed);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         char title[160];
-        std::snprintf(title, sizeof title, "chase soak, %d stars, player's car at %.0f m/s round the loop", stars, speed);
+        std::snprintf(title, sizeof title, "chase soak, %d stars, player's car at %.0f m/s round the loop",
+                      stars, speed);
         s.print(title);
         std::printf("  wall time %.1f s (%.0fx real time)\n\n", wall, seconds / wall);
     }

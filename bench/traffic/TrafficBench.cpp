@@ -2,7 +2,8 @@
 // of traffic cars placed directly on one waypoint loop, split into the drivers' share and the
 // physics world's share; then the long soaks (30 cars for 10 simulated minutes on the loop and
 // with the spawner) and the same in the real city of the "Gameplay" scene, with their figures.
-//   bench_traffic [--cars 10,30,...] [--soak SECONDS] [--no-soak] [--city SECONDS] [--no-city]
+// Also the cost of 5 chasing police cars beside 30 traffic cars, and the police route planning.
+//   bench_traffic [--cars 10,30,...] [--no-police] [--soak SECONDS] [--no-soak] [--city SECONDS] [--no-city]
 //                 [--place N] [--max N] [--radius M] [--away] [--walk M/S] [--dump PREFIX EVERY]  (one city
 //                 experiment)
 #include <chrono>
@@ -13,6 +14,11 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/police/PoliceCarAI.h"
+#include "game/police/PoliceSetup.h"
+#include "game/police/WantedSystem.h"
+#include "game/road/WaypointNetwork.h"
+#include "tests/game/police/PoliceTestCar.h"
 #include "tests/game/traffic/TrafficSoak.h"
 #include "tests/game/traffic/TrafficTestTrack.h"
 #include "tests/game/world/CityTrafficSoak.h"
@@ -152,6 +158,100 @@ void citySoaks(float seconds) {
     }
 }
 
+// 30 traffic cars on a 1.6 km loop and a ghost player going round it at 8 m/s; with police, 5
+// stars bring 5 police cars chasing it. The drivers' share of the step, without and with police.
+double policeSceneMs(int police, double* replanUs, double* buildMs, int* nodes) {
+    eng::World world;
+    world.random().setSeed(42);
+    auto& before = world.system<MarkBefore>();
+    world.system<eng::PhysicsWorld>();
+    makeGround(world, 1400.0f);
+    TrafficTrack track = makeRectLoop(world, 230.0f, 170.0f);
+    eng::SceneObject* tpl = makeTrafficCarTemplate(world);
+    placeCarsOnLoop(world, *tpl, track, 30);
+    eng::SceneObject* player = world.createObject("Player");
+    float total = 0;
+    for (size_t i = 0; i < track.points.size(); ++i)
+        total += eng::Vec3::distance(track.points[i], track.points[(i + 1) % track.points.size()]);
+    auto ghost = [&](float t) {
+        float d = std::fmod(8.0f * t, total);
+        for (size_t i = 0; i < track.points.size(); ++i) {
+            eng::Vec3 a = track.points[i], b = track.points[(i + 1) % track.points.size()];
+            float l = eng::Vec3::distance(a, b);
+            if (d <= l) {
+                player->setPosition(eng::Vec3::lerp(a, b, d / l) + eng::Vec3{0, 0, 0});
+                return;
+            }
+            d -= l;
+        }
+    };
+    WantedSystem* ws = nullptr;
+    if (police > 0) {
+        eng::SceneObject* body = makePoliceCarBody(world, "PoliceCar");
+        body->setPosition({0, -100, 0});
+        body->markAsTemplate();
+        PoliceSceneLinks links;
+        links.policeTemplate = body;
+        links.waypointRoot = track.root;
+        links.player = player;
+        ws = addPolice(world.activeScene(), links);
+        ws->maxPoliceCount = police;
+        ws->spawnCooldown = 0.2f;
+        ws->hiddenSecondsPerStar = 1e6f;
+        ws->arrestFine = 0;
+        ws->SetWantedLevel(5);
+    }
+    const float dt = 0.02f;
+    float t = 0.0f;
+    for (int i = 0; i < 500; ++i, t += dt) {  // start-up, spawning and settling
+        ghost(t);
+        world.frame(dt);
+    }
+    const int steps = 1500;
+    double drivers = 0;
+    for (int i = 0; i < steps; ++i, t += dt) {
+        ghost(t);
+        auto t0 = Clock::now();
+        world.frame(dt);
+        drivers += std::chrono::duration<double, std::milli>(before.at - t0).count();
+    }
+    if (ws && replanUs && buildMs && nodes) {
+        PoliceCarAI* ai = nullptr;
+        for (auto& r : ws->_activePoliceCars)
+            if (r.get()) ai = r.get();
+        WaypointNetwork* net = ai ? ai->nodes() : nullptr;
+        *nodes = net ? net->count() : 0;
+        if (net && net->count() > 1) {
+            const int n = net->count(), plans = 2000;
+            size_t sum = 0;
+            auto t0 = Clock::now();
+            for (int k = 0; k < plans; ++k)
+                sum += net->FindPathAStar((k * 7919) % n, (k * 104729 + n / 2) % n).size();
+            *replanUs = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / plans;
+            t0 = Clock::now();
+            net->BuildGraph(ai->graphSettings);
+            *buildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            if (sum == 0) std::printf("  (no routes found)\n");
+        }
+    }
+    return drivers / steps;
+}
+
+void policeCost() {
+    double replanUs = 0, buildMs = 0;
+    int nodes = 0;
+    const double without = policeSceneMs(0, nullptr, nullptr, nullptr);
+    const double with = policeSceneMs(5, &replanUs, &buildMs, &nodes);
+    std::printf(
+        "Police beside traffic (30 traffic cars, 5 chasing police cars, fixed step 0.02 s, one core)\n");
+    std::printf(
+        "  drivers' share of a step: %.3f ms without police, %.3f ms with; %.1f us per police car per step\n",
+        without, with, (with - without) * 1000.0 / 5.0);
+    std::printf(
+        "  route planning on %d waypoints: %.1f us per A* search; graph build %.2f ms per police car\n\n",
+        nodes, replanUs, buildMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +261,7 @@ int main(int argc, char** argv) {
     // Developer experiment in the city: --place N cars on the loop, --away player, --dump PREFIX EVERY.
     CitySoakOptions experiment;
     bool experimenting = false;
+    bool police = true;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cars") && i + 1 < argc) {
             counts.clear();
@@ -168,6 +269,8 @@ int main(int argc, char** argv) {
                 if (std::atoi(p) > 0) counts.push_back(std::atoi(p));  // "--cars 0": no step costs
         } else if (!std::strcmp(argv[i], "--soak") && i + 1 < argc) {
             soakSeconds = static_cast<float>(std::atof(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--no-police")) {
+            police = false;
         } else if (!std::strcmp(argv[i], "--no-soak")) {
             soakSeconds = 0.0f;
         } else if (!std::strcmp(argv[i], "--city") && i + 1 < argc) {
@@ -207,6 +310,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (!counts.empty()) std::printf("\n");
+    if (police) policeCost();
     if (soakSeconds > 0.0f) soaks(soakSeconds);
     if (experimenting) {
         experiment.seconds = citySeconds;

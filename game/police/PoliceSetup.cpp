@@ -1,6 +1,9 @@
 // The police of a scene.
 #include "game/police/PoliceSetup.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Layers.h"
@@ -9,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/common/GameLayers.h"
+#include "game/common/InstallContext.h"
 #include "game/player/CarController.h"
 #include "game/police/GarageDoorController.h"
 #include "game/police/GarageSafeZone.h"
@@ -59,8 +63,27 @@ void fitPoliceTemplate(eng::SceneObject& car, eng::SceneObject* waypointRoot) {
     if (eng::SceneObject* o = bar->find("RedLamp")) siren->redLight = o->getComponent<eng::Light>();
 }
 
+eng::SceneObject* buildPoliceWaypoints(eng::Scene& scene, const PoliceSceneLinks& links) {
+    if (links.extraStreetPoints.empty() || !links.waypointRoot) return nullptr;
+    eng::SceneObject* root = scene.createObject("PoliceWaypoints");
+    int n = 0;
+    auto add = [&](const eng::Vec3& p, const eng::Quat& q) {
+        eng::SceneObject* o = scene.createObject("PoliceWayPoint (" + std::to_string(n++) + ")", root);
+        o->setPositionAndRotation(p, q);
+    };
+    for (eng::SceneObject* wp : links.waypointRoot->children()) add(wp->position(), wp->rotation());
+    for (const eng::Vec3& p : links.extraStreetPoints) add(p, eng::Quat::identity());
+    return root;
+}
+
 WantedSystem* addPolice(eng::Scene& scene, const PoliceSceneLinks& links) {
-    if (links.policeTemplate) fitPoliceTemplate(*links.policeTemplate, links.waypointRoot);
+    if (links.policeTemplate) {
+        eng::SceneObject* own = buildPoliceWaypoints(scene, links);
+        fitPoliceTemplate(*links.policeTemplate, own ? own : links.waypointRoot);
+        // Consecutive points of the own network may lie streets apart: only links by sight.
+        if (own)
+            links.policeTemplate->getComponent<PoliceCarAI>()->graphSettings.connectSequentialNodes = false;
+    }
 
     eng::SceneObject* o = scene.createObject("WantedSystem");
     auto* ws = o->addComponent<WantedSystem>();
@@ -89,6 +112,21 @@ WantedSystem* addPolice(eng::Scene& scene, const PoliceSceneLinks& links) {
         auto* ctl = c->addComponent<GarageDoorController>();
         ctl->door = door;
     }
+    return ws;
+}
+
+WantedSystem* addPolice(InstallContext& ctx, std::vector<eng::Vec3> extraStreetPoints) {
+    PoliceSceneLinks links;
+    links.policeTemplate = ctx.policeCar.body;
+    links.waypointRoot = ctx.waypointRoot;
+    links.player = ctx.player;
+    links.policeStationSpawn = ctx.policeStationSpawn;
+    links.garageSafeZone = ctx.garageSafeZone;
+    links.garageDoor = ctx.garageDoor;
+    links.extraStreetPoints = std::move(extraStreetPoints);
+    WantedSystem* ws = addPolice(ctx.scene, links);
+    if (ctx.debugView("police"))
+        if (auto* overlay = ws->object().getComponent<PoliceDebugOverlay>()) overlay->visible = true;
     return ws;
 }
 

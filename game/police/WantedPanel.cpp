@@ -94,8 +94,14 @@ WantedPanelObjects WantedPanel::build(eng::Scene& s) {
         w.stars[static_cast<size_t>(i)] = img;
     }
 
-    // The pursuit message or the countdown, under the stars.
-    RectTransform* timer = element(s, canvas, "EscapeTimer", {0.5f, 1.0f}, {0, -150}, {700, 70});
+    // The pursuit message or the countdown under the stars, on a dark strip that belongs to the
+    // stars' panel (shown while wanted) so the text alone comes and goes.
+    auto* strip = element(s, &panel->object(), "TimerStrip", {0.5f, 0.5f}, {0, -88}, {520, 70})
+                      ->object()
+                      .addComponent<eng::Image>();
+    strip->color = {0.06f, 0.08f, 0.12f, 0.6f};
+    strip->raycastTarget = false;
+    RectTransform* timer = element(s, canvas, "EscapeTimer", {0.5f, 1.0f}, {0, -150}, {520, 70});
     auto* tt = timer->object().addComponent<eng::Text>();
     tt->fontSize = 44;
     tt->bold = true;

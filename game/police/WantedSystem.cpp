@@ -75,7 +75,8 @@ void WantedSystem::onFirstFrame() {
     show(wantedUI.get(), false);
     refreshStars();
     // Developer switch: start wanted (TAXI_WANTED=1..5), for chase experiments and screenshots.
-    if (const char* w = std::getenv("TAXI_WANTED"); w && w[0] >= '1' && w[0] <= '5' && !w[1]) SetWantedLevel(w[0] - '0');
+    if (const char* w = std::getenv("TAXI_WANTED"); w && w[0] >= '1' && w[0] <= '5' && !w[1])
+        SetWantedLevel(w[0] - '0');
 }
 
 // ------------------------------------------------------------------ level

@@ -11,11 +11,13 @@
 #include "game/player/CameraSetup.h"
 #include "game/player/CarDrivingSetup.h"
 #include "game/player/PlayerSetup.h"
+#include "game/police/PoliceSetup.h"
 #include "game/traffic/TrafficSetup.h"
 #include "game/world/GameScenes.h"
 #include "game/world/Services.h"
 #include "game/world/Templates.h"
 #include "game/world/city/CitySetup.h"
+#include "game/world/city/PoliceStreets.h"
 
 namespace taxi {
 
@@ -37,7 +39,8 @@ InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
     ctx.debugViews = o.debugViews;
     CityBuilder::Options city;
     city.bakeNavigation = o.bakeNavigation;
-    addCity(ctx, CityLayout::Generate(o.seed ? o.seed : citySeed()), city);
+    const CityLayout layout = CityLayout::Generate(o.seed ? o.seed : citySeed());
+    addCity(ctx, layout, city);
     addTemplates(ctx);
     addCarDriving(ctx);
     addMainCamera(ctx, CityBuilder::skyColor());
@@ -47,6 +50,7 @@ InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
     addPlayerCar(ctx);
     addTraffic(ctx, o.traffic);
     addPedestrians(ctx, pedestrianKind(o.pedestrians));
+    addPolice(ctx, offLoopStreetPoints(layout));
 
     // Controls that player control shows bounce in.
     s.createObject("PopupBounce")->addComponent<PopupBounceListener>();

@@ -38,8 +38,8 @@ TEST_F(PoliceDriver, BoxedInFailsThreeAttemptsThenResetsWhereThePlayerCannotSee)
     ASSERT_GT(t, 0.0f) << car->debugState;
     EXPECT_TRUE(reversedOrBraked);
     EXPECT_EQ(car->recoveryCount(), 3);
-    // Stuck after 5 s of chasing still; three attempts of 2.2 s inside the 10 s window.
-    EXPECT_NEAR(firstAttempt, 5.0f, 0.6f);
+    // Stuck after standing the chase's stuck time; three attempts of 2.2 s inside the 10 s window.
+    EXPECT_NEAR(firstAttempt, car->stuckDetectionTime + 1.5f, 0.6f);
     EXPECT_LT(world.clock().time - firstAttempt, 10.0f);
     EXPECT_EQ(car->debugState, "HARD RESET");
     EXPECT_FALSE(car->isRecovering);

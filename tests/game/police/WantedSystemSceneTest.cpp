@@ -46,6 +46,7 @@ TEST_F(WantedScene, TheftGivesOneStarAndAPoliceCarThatChasesAndClosesIn) {
 
 TEST_F(WantedScene, LevelThreeSpawnsThreeCarsAtLeastFiveSecondsApart) {
     install();
+    templateDriver().arrestHoldTime = 1e6f;  // the first car reaches the player long before the end
     std::vector<float> spawnedAt;
     int seen = 0;
     wanted->AddWanted(3);

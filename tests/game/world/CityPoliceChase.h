@@ -23,8 +23,8 @@
 #include "game/police/PoliceCarAI.h"
 #include "game/police/WantedSystem.h"
 #include "game/progress/GameManager.h"
-#include "game/world/CityLayout.h"
 #include "game/world/GameScenes.h"
+#include "game/world/city/CityLayout.h"
 #include "tests/engine/platform/TempFolder.h"
 
 namespace taxi::test {
@@ -44,12 +44,14 @@ struct ChaseStats {
     }
     void print(const char* title) const {
         std::printf("%s: %.0f simulated s\n", title, seconds);
-        std::printf("  in police sight %.1f%% of wanted time; median distance to the nearest police car %.1f m\n",
-                    samples ? 100.0 * inSight / samples : 0.0, median());
-        std::printf("  arrests %d, escapes %d, police spawned %d, recovery attempts %d, hard resets %d\n", arrests,
-                    escapes, spawned, recoveries, hardResets);
-        std::printf("  police standing (below 1 m/s, not at the player) %.1f%% of police-seconds; worst car %.1f%%\n",
-                    policeSamples ? 100.0 * policeStanding / policeSamples : 0.0, 100.0 * worstStandingShare);
+        std::printf(
+            "  in police sight %.1f%% of wanted time; median distance to the nearest police car %.1f m\n",
+            samples ? 100.0 * inSight / samples : 0.0, median());
+        std::printf("  arrests %d, escapes %d, police spawned %d, recovery attempts %d, hard resets %d\n",
+                    arrests, escapes, spawned, recoveries, hardResets);
+        std::printf(
+            "  police standing (below 1 m/s, not at the player) %.1f%% of police-seconds; worst car %.1f%%\n",
+            policeSamples ? 100.0 * policeStanding / policeSamples : 0.0, 100.0 * worstStandingShare);
     }
 };
 
@@ -161,7 +163,8 @@ public:
             s.hardResets += c.second;
         }
         for (const auto& [ai, n] : perCar)
-            if (n.first >= 40) s.worstStandingShare = std::max(s.worstStandingShare, float(n.second) / float(n.first));
+            if (n.first >= 40)
+                s.worstStandingShare = std::max(s.worstStandingShare, float(n.second) / float(n.first));
         return s;
     }
 
@@ -173,7 +176,8 @@ private:
     }
     void loopPoint(float metres, eng::Vec3& p, eng::Vec3& dir) const {
         if (length_ <= 0.0f)
-            for (size_t i = 0; i < loop_.size(); ++i) length_ += eng::Vec3::distance(loop_[i], loop_[(i + 1) % loop_.size()]);
+            for (size_t i = 0; i < loop_.size(); ++i)
+                length_ += eng::Vec3::distance(loop_[i], loop_[(i + 1) % loop_.size()]);
         float s = std::fmod(std::max(metres, 0.0f), length_);
         for (size_t i = 0; i < loop_.size(); ++i) {
             const eng::Vec3 a = loop_[i], b = loop_[(i + 1) % loop_.size()];

@@ -280,7 +280,10 @@ TEST_F(City, GarageStationAndSpawnPointsAreInPlace) {
     ASSERT_NE(door, nullptr);
     ASSERT_NE(door->getComponent<eng::RigidBody>(), nullptr);
     EXPECT_TRUE(door->getComponent<eng::RigidBody>()->isKinematic());
-    EXPECT_LT(Vec3::distance(door->position(), layout->garage.doorCenter), 0.01f);
+    // The door slides up while the player is near; it stays in its frame.
+    const Vec3 off = door->position() - layout->garage.doorCenter;
+    EXPECT_LT(std::hypot(off.x, off.z), 0.01f);
+    EXPECT_GE(off.y, -0.01f);
     SceneObject* station = world().find("PoliceStationSpawn");
     ASSERT_NE(station, nullptr);
     EXPECT_TRUE(layout->onWalkable(station->position()));
