@@ -25,7 +25,7 @@
 #include "game/progress/GameManager.h"
 #include "game/world/GameScenes.h"
 #include "game/world/city/CityLayout.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace taxi::test {
 
