@@ -280,21 +280,6 @@ TEST_P(LeaderboardServerTest, ConcurrentSubmitsKeepEveryBest) {
         EXPECT_EQ(get("/leaderboard/rank?deviceId=" + id).body["score"], sc) << id;
 }
 
-TEST_P(LeaderboardServerTest, StorageOutageAnswers503AndPassesOver) {
-    SKIP_WITHOUT_BACKEND();
-    if (GetParam() != "redis") GTEST_SKIP() << "only Redis can go away under a running server";
-    ASSERT_EQ(submit("device-outage", 10).status, 200);
-    redis_.stop();
-    for (const Answer& a : {submit("device-outage", 20), get("/leaderboard/top?limit=5"),
-                            get("/leaderboard/rank?deviceId=device-outage")}) {
-        EXPECT_EQ(a.status, 503);
-        EXPECT_EQ(a.body, (json{{"ok", false}, {"error", "storage_unavailable"}}));
-    }
-    ASSERT_TRUE(redis_.restart());
-    EXPECT_EQ(submit("device-outage", 30).body["score"], 30) << "connections are opened again";
-    EXPECT_EQ(top()["leaderboard"].size(), 1u);
-}
-
 TEST_P(LeaderboardServerTest, LimitsRequestsPerDevice) {
     SKIP_WITHOUT_BACKEND();
     server_.stop();
@@ -309,6 +294,26 @@ TEST_P(LeaderboardServerTest, LimitsRequestsPerDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LeaderboardServerTest, ::testing::Values("sqlite", "redis"),
+                         [](const auto& info) { return info.param; });
+
+// Only Redis can go away under a running server.
+class LeaderboardRedisOutageTest : public LeaderboardServerTest {};
+
+TEST_P(LeaderboardRedisOutageTest, Answers503AndPassesOver) {
+    SKIP_WITHOUT_BACKEND();
+    ASSERT_EQ(submit("device-outage", 10).status, 200);
+    redis_.stop();
+    for (const Answer& a : {submit("device-outage", 20), get("/leaderboard/top?limit=5"),
+                            get("/leaderboard/rank?deviceId=device-outage")}) {
+        EXPECT_EQ(a.status, 503);
+        EXPECT_EQ(a.body, (json{{"ok", false}, {"error", "storage_unavailable"}}));
+    }
+    ASSERT_TRUE(redis_.restart());
+    EXPECT_EQ(submit("device-outage", 30).body["score"], 30) << "connections are opened again";
+    EXPECT_EQ(top()["leaderboard"].size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LeaderboardRedisOutageTest, ::testing::Values("redis"),
                          [](const auto& info) { return info.param; });
 
 TEST(LeaderboardServerProgram, HelpListsFlagsAndBadFlagsAreRefused) {

@@ -42,7 +42,9 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             world.frame(0.02f);
-            eng::HttpClient::of(world).waitForActivity(1);
+            // Up to 10 ms of wall time for the network, so a busy machine's slow answer is not
+            // many frames of the world's clock (and never a time-out).
+            eng::HttpClient::of(world).waitForActivity(10);
         }
     }
     void untilLoaded() {

@@ -32,13 +32,16 @@ protected:
 
     // Steps frames until the call finishes (bounded), noting the world's real time whenever the
     // stub has seen one more request.
+    // A frame waits up to waitMs of wall time for the network (less when an answer comes), so a
+    // busy machine does not turn a slow answer into many frames of the world's clock.
     template <class T>
-    void run(const eng::Async<T>& call, StubHttpServer* stub = nullptr, int maxFrames = 4000) {
-        for (int i = 0; i < maxFrames && !call.finished(); ++i) step(stub);
+    void run(const eng::Async<T>& call, StubHttpServer* stub = nullptr, int maxFrames = 4000,
+             int waitMs = 10) {
+        for (int i = 0; i < maxFrames && !call.finished(); ++i) step(stub, waitMs);
     }
-    void step(StubHttpServer* stub) {
+    void step(StubHttpServer* stub, int waitMs = 10) {
         world.frame(kDt);
-        eng::HttpClient::of(world).waitForActivity(1);
+        eng::HttpClient::of(world).waitForActivity(waitMs);
         if (stub && stub->requestCount() > static_cast<int>(arrivals.size()))
             arrivals.push_back(world.clock().unscaledTime);
     }
@@ -110,8 +113,12 @@ TEST_F(LeaderboardClient, RetriesFailuresWithGrowingPausesAndReturnsTheFirstReco
             ASSERT_EQ(call.value().leaderboard->size(), 1u);
             EXPECT_EQ(call.value().leaderboard->front().score, 1250);
         }
+        // Never early; late only by the frames a transfer takes (well below the step to the next pause).
         ASSERT_EQ(gaps().size(), c.gaps.size());
-        for (size_t i = 0; i < c.gaps.size(); ++i) EXPECT_NEAR(gaps()[i], c.gaps[i], 0.15f) << "pause " << i;
+        for (size_t i = 0; i < c.gaps.size(); ++i) {
+            EXPECT_GE(gaps()[i], c.gaps[i] - 0.03f) << "pause " << i;
+            EXPECT_LE(gaps()[i], c.gaps[i] + 0.5f) << "pause " << i;
+        }
         EXPECT_EQ(stub.requestLines().front(), "GET /leaderboard/top?limit=100 HTTP/1.1");
     }
 }
@@ -122,7 +129,7 @@ TEST_F(LeaderboardClient, StalledServerTimesOutEveryAttempt) {
     eng::LogCapture log;
     auto call = api->GetMyRankAsync();
     const float start = world.clock().unscaledTime;
-    run(call, &stub, 3000);
+    run(call, &stub, 3000, 1);  // nothing ever comes: short waits keep the 28.5 s quick
     ASSERT_TRUE(call.hasValue());
     EXPECT_EQ(call.value().error, "network_error");
     EXPECT_EQ(stub.requestCount(), 3);
