@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -95,17 +97,21 @@ int main(int argc, char** argv) {
                 store->describe().c_str());
     std::fflush(stdout);
 
-    std::thread stopper([&server, stopSignals] {
+    std::atomic<bool> listenerEnded{false};
+    std::thread stopper([&server, &listenerEnded, stopSignals] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
+        // Stopping a listener that has not started yet does nothing: a signal that comes that
+        // early waits for it instead of being lost.
+        while (!listenerEnded && !server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         server.stop();
     });
     server.listen_after_bind();
-    // Woken by a signal above, or the listener failed: make sure the waiting thread ends too.
-    if (stopper.joinable()) {
-        pthread_kill(stopper.native_handle(), SIGTERM);
-        stopper.join();
-    }
+    listenerEnded = true;
+    // Stopped by a signal, or the listener failed: wake the waiting thread in case no signal came.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
     std::printf("taxi-leaderboard: stopped\n");
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -26,28 +24,31 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::start(const std::string& program, const std::vector<std::string>& args) {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return false;
+    // Close-on-exec, so no other child holds this pipe open.
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
     char errTemplate[] = "/tmp/taxi-child-XXXXXX";
-    int errFd = mkstemp(errTemplate);
+    int errFd = mkostemp(errTemplate, O_CLOEXEC);
     if (!errFile_.empty()) unlink(errFile_.c_str());
     errFile_ = errTemplate;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The child goes when the test does, even when the test crashes.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        dup2(pipeFds[1], STDOUT_FILENO);
+        if (errFd >= 0) dup2(errFd, STDERR_FILENO);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
     close(pipeFds[1]);
     if (errFd >= 0) close(errFd);
-    if (rc != 0) {
-        pid_ = -1;
+    if (pid_ < 0) {
         close(pipeFds[0]);
         return false;
     }
