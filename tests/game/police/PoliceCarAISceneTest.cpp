@@ -77,5 +77,28 @@ TEST_F(PoliceDriver, HiddenResetPrefersThePlannedWaypointAndFallsBackToTheNeares
     EXPECT_EQ(car->FindHiddenNode(seen), -1);
 }
 
+TEST_F(PoliceDriver, ArrestZoneTimerStartsOverWhenThePlayerSlipsOutAt9Point9Seconds) {
+    install();
+    wanted->maxPoliceCount = 0;
+    templateDriver().acceleration = templateDriver().chaseAcceleration = 0.0f;
+    eng::SceneObject* obj = world.instantiate(*policeTemplate, player->position() + Vec3{0, 0, 6.0f},
+                                              eng::Quat::euler(0, 180, 0));
+    PoliceCarAI* car = obj->getComponent<PoliceCarAI>();
+    wanted->SetWantedLevel(1);
+    run(9.9f);
+    EXPECT_NEAR(car->GetArrestTimer(), 9.9f, 0.05f);
+    EXPECT_EQ(car->debugState.rfind("ARREST ZONE", 0), 0u) << car->debugState;
+    EXPECT_EQ(car->stuckTimer, 0.0f);  // standing by the player is not being stuck
+    player->setPosition(player->position() + Vec3{-15.0f, 0, 0});
+    run(0.04f);
+    EXPECT_EQ(car->GetArrestTimer(), 0.0f);
+    EXPECT_FALSE(wanted->IsArrested());
+    player->setPosition(player->position() + Vec3{15.0f, 0, 0});
+    run(9.9f);
+    EXPECT_FALSE(wanted->IsArrested());
+    run(0.2f);
+    EXPECT_TRUE(wanted->IsArrested());
+}
+
 }  // namespace
 }  // namespace taxi::test

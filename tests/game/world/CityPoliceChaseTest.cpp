@@ -1,5 +1,6 @@
-// Police in the real city, briefly: they reach a player who stops on the road and arrest, and
-// they lose one who drives into the garage. The long chase soak is in bench/police.
+// Police in the real city, briefly: they reach a player who stops on the road and arrest, they
+// keep moving in a chase, and they lose a player who drives into the garage. The long chase soak is in
+// bench/police.
 #include <gtest/gtest.h>
 
 #include "tests/game/world/CityPoliceChase.h"
@@ -22,7 +23,10 @@ TEST(CityPoliceChase, TheGarageLosesThePolice) {
     CityPoliceChase chase;
     ASSERT_TRUE(chase.ready());
     chase.placeCar(0.0f);
-    chase.run(15.0f, 3, 0.0f, 11.0f, false);
+    // A chase round the loop first: no police car stands still for half of it.
+    ChaseStats chased = chase.run(30.0f, 3, 0.0f, 11.0f, false);
+    EXPECT_LT(chased.worstStandingShare, 0.5f);
+    EXPECT_EQ(chased.spawned, 3);
     ASSERT_GT(chase.wanted().wantedLevel, 0);
     ASSERT_GT(chase.wanted().GetActivePoliceCount(), 0);
     chase.hideInGarage();
