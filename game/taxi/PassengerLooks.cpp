@@ -43,6 +43,8 @@ void applyPassengerLook(eng::SceneObject& root, PassengerType type) {
     if (eng::SceneObject* body = root.findDeep("Body"))
         if (auto* r = body->getComponent<eng::MeshRenderer>())
             r->material().setColor(passengerClothingColor(type));
+    // An ordinary customer keeps the marker's own colour; the others wear their icon's.
+    if (type == PassengerType::Normal || type == PassengerType::Girl) return;
     if (eng::SceneObject* icon = root.findDeep("WaitingIcon"))
         if (auto* r = icon->getComponent<eng::MeshRenderer>()) {
             const eng::Color c = passengerIconTint(type);
