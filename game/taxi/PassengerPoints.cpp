@@ -39,14 +39,17 @@ SceneObject* buildPassengerPoints(eng::Scene& scene, SceneObject* roadWaypoints,
     for (size_t i = 0; i < wps.size(); ++i) {
         const Vec3 here = wps[i]->position();
         Vec3 along = wps[(i + 1) % wps.size()]->position() - here;
-        along.y = 0;
-        if (along.sqrLength() < 1e-4f) continue;
+        Vec3 before = here - wps[(i + wps.size() - 1) % wps.size()]->position();
+        along.y = before.y = 0;
+        if (along.sqrLength() < 1e-4f || before.sqrLength() < 1e-4f) continue;
         along = along.normalized();
+        // Only where the road runs straight: in a turn "right of the lane" points into a corner.
+        if (Vec3::dot(along, before.normalized()) < 0.985f) continue;
         const Vec3 kerbward{along.z, 0, -along.x};  // right of the driving direction
         Vec3 p = here + kerbward * r.kerbSide;
         p.y = 0;
         if (!onPavement(p, r) || !onPavement(p + along * r.alongRoad, r) ||
-            !onPavement(p - along * r.alongRoad, r))
+            !onPavement(p - along * r.alongRoad, r) || !onPavement(p - kerbward * r.kerbClearance, r))
             continue;
         if (useNav) {
             eng::NavHit hit;

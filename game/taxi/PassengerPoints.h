@@ -13,9 +13,10 @@ class SceneObject;
 namespace taxi {
 
 struct PassengerPointRules {
-    float kerbSide = 3.0f;     // metres right of the lane centre
-    float alongRoad = 3.6f;    // metres either way that must be pavement too
-    float minGroundY = 0.08f;  // pavement top between these heights above the carriageway
+    float kerbSide = 3.0f;       // metres right of the lane centre
+    float alongRoad = 4.2f;      // metres either way that must be pavement too (the step is up to 3.5)
+    float kerbClearance = 0.7f;  // metres of pavement between the point and the kerb
+    float minGroundY = 0.08f;    // pavement top between these heights above the carriageway
     float maxGroundY = 0.4f;
     float navSnap = 1.0f;  // a walkable navigation point this close, when there is a mesh
 };

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/common/InstallContext.h"
 #include "game/menus/CoinAnimationSystem.h"
 #include "game/taxi/Passenger.h"
 #include "game/taxi/PassengerIcons.h"
@@ -95,6 +96,15 @@ TaxiObjects addPassengers(eng::Scene& scene, const PassengerInstall& in) {
                 b->onClick.add([w] { PassengerLocator::OnLocateButtonPressed(*w); });
             }
     return out;
+}
+
+TaxiObjects addPassengers(InstallContext& ctx) {
+    PassengerInstall in;
+    in.passengerTemplates = ctx.passengers;
+    in.roadWaypoints = ctx.waypointRoot;
+    in.player = ctx.player;
+    in.hudCanvas = ctx.hudCanvas;
+    return addPassengers(ctx.scene, in);
 }
 
 }  // namespace taxi

@@ -2,7 +2,7 @@
 // body-only passenger templates, the pavement points beside the loop, the PassengerSpawner with
 // its ride panel and coin counter, the coin flight, the locator (key G and "FindPassengerBtn")
 // with its marker and toast, and the icons drawn in code.
-//   TaxiObjects taxi = addPassengers(scene, {templates, waypointRoot, player, hudCanvas});
+//   TaxiObjects taxi = addPassengers(ctx);
 #pragma once
 
 #include <vector>
@@ -17,6 +17,7 @@ class SceneObject;
 namespace taxi {
 
 class CoinAnimationSystem;
+struct InstallContext;
 class PassengerLocator;
 class PassengerMessageToast;
 class PassengerSpawner;
@@ -38,5 +39,7 @@ struct TaxiObjects {
 };
 
 TaxiObjects addPassengers(eng::Scene& scene, const PassengerInstall& install);
+// The same from a scene's install context (passenger templates, road waypoints, player, HUD canvas).
+TaxiObjects addPassengers(InstallContext& ctx);
 
 }  // namespace taxi

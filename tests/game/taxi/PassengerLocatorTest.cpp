@@ -4,7 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
-#include "game/menus/Fa.h"
+#include "game/common/Fa.h"
 #include "game/taxi/PassengerLocator.h"
 #include "game/taxi/PassengerMessageToast.h"
 #include "tests/game/taxi/TaxiSceneFixture.h"
