@@ -4,20 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
-#include "../../engine/platform/TempFolder.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/input/Input.h"
 #include "engine/nav/NavMesh.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
-#include "engine/ui/UiSystem.h"
 #include "game/taxi/PassengerSpawner.h"
 #include "game/world/GameScenes.h"
 #include "game/world/city/CityLayout.h"
+#include "tests/support/HeadlessWorld.h"
 
 namespace taxi {
 namespace {
@@ -41,55 +35,43 @@ float distanceToLoop(const CityLayout& city, const Vec3& p) {
 }
 
 TEST(TaxiCity, PassengersWaitAndAlightOnThePavementBesideTheLoop) {
-    testutil::TempFolder dir;
-    eng::DataFolder::set(dir.path());
-    {
-        eng::World world;
-        world.random().setSeed(11);
-        world.system<eng::RenderSystem>();
-        world.system<eng::Input>();
-        eng::AudioSystem::install(world, eng::AudioBackend::Silent);
-        world.system<eng::UiSystem>().setScreenSize({1280, 720});
-        registerGameScenes();
-        ASSERT_TRUE(world.loadScene("Gameplay"));
-        world.frame(0.02f);
-        PassengerSpawner* sp = PassengerSpawner::Instance.get();
-        ASSERT_NE(sp, nullptr);
-        ASSERT_GT(sp->waypoints().size(), 50u);
-        const CityLayout city = CityLayout::Generate(citySeed());
-        eng::NavMesh& nav = world.system<eng::NavMesh>();
-        const eng::NavAreaMask walkable = eng::NavMesh::areaMaskFromName("Walkable");
+    testutil::HeadlessWorld g(11);
+    eng::World& world = g.world();
+    registerGameScenes();
+    ASSERT_TRUE(world.loadScene("Gameplay"));
+    g.frames(1);
+    PassengerSpawner* sp = PassengerSpawner::Instance.get();
+    ASSERT_NE(sp, nullptr);
+    ASSERT_GT(sp->waypoints().size(), 50u);
+    const CityLayout city = CityLayout::Generate(citySeed());
+    eng::NavMesh& nav = world.system<eng::NavMesh>();
+    const eng::NavAreaMask walkable = eng::NavMesh::areaMaskFromName("Walkable");
 
-        auto expectKerbside = [&](const Vec3& p, float reach, const char* what) {
-            SCOPED_TRACE(what);
-            EXPECT_TRUE(city.onWalkable(p)) << p.x << ", " << p.z;
-            EXPECT_FALSE(city.onCarriageway(p, 0.3f)) << p.x << ", " << p.z;
-            EXPECT_LT(city.buildingAt(p, 0.5f), 0) << p.x << ", " << p.z;
-            eng::NavHit hit;
-            EXPECT_TRUE(nav.samplePosition(p, hit, 0.6f, walkable)) << p.x << ", " << p.z;
-            // A car in its lane comes within the boarding or the arrival range.
-            EXPECT_LE(distanceToLoop(city, p), reach) << p.x << ", " << p.z;
-        };
-        const auto& points = sp->waypoints();
-        int draws = 0;
-        for (int i = 0; draws < 500 && i < 5000; ++i) {
-            const Vec3 around =
-                points[static_cast<size_t>(world.random().range(0, static_cast<int>(points.size())))]
-                    ->position();
-            eng::SceneObject* spawn =
-                sp->GetRandomWaypoint(around, sp->minSpawnDistance, sp->maxSpawnDistance);
-            if (!spawn) continue;
-            eng::SceneObject* dest =
-                sp->GetRandomWaypoint(spawn->position(), sp->minDestinationDistance, 1e9f);
-            if (!dest) continue;
-            ++draws;
-            expectKerbside(sp->PlacementBeside(*spawn), 7.5f, "waiting");
-            expectKerbside(sp->SnapToGround(dest->position()), 4.5f, "destination");
-            if (HasFailure()) break;
-        }
-        EXPECT_EQ(draws, 500);
+    auto expectKerbside = [&](const Vec3& p, float reach, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(city.onWalkable(p)) << p.x << ", " << p.z;
+        EXPECT_FALSE(city.onCarriageway(p, 0.3f)) << p.x << ", " << p.z;
+        EXPECT_LT(city.buildingAt(p, 0.5f), 0) << p.x << ", " << p.z;
+        eng::NavHit hit;
+        EXPECT_TRUE(nav.samplePosition(p, hit, 0.6f, walkable)) << p.x << ", " << p.z;
+        // A car in its lane comes within the boarding or the arrival range.
+        EXPECT_LE(distanceToLoop(city, p), reach) << p.x << ", " << p.z;
+    };
+    const auto& points = sp->waypoints();
+    int draws = 0;
+    for (int i = 0; draws < 500 && i < 5000; ++i) {
+        const Vec3 around =
+            points[static_cast<size_t>(world.random().range(0, static_cast<int>(points.size())))]->position();
+        eng::SceneObject* spawn = sp->GetRandomWaypoint(around, sp->minSpawnDistance, sp->maxSpawnDistance);
+        if (!spawn) continue;
+        eng::SceneObject* dest = sp->GetRandomWaypoint(spawn->position(), sp->minDestinationDistance, 1e9f);
+        if (!dest) continue;
+        ++draws;
+        expectKerbside(sp->PlacementBeside(*spawn), 7.5f, "waiting");
+        expectKerbside(sp->SnapToGround(dest->position()), 4.5f, "destination");
+        if (HasFailure()) break;
     }
-    eng::DataFolder::reset();
+    EXPECT_EQ(draws, 500);
 }
 
 }  // namespace
