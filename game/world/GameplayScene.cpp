@@ -12,6 +12,7 @@
 #include "game/player/CarDrivingSetup.h"
 #include "game/player/PlayerSetup.h"
 #include "game/police/PoliceSetup.h"
+#include "game/taxi/TaxiSetup.h"
 #include "game/traffic/TrafficSetup.h"
 #include "game/world/GameScenes.h"
 #include "game/world/Services.h"
@@ -51,6 +52,7 @@ InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
     addTraffic(ctx, o.traffic);
     addPedestrians(ctx, pedestrianKind(o.pedestrians));
     addPolice(ctx, offLoopStreetPoints(layout));
+    addPassengers(ctx);
 
     // Controls that player control shows bounce in.
     s.createObject("PopupBounce")->addComponent<PopupBounceListener>();

@@ -506,8 +506,11 @@ SceneObject* Templates::walker(eng::Scene& s, int variant) {
 }
 
 SceneObject* Templates::passenger(eng::Scene& s, int variant) {
-    SceneObject* p = buildFigure(s, "Passenger (" + std::to_string(variant) + ")", FigureKind::Passenger,
-                                 figureLook(variant + 5));
+    // A white shirt: the taxi service dyes it in the passenger type's colour.
+    FigureLook look = figureLook(variant + 5);
+    look.shirt = {0.95f, 0.95f, 0.95f, 1};
+    SceneObject* p =
+        buildFigure(s, "Passenger (" + std::to_string(variant) + ")", FigureKind::Passenger, look);
     auto* cap = p->addComponent<eng::CapsuleCollider>();
     cap->setTrigger(true);
     cap->setCenter({0, 0.9f, 0});
