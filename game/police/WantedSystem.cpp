@@ -53,7 +53,16 @@ void WantedSystem::onEnable() {
     subs_.add(s.suspiciousPassengerAlert, [this](int stars) { AddWanted(stars); });
 }
 
-void WantedSystem::onDisable() { subs_.clear(); }
+void WantedSystem::onDisable() {
+    subs_.clear();
+    // An arrest cut short (the object switched off stops its routines) must not leave the screen
+    // black or the frame logic suspended.
+    if (_isArrested) {
+        _isArrested = false;
+        setFade(0.0f);
+        if (eng::Image* img = blackScreenImage.get()) show(&img->object(), false);
+    }
+}
 
 void WantedSystem::onDestroy() {
     subs_.clear();

@@ -231,6 +231,21 @@ TEST_F(WantedScene, ACarWithinTenMetresOfAStillPlayerArrestsAfterTenSeconds) {
     EXPECT_EQ(gm->Data->policeEscapes, 0);
 }
 
+TEST_F(WantedScene, AnArrestCutShortLeavesNoBlackScreen) {
+    install();
+    wanted->Arrest();
+    run(0.3f);
+    ASSERT_TRUE(wanted->IsArrested());
+    EXPECT_GT(wanted->blackScreenImage->color.a, 0.0f);
+    wanted->object().setActive(false);
+    EXPECT_FALSE(wanted->IsArrested());
+    EXPECT_FALSE(wanted->blackScreenImage->object().activeSelf());
+    wanted->object().setActive(true);
+    wanted->SetWantedLevel(1);
+    run(0.1f);
+    EXPECT_EQ(wanted->GetActivePoliceCount(), 1);  // the frame logic runs again
+}
+
 struct SafeZoneCase {
     const char* who;  // "player", "police"
     int level;
