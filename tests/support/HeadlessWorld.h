@@ -17,12 +17,10 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "engine/ui/UiSystem.h"
+#include "tests/support/FrameStepping.h"
 #include "tests/support/TempFolder.h"
 
 namespace testutil {
-
-// The frame time of scene tests.
-inline constexpr float kFrameTime = 0.02f;
 
 class HeadlessWorld {
 public:
@@ -48,22 +46,12 @@ public:
     const TempFolder& folder() const { return folder_; }
     float frameTime() const { return dt_; }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world_->frame(dt_);
-    }
-    // Frames until this much game time has passed (at least one while seconds > 0).
-    void seconds(float s) {
-        const int n = static_cast<int>(s / dt_ + 0.5f);
-        frames(n > 0 || s <= 0.0f ? n : 1);
-    }
-    // Frames until done() holds, at most maxFrames; whether it held.
-    template <class F>
-    bool framesUntil(F&& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            world_->frame(dt_);
-        }
-        return done();
+    void frames(int n) { runFrames(*world_, n, dt_); }
+    void seconds(float s) { runSeconds(*world_, s, dt_); }
+    // Frames until pred() holds after one, at most maxSeconds; the game time it took, or -1.
+    template <class P>
+    float until(float maxSeconds, P&& pred) {
+        return runUntil(*world_, maxSeconds, pred, dt_);
     }
 
 private:

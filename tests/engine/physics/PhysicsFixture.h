@@ -12,6 +12,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "tests/support/FrameStepping.h"
 
 // Layer slots the tests use, named as a game would name them.
 constexpr int kGroundLayer = 8;
@@ -55,10 +56,7 @@ protected:
         for (auto& e : c.entries()) n += e.text.find(part) != std::string::npos;
         return n;
     }
-    void run(float seconds, float dt = 0.02f) {
-        int n = static_cast<int>(seconds / dt + 0.5f);
-        for (int i = 0; i < n; ++i) world.frame(dt);
-    }
+    void run(float seconds, float dt = testutil::kFrameTime) { testutil::runSeconds(world, seconds, dt); }
 };
 
 }  // namespace eng::test

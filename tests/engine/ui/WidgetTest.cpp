@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "tests/support/FrameStepping.h"
 
 using namespace eng;
 using uitest::UiFixture;
@@ -149,9 +150,7 @@ protected:
         for (int i = 0; i < 10; ++i) element("row", &content->object(), {400, 50});
         list->layoutRows();
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.frame(0.02f);
-    }
+    void frames(int n) { testutil::runFrames(world, n); }
     ScrollList* list;
 };
 

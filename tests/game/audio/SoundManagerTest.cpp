@@ -14,6 +14,7 @@
 #include "engine/tween/Tweens.h"
 #include "game/audio/SoundManager.h"
 #include "tests/engine/audio/SignalMeasure.h"
+#include "tests/support/FrameStepping.h"
 
 using namespace eng;
 using taxi::SoundManager;
@@ -47,9 +48,7 @@ protected:
                             {Type::UIClick, click, 0.5f},
                             {Type::CoinCollect, coin, 1.0f}});
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.frame(kDt);
-    }
+    void frames(int n) { testutil::runFrames(world, n, kDt); }
 
     MemoryFileSystem disk;
     World world;

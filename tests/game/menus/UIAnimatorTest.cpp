@@ -17,6 +17,7 @@
 #include "game/menus/PanelSlideAnimator.h"
 #include "game/menus/UIAnimator.h"
 #include "game/menus/UIButtonJuice.h"
+#include "tests/support/FrameStepping.h"
 
 using namespace eng;
 using taxi::PanelSlideAnimator;
@@ -49,10 +50,7 @@ protected:
         rt->sizeDelta = size;
         return rt;
     }
-    void run(float seconds, float dt = 0.01f) {
-        int n = static_cast<int>(seconds / dt + 0.5f);
-        for (int i = 0; i < n; ++i) world.frame(dt);
-    }
+    void run(float seconds, float dt = 0.01f) { testutil::runSeconds(world, seconds, dt); }
     FadeGroup* group(RectTransform* rt) { return rt->object().getComponent<FadeGroup>(); }
 
     World world;

@@ -27,6 +27,7 @@
 #include "game/pedestrians/NpcVoiceLink.h"
 #include "game/pedestrians/Pedestrians.h"
 #include "game/player/PlayerMovement.h"
+#include "tests/support/FrameStepping.h"
 
 namespace taxi::test {
 
@@ -145,18 +146,10 @@ protected:
         return o->getComponent<CityWalker>();
     }
 
-    void run(float seconds, float dt = 0.02f) {
-        const int n = static_cast<int>(seconds / dt + 0.5f);
-        for (int i = 0; i < n; ++i) world().frame(dt);
-    }
+    void run(float seconds, float dt = testutil::kFrameTime) { testutil::runSeconds(world(), seconds, dt); }
     template <class P>
-    float runUntil(float maxSeconds, P&& pred, float dt = 0.02f) {
-        const int n = static_cast<int>(maxSeconds / dt + 0.5f);
-        for (int i = 1; i <= n; ++i) {
-            world().frame(dt);
-            if (pred()) return static_cast<float>(i) * dt;
-        }
-        return -1.0f;
+    float runUntil(float maxSeconds, P&& pred, float dt = testutil::kFrameTime) {
+        return testutil::runUntil(world(), maxSeconds, pred, dt);
     }
 
 private:

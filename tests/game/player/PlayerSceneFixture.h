@@ -27,6 +27,7 @@
 #include "game/player/PlayerOwnedCar.h"
 #include "game/progress/GameManager.h"
 #include "game/signals/GameSignals.h"
+#include "tests/support/FrameStepping.h"
 
 namespace taxi::test {
 
@@ -115,19 +116,11 @@ protected:
         return root;
     }
 
-    void run(float seconds, float dt = 0.02f) {
-        int n = static_cast<int>(seconds / dt + 0.5f);
-        for (int i = 0; i < n; ++i) world.frame(dt);
-    }
+    void run(float seconds, float dt = testutil::kFrameTime) { testutil::runSeconds(world, seconds, dt); }
     // Runs until pred holds or the time is up; returns the seconds it took (or -1).
     template <class P>
-    float runUntil(float maxSeconds, P&& pred, float dt = 0.02f) {
-        int n = static_cast<int>(maxSeconds / dt + 0.5f);
-        for (int i = 1; i <= n; ++i) {
-            world.frame(dt);
-            if (pred()) return i * dt;
-        }
-        return -1.0f;
+    float runUntil(float maxSeconds, P&& pred, float dt = testutil::kFrameTime) {
+        return testutil::runUntil(world, maxSeconds, pred, dt);
     }
     // Lets a freshly built car settle on its wheels.
     void settle() { run(1.0f); }

@@ -31,6 +31,7 @@
 #include "game/signals/GameSignals.h"
 #include "tests/game/police/PoliceTestCar.h"
 #include "tests/game/traffic/TrafficTestTrack.h"
+#include "tests/support/FrameStepping.h"
 
 namespace taxi::test {
 
@@ -106,19 +107,11 @@ protected:
         return o;
     }
 
-    void run(float seconds, float dt = 0.02f) {
-        int n = static_cast<int>(seconds / dt + 0.5f);
-        for (int i = 0; i < n; ++i) world.frame(dt);
-    }
+    void run(float seconds, float dt = testutil::kFrameTime) { testutil::runSeconds(world, seconds, dt); }
     // Runs until pred holds or the time is up; the seconds it took, or -1.
     template <class P>
-    float runUntil(float maxSeconds, P&& pred, float dt = 0.02f) {
-        int n = static_cast<int>(maxSeconds / dt + 0.5f);
-        for (int i = 1; i <= n; ++i) {
-            world.frame(dt);
-            if (pred()) return static_cast<float>(i) * dt;
-        }
-        return -1.0f;
+    float runUntil(float maxSeconds, P&& pred, float dt = testutil::kFrameTime) {
+        return testutil::runUntil(world, maxSeconds, pred, dt);
     }
     static float horizontalDistance(eng::Vec3 a, eng::Vec3 b) {
         a.y = b.y = 0;

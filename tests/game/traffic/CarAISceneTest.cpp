@@ -11,6 +11,7 @@
 #include "game/road/WaypointNetwork.h"
 #include "game/traffic/TrafficDebugOverlay.h"
 #include "tests/game/traffic/TrafficTestTrack.h"
+#include "tests/support/FrameStepping.h"
 
 namespace taxi::test {
 namespace {
@@ -27,17 +28,10 @@ protected:
         physics();
         makeGround(world);
     }
-    void run(float seconds, float dt = 0.02f) {
-        int n = static_cast<int>(seconds / dt + 0.5f);
-        for (int i = 0; i < n; ++i) world.frame(dt);
-    }
+    void run(float seconds, float dt = testutil::kFrameTime) { testutil::runSeconds(world, seconds, dt); }
     template <class F>
-    void runWatching(float seconds, F&& each, float dt = 0.02f) {
-        int n = static_cast<int>(seconds / dt + 0.5f);
-        for (int i = 0; i < n; ++i) {
-            world.frame(dt);
-            each();
-        }
+    void runWatching(float seconds, F&& each, float dt = testutil::kFrameTime) {
+        testutil::runSecondsWatching(world, seconds, each, dt);
     }
     static float kmh(eng::SceneObject* car) {
         return car->getComponent<eng::RigidBody>()->velocity().length() * 3.6f;

@@ -10,6 +10,7 @@
 #include "engine/scene/World.h"
 #include "game/traffic/CarAI.h"
 #include "game/traffic/CarSpawner.h"
+#include "tests/support/FrameStepping.h"
 
 namespace taxi::test {
 namespace {
@@ -50,10 +51,7 @@ protected:
         auto it = spawner->activeCars.find(pt->instanceId());
         return it == spawner->activeCars.end() ? nullptr : it->second.car.get();
     }
-    void frames(float seconds) {
-        int n = static_cast<int>(seconds / 0.02f + 0.5f);
-        for (int i = 0; i < n; ++i) world.frame(0.02f);
-    }
+    void frames(float seconds) { testutil::runSeconds(world, seconds); }
 };
 
 TEST_F(CarSpawnerTest, RingBoundsAreInclusive) {

@@ -13,21 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/LocalDate.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
-#include "engine/ui/UiSystem.h"
 #include "game/traffic/CarAI.h"
 #include "game/traffic/CarSpawner.h"
 #include "game/world/GameScenes.h"
 #include "game/world/city/CityLayout.h"
 #include "tests/game/traffic/TrafficSoak.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/HeadlessWorld.h"
 
 namespace taxi::test {
 
@@ -103,13 +99,8 @@ inline float cityRoadDistance(const CityLayout& c, const eng::Vec3& p) {
 class CityTrafficSoak {
 public:
     explicit CityTrafficSoak(const CitySoakOptions& o) : opt_(o) {
-        eng::DataFolder::set(dir_.path());
-        world_ = std::make_unique<eng::World>();
-        world_->random().setSeed(o.worldSeed);
-        world_->system<eng::RenderSystem>();
-        world_->system<eng::Input>();
-        eng::AudioSystem::install(*world_, eng::AudioBackend::Silent);
-        world_->system<eng::UiSystem>().setScreenSize({1280, 720});
+        game_ = std::make_unique<testutil::HeadlessWorld>(o.worldSeed);
+        world_ = &game_->world();
         registerGameScenes();
         layout_ = CityLayout::Generate(citySeed());
         loaded_ = world_->loadScene("Gameplay");
@@ -122,8 +113,8 @@ public:
         if (ready() && o.placeCars > 0) placeOnLoop(o.placeCars);
     }
     ~CityTrafficSoak() {
-        world_.reset();
-        eng::DataFolder::reset();
+        world_ = nullptr;
+        game_.reset();
     }
 
     bool ready() const { return loaded_ && spawner_ && player_; }
@@ -269,9 +260,9 @@ private:
     }
 
     CitySoakOptions opt_;
-    testutil::TempFolder dir_;
     eng::ScopedLocalClock clock_{eng::LocalDateTime::make(2025, 3, 21, 9, 0, 0)};
-    std::unique_ptr<eng::World> world_;
+    std::unique_ptr<testutil::HeadlessWorld> game_;
+    eng::World* world_ = nullptr;
     CityLayout layout_;
     bool loaded_ = false;
     CarSpawner* spawner_ = nullptr;

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/LocalDate.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -22,13 +21,10 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/Wheel.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiSystem.h"
 #include "game/common/GameLayers.h"
 #include "game/player/CarController.h"
 #include "game/player/EnterCar.h"
@@ -44,42 +40,17 @@
 #include "game/world/GameScenes.h"
 #include "game/world/MenuScene.h"
 #include "game/world/city/CityLayout.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/HeadlessWorld.h"
 
 namespace taxi {
 namespace {
 
 using eng::SceneObject;
 using eng::Vec3;
-using testutil::TempFolder;
 
-constexpr float kDt = 0.02f;
-
-// A headless game: scripted input, silent audio, the interface, a save folder of its own and a
-// fixed local clock.
-struct Game {
-    TempFolder dir;
-    eng::ScopedLocalClock clock{eng::LocalDateTime::make(2025, 3, 21, 9, 0, 0)};
-    std::unique_ptr<eng::World> world;
-
-    explicit Game(uint64_t seed = 7) {
-        eng::DataFolder::set(dir.path());
-        world = std::make_unique<eng::World>();
-        world->random().setSeed(seed);
-        world->system<eng::RenderSystem>();
-        world->system<eng::Input>();
-        eng::AudioSystem::install(*world, eng::AudioBackend::Silent);
-        world->system<eng::UiSystem>().setScreenSize({1280, 720});
-        registerGameScenes();
-    }
-    ~Game() {
-        world.reset();
-        eng::DataFolder::reset();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world->frame(kDt);
-    }
-    eng::ScriptedInput& input() { return *world->system<eng::Input>().scripted(); }
+// A headless game with the game's scenes registered.
+struct Game : testutil::HeadlessWorld {
+    explicit Game(uint64_t seed = 7) : HeadlessWorld(seed) { registerGameScenes(); }
 };
 
 bool hasErrors(const eng::LogCapture& log, std::string* first) {
@@ -98,20 +69,20 @@ TEST(GameScenes, EverySceneRunsHeadlessWithoutErrors) {
         ASSERT_TRUE(eng::World::sceneRegistered(name));
         eng::LogCapture log;
         Game g;
-        ASSERT_TRUE(g.world->loadScene(name));
+        ASSERT_TRUE(g->loadScene(name));
         g.frames(300);
         std::string first;
         EXPECT_FALSE(hasErrors(log, &first)) << first;
-        EXPECT_EQ(g.world->activeScene().name(), name);
+        EXPECT_EQ(g->activeScene().name(), name);
     }
 }
 
 TEST(GameScenes, MenuShowsTitleAndRecordAndStartsTheCity) {
     eng::LogCapture log;
     Game g;
-    ASSERT_TRUE(g.world->loadScene("Menu"));
+    ASSERT_TRUE(g->loadScene("Menu"));
     g.frames(2);
-    SceneObject* canvas = g.world->find("Canvas");
+    SceneObject* canvas = g->find("Canvas");
     ASSERT_NE(canvas, nullptr);
     SceneObject* title = canvas->find("Title");
     ASSERT_NE(title, nullptr);
@@ -120,8 +91,8 @@ TEST(GameScenes, MenuShowsTitleAndRecordAndStartsTheCity) {
     ASSERT_NE(start, nullptr);
     start->getComponent<eng::Button>()->click();
     g.frames(2);
-    EXPECT_EQ(g.world->activeScene().name(), "Gameplay");
-    EXPECT_NE(g.world->findWithTag("Player"), nullptr);
+    EXPECT_EQ(g->activeScene().name(), "Gameplay");
+    EXPECT_NE(g->findWithTag("Player"), nullptr);
     std::string first;
     EXPECT_FALSE(hasErrors(log, &first)) << first;
 }
@@ -133,7 +104,7 @@ protected:
     static void SetUpTestSuite() {
         game = new Game();
         layout = new CityLayout(CityLayout::Generate(citySeed()));
-        ASSERT_TRUE(game->world->loadScene("Gameplay"));
+        ASSERT_TRUE((*game)->loadScene("Gameplay"));
         game->frames(3);
     }
     static void TearDownTestSuite() {
@@ -142,7 +113,7 @@ protected:
         game = nullptr;
         layout = nullptr;
     }
-    static eng::World& world() { return *game->world; }
+    static eng::World& world() { return game->world(); }
     static SceneObject* root() { return world().find("RoadWaypoints"); }
     static Game* game;
     static CityLayout* layout;
@@ -448,11 +419,11 @@ struct DriveResult {
 // Walk to the car, get in, drive off with a turn, brake, drive on.
 DriveResult scriptedDrive(int frames) {
     Game g(99);
-    EXPECT_TRUE(g.world->loadScene("Gameplay"));
+    EXPECT_TRUE(g->loadScene("Gameplay"));
     g.frames(5);
-    SceneObject* player = g.world->findWithTag("Player");
+    SceneObject* player = g->findWithTag("Player");
     SceneObject* car = nullptr;
-    for (auto* o : g.world->findAllWithTag("Car"))
+    for (auto* o : g->findAllWithTag("Car"))
         if (o->getComponent<PlayerOwnedCar>()) car = o;
     if (!player || !car) {
         ADD_FAILURE() << "no player or car";
@@ -470,12 +441,12 @@ DriveResult scriptedDrive(int frames) {
         if (f == 260) g.input().setAxis("Horizontal", 0.0f);
         if (f == 500) g.input().pressKey(eng::Key::Space);
         if (f == 560) g.input().releaseKey(eng::Key::Space);
-        g.world->frame(kDt);
+        g.frames(1);
     }
     DriveResult r;
     r.carMoved = Vec3::distance(car->position(), start);
     uint64_t h = 1469598103934665603ull;
-    for (eng::Scene* s : {&g.world->activeScene(), &g.world->persistentScene()})
+    for (eng::Scene* s : {&g->activeScene(), &g->persistentScene()})
         for (SceneObject* o : s->objects()) {
             Vec3 p = o->position();
             h = fnv(h, o->name.data(), o->name.size());
