@@ -20,11 +20,7 @@ SceneObject* Collision::object() const {
 namespace Physics {
 
 namespace {
-PhysicsWorld* pw() {
-    PhysicsWorld* p = PhysicsWorld::current();
-    if (!p) log::warning("Physics: no world to query");
-    return p;
-}
+PhysicsWorld* pw() { return PhysicsWorld::current(); }
 }  // namespace
 
 bool raycast(const Vec3& o, const Vec3& d, RaycastHit* hit, float maxDistance, LayerMask mask,

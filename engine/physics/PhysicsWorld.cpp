@@ -37,7 +37,11 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld* PhysicsWorld::current() {
     World* w = World::current();
-    return w ? &w->system<PhysicsWorld>() : nullptr;
+    PhysicsWorld* p = w ? w->findSystem<PhysicsWorld>() : nullptr;
+    // Queried before anything physical was made: answering from a fresh empty system would hide
+    // a world set up without physics.
+    if (!p) log::error(w ? "Physics: the world has no physics system" : "Physics: no world to query");
+    return p;
 }
 
 void PhysicsWorld::physicsStep(float dt) {

@@ -36,7 +36,8 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The current world's physics (created on first use); null when no world exists.
+    // The current world's physics; null, with an error logged, when there is no world or it has
+    // no physics system (colliders, bodies and wheels create it; so does world.system<PhysicsWorld>()).
     static PhysicsWorld* current();
 
     void physicsStep(float dt) override;

@@ -100,11 +100,17 @@ bool World::loadScene(const std::string& name) {
 }
 
 void World::runPendingScenes() {
-    for (int guard = 0; guard < 8 && !pendingScene_.empty(); ++guard) {
+    // Scenes that ask for another scene while they are built: a chain ends, a cycle must not hang.
+    constexpr int kMaxChainedScenes = 8;
+    for (int built = 0; built < kMaxChainedScenes && !pendingScene_.empty(); ++built) {
         std::string next = std::move(pendingScene_);
         pendingScene_.clear();
         buildScene(next);
     }
+    if (!pendingScene_.empty())
+        log::error("World: " + std::to_string(kMaxChainedScenes) +
+                   " scenes in a row asked for another while being built; '" + pendingScene_ +
+                   "' waits for the next frame");
 }
 
 void World::buildScene(const std::string& name) {
@@ -183,10 +189,8 @@ SceneObject* World::instantiate(const SceneObject& src, SceneObject* parent) {
         c->activeSelf_ = (&s == &src && s.isTemplate_) ? true : s.activeSelf_;
         map.map[s.lifeToken().get()] = c->lifeToken();
         pending.push_back({c, {}});
-        size_t mine = pending.size() - 1;
         for (SceneObject* ch : s.children_)
             if (!ch->pendingDestroy_) copyTree(*ch, c);
-        (void)mine;
         return c;
     };
     SceneObject* root = copyTree(src, nullptr);
@@ -329,8 +333,12 @@ void World::retireBehaviour(Behaviour* b) {
 }
 
 void World::processDestroyQueue() {
-    // Destroying can queue more destruction (destroy callbacks); loop until quiet.
-    for (int guard = 0; guard < 16 && (!destroyQueue_.empty() || !behaviourDestroyQueue_.empty()); ++guard) {
+    // Destroying can queue more destruction (destroy callbacks); loop until quiet, but a callback
+    // that destroys something new every time must not hang the frame.
+    constexpr int kMaxDestroyRounds = 16;
+    int round = 0;
+    for (; round < kMaxDestroyRounds && (!destroyQueue_.empty() || !behaviourDestroyQueue_.empty());
+         ++round) {
         auto bq = std::move(behaviourDestroyQueue_);
         behaviourDestroyQueue_.clear();
         for (auto& ref : bq) {
@@ -366,6 +374,9 @@ void World::processDestroyQueue() {
         }
         eraseObjects(doomed);
     }
+    if (round == kMaxDestroyRounds && (!destroyQueue_.empty() || !behaviourDestroyQueue_.empty()))
+        log::error("World: destroy callbacks kept queuing destruction for " +
+                   std::to_string(kMaxDestroyRounds) + " rounds; the rest waits for the next frame");
 }
 
 void World::processDelayedDestroys() {
