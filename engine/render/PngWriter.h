@@ -1,5 +1,5 @@
-// PNG files of 8-bit RGBA pictures, written with zlib's deflate and crc32, and read back (8-bit
-// RGBA or RGB, not interlaced: what this writer and most tools produce).
+// PNG files of 8-bit RGBA pictures (libpng): written, and read back from any PNG libpng reads,
+// converted to 8-bit RGBA.
 #pragma once
 
 #include <cstdint>
