@@ -79,7 +79,8 @@ void crowd(int count, float seconds) {
     std::printf("Steering cost (real city, %zu walkers, %zu traffic cars, fixed step 0.02 s, one core)\n",
                 walkers.size(), cars.size());
     std::printf("  walker steering (20 probe headings, 2 rays each): %.2f us per walker per step\n", usSteer);
-    std::printf("  traffic car driver step (7 sensor rays and the driving rules): %.2f us per car per step\n", usCar);
+    std::printf("  traffic car driver step (7 sensor rays and the driving rules): %.2f us per car per step\n",
+                usCar);
     std::printf("  %d walkers' steering: %.2f ms per step, %.0fx real time on its own\n", count,
                 usSteer * count / 1000.0, 20000.0 / (usSteer * count));
 
@@ -96,9 +97,10 @@ void crowd(int count, float seconds) {
         }
     }
     const double wall = secondsSince(t0);
-    std::printf("  whole scene with %d walkers and the traffic: %.0f s simulated in %.1f s wall (%.1fx real time); "
-                "%.0f%% of walker samples moving\n\n",
-                spawner->ActiveCount(), seconds, wall, seconds / wall, samples ? 100.0 * moving / samples : 0.0);
+    std::printf(
+        "  whole scene with %d walkers and the traffic: %.0f s simulated in %.1f s wall (%.1fx real time); "
+        "%.0f%% of walker samples moving\n\n",
+        spawner->ActiveCount(), seconds, wall, seconds / wall, samples ? 100.0 * moving / samples : 0.0);
 }
 
 void soak(float seconds) {
@@ -134,7 +136,8 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--no-soak"))
             soakSeconds = 0.0f;
         else {
-            std::printf("usage: bench_pedestrians [--crowd N] [--crowd-seconds S] [--soak SECONDS] [--no-soak]\n");
+            std::printf(
+                "usage: bench_pedestrians [--crowd N] [--crowd-seconds S] [--soak SECONDS] [--no-soak]\n");
             return 2;
         }
     }
