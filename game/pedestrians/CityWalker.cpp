@@ -72,13 +72,17 @@ void CityWalker::CollectWaypoints() {
 }
 
 void CityWalker::onFrame() {
-    if (_initialized)
-        if (auto* a = animator.get()) a->setBool("Walk", _isMoving && _currentSpeed > 0.05f);
+    if (!_initialized) return;
+    if (auto* a = animator.get()) a->setBool("Walk", _isMoving && _currentSpeed > 0.05f);
+    // Turned here rather than in the physics step: a pose set by code there would make every
+    // walker after this one rebuild the physics world's query hierarchy before its probes.
+    if (turnHeading_.sqrLength() > 0.0f) turnToward(turnHeading_, time().deltaTime);
 }
 
 void CityWalker::onDisable() {
     _alive = false;
     backingUp_ = false;
+    turnHeading_ = {};
     stopAllRoutines();
 }
 
@@ -220,9 +224,10 @@ void CityWalker::onPhysicsStep() {
     const float dt = time().deltaTime;
     if (backingUp_) {
         setHorizontalVelocity(backupDir_ * backupSpeed);
-        turnToward(backupFacing_, dt);
+        turnHeading_ = backupFacing_;
         return;
     }
+    turnHeading_ = {};
     const Vec3 p = object().position();
     const float d = flatDistance(p, _currentTargetPos);
     if (_isMoving && d > stoppingDistance) {
@@ -232,7 +237,7 @@ void CityWalker::onPhysicsStep() {
             setHorizontalVelocity({});
         } else {
             setHorizontalVelocity(heading * _currentSpeed);
-            turnToward(heading, dt);
+            turnHeading_ = heading;
         }
         RegisterLowVelocity(dt);
     } else {

@@ -107,6 +107,7 @@ private:
     bool backingUp_ = false;
     eng::Vec3 backupDir_{};
     eng::Vec3 backupFacing_{};
+    eng::Vec3 turnHeading_{};  // the heading of the last physics step, turned toward each frame
     int arrivals_ = 0;
     int stuckEpisodes_ = 0;
 };

@@ -1,12 +1,15 @@
 // The pedestrians of a scene: behaviours on the templates and the spawners.
 #include "game/pedestrians/PedestrianSetup.h"
 
+#include <cstdlib>
+
 #include "engine/anim/Animator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/common/InstallContext.h"
 #include "game/pedestrians/CityWalker.h"
 #include "game/pedestrians/CityWalkerSpawner.h"
+#include "game/pedestrians/PedestrianCloseUp.h"
 #include "game/pedestrians/PedestrianSpawner.h"
 #include "game/pedestrians/Pedestrians.h"
 
@@ -47,6 +50,11 @@ CityWalkerSpawner* addCityWalkers(eng::Scene& scene, const std::vector<eng::Scen
 
 PedestrianObjects addPedestrians(InstallContext& ctx, CityPedestrians kind) {
     PedestrianObjects out;
+    if (const char* view = std::getenv("TAXI_PEDESTRIAN_VIEW"); view && *view) {
+        auto* closeUp = ctx.scene.createObject("PedestrianCloseUp")->addComponent<PedestrianCloseUp>();
+        closeUp->mode = view;
+        closeUp->player = ctx.player;
+    }
     if (kind == CityPedestrians::Reactive || kind == CityPedestrians::Both)
         out.reactive = addPedestrians(ctx.scene, ctx.pedestrians, ctx.player);
     if (kind == CityPedestrians::Walkers || kind == CityPedestrians::Both)
