@@ -141,7 +141,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.logLevel)) return r;
             eng::LogLevel lv;
             if (!eng::log::parseLevel(o.logLevel, lv)) {
-                r.error = "--log-level takes info, warning, error or off";
+                r.error = "--log-level takes debug, info, warning, error or off";
                 return r;
             }
         } else {
@@ -172,7 +172,7 @@ std::string usageText() {
            "  --debug NAMES       debug views shown from the start: traffic, police (comma list;\n"
            "                      also $TAXI_TRAFFIC_DEBUG, $TAXI_POLICE_DEBUG)\n"
            "  --print-hash        print \"state-hash <hex>\" of the world at the end of the run\n"
-           "  --log-level L       info, warning, error or off\n"
+           "  --log-level L       debug, info, warning, error or off\n"
            "  --windowed | --fullscreen\n"
            "  --version, --help\n";
 }
