@@ -99,7 +99,12 @@ int runGame(const Options& o) {
     registerGameScenes();
     registerShowcaseScene();
     std::string first = o.scene.empty() ? "Menu" : o.scene;
-    if (!world.loadScene(first)) return 2;
+    if (!world.loadScene(first)) {
+        std::string names;
+        for (const std::string& n : eng::World::registeredScenes()) names += (names.empty() ? "" : ", ") + n;
+        eng::log::error("taxi: no scene '" + first + "'; scenes: " + names);
+        return 2;
+    }
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();

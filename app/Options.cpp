@@ -43,7 +43,7 @@ std::string joined(const std::vector<std::string>& names) {
 }  // namespace
 
 const std::vector<std::string>& debugViewNames() {
-    static const std::vector<std::string> names = {"traffic", "police"};
+    static const std::vector<std::string> names = {"traffic", "police", "frames"};
     return names;
 }
 
@@ -141,7 +141,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.logLevel)) return r;
             eng::LogLevel lv;
             if (!eng::log::parseLevel(o.logLevel, lv)) {
-                r.error = "--log-level takes info, warning, error or off";
+                r.error = "--log-level takes debug, info, warning, error or off";
                 return r;
             }
         } else {
@@ -169,10 +169,10 @@ std::string usageText() {
            "  --screenshot F.png  write a screenshot after the last frame\n"
            "  --autopilot         a bot plays\n"
            "  --camera V          first view of the city: foot, car or top (also $TAXI_CAMERA)\n"
-           "  --debug NAMES       debug views shown from the start: traffic, police (comma list;\n"
+           "  --debug NAMES       debug views shown from the start: traffic, police, frames (comma list;\n"
            "                      also $TAXI_TRAFFIC_DEBUG, $TAXI_POLICE_DEBUG)\n"
            "  --print-hash        print \"state-hash <hex>\" of the world at the end of the run\n"
-           "  --log-level L       info, warning, error or off\n"
+           "  --log-level L       debug, info, warning, error or off\n"
            "  --windowed | --fullscreen\n"
            "  --version, --help\n";
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/audio/AudioLibraryQuiet.h"
 #include "engine/audio/OpenAlInternal.h"
 #include "engine/core/Log.h"
 
@@ -122,6 +123,7 @@ OpenAlAudioDevice::~OpenAlAudioDevice() = default;
 
 std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::open(const std::string& deviceName,
                                                            std::string& error) {
+    quietAudioLibraries();
     auto impl = std::make_unique<OpenAlImpl>();
     impl->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!impl->device) {

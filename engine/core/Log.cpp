@@ -17,19 +17,24 @@ namespace log {
 void write(LogLevel level, std::string_view line) {
     for (LogCapture* c : captures()) c->entries_.push_back({level, std::string(line)});
     if (level < g_console) return;
-    const char* tag =
-        level == LogLevel::Error ? "[error] " : (level == LogLevel::Warning ? "[warn]  " : "[info]  ");
-    std::FILE* out = level == LogLevel::Info ? stdout : stderr;
+    const char* tag = level == LogLevel::Error     ? "[error] "
+                      : level == LogLevel::Warning ? "[warn]  "
+                      : level == LogLevel::Debug   ? "[debug] "
+                                                   : "[info]  ";
+    std::FILE* out = level <= LogLevel::Info ? stdout : stderr;
     std::fprintf(out, "%s%.*s\n", tag, static_cast<int>(line.size()), line.data());
     std::fflush(out);
 }
+void debug(std::string_view line) { write(LogLevel::Debug, line); }
 void info(std::string_view line) { write(LogLevel::Info, line); }
 void warning(std::string_view line) { write(LogLevel::Warning, line); }
 void error(std::string_view line) { write(LogLevel::Error, line); }
 void setConsoleLevel(LogLevel level) { g_console = level; }
 LogLevel consoleLevel() { return g_console; }
 bool parseLevel(std::string_view t, LogLevel& out) {
-    if (t == "info")
+    if (t == "debug")
+        out = LogLevel::Debug;
+    else if (t == "info")
         out = LogLevel::Info;
     else if (t == "warning" || t == "warn")
         out = LogLevel::Warning;

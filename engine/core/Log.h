@@ -9,9 +9,12 @@
 
 namespace eng {
 
-enum class LogLevel { Info = 0, Warning = 1, Error = 2, Off = 3 };
+// Debug is developer chatter (per-object events many times a minute): captured, but printed only
+// when the console level is set to it.
+enum class LogLevel { Debug = -1, Info = 0, Warning = 1, Error = 2, Off = 3 };
 
 namespace log {
+void debug(std::string_view line);
 void info(std::string_view line);
 void warning(std::string_view line);
 void error(std::string_view line);
@@ -19,7 +22,7 @@ void write(LogLevel level, std::string_view line);
 // Lines below this level are not printed to the console (captures still see every line).
 void setConsoleLevel(LogLevel level);
 LogLevel consoleLevel();
-// "info", "warning", "error", "off"; false for anything else.
+// "debug", "info", "warning", "error", "off"; false for anything else.
 bool parseLevel(std::string_view text, LogLevel& out);
 }  // namespace log
 

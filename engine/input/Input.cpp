@@ -89,6 +89,7 @@ void ScriptedInput::setMousePosition(Vec2 p) { push({Action::MouseMove, 0, 0, p}
 void ScriptedInput::pressMouse(MouseButton b) { push({Action::MouseDown, static_cast<int>(b)}); }
 void ScriptedInput::releaseMouse(MouseButton b) { push({Action::MouseUp, static_cast<int>(b)}); }
 void ScriptedInput::scroll(Vec2 amount) { push({Action::Scroll, 0, 0, amount}); }
+void ScriptedInput::movePointer(Vec2 delta) { push({Action::PointerMotion, 0, 0, delta}); }
 void ScriptedInput::typeText(std::string_view utf8) { push({Action::Text, 0, 0, {}, std::string(utf8)}); }
 void ScriptedInput::touchDown(int64_t id, Vec2 p) { push({Action::TouchDown, 0, id, p}); }
 void ScriptedInput::touchMove(int64_t id, Vec2 p) { push({Action::TouchMove, 0, id, p}); }
@@ -135,6 +136,10 @@ void ScriptedInput::pump(Input& in) {
                 break;
             case Action::Scroll:
                 in.feedScroll(a.v);
+                break;
+            case Action::PointerMotion:
+                in.feedMousePresent(true);
+                in.feedPointerMotion(a.v);
                 break;
             case Action::Text:
                 in.feedText(a.text);
@@ -218,6 +223,7 @@ void Input::startFrame() {
     padDown_.fill(false);
     padUp_.fill(false);
     mouseDelta_ = {};
+    pointerMotion_ = {};
     scroll_ = {};
     text_.clear();
     // Fingers that ended last frame leave; the rest rest until they move again.
@@ -445,7 +451,7 @@ void Input::feedMouseButton(MouseButton b, bool down) {
     if (down && !mouse_[i]) {
         mouse_[i] = true;
         mouseDown_[i] = true;
-        if (i == 0 && mouseEmulatesTouch) touchDownInternal(0, true, mousePos_, 1.0f);
+        if (i == 0 && mouseEmulatesTouch && !pointerCaptured_) touchDownInternal(0, true, mousePos_, 1.0f);
     } else if (!down && mouse_[i]) {
         mouse_[i] = false;
         mouseUp_[i] = true;
@@ -454,6 +460,13 @@ void Input::feedMouseButton(MouseButton b, bool down) {
 }
 
 void Input::feedScroll(Vec2 amount) { scroll_ += amount; }
+
+void Input::setPointerCaptured(bool on) {
+    if (on == pointerCaptured_) return;
+    pointerCaptured_ = on;
+    if (on && findTouch(0, true) >= 0) touchUpInternal(0, true, true);
+    backend_->setPointerCaptured(on);
+}
 
 void Input::feedText(std::string_view utf8) { text_.append(utf8); }
 

@@ -155,6 +155,9 @@ public:
     virtual void pump(Input& input) = 0;
     // On-screen keyboards and IME: only while a text field has the focus.
     virtual void setTextInputActive(bool on) {}
+    // Captured: the pointer is hidden and held in the window, and only its motion is reported
+    // (mouse look). Backends without a pointer ignore it.
+    virtual void setPointerCaptured(bool on) {}
     virtual const char* name() const = 0;
 };
 
@@ -171,6 +174,8 @@ public:
     void pressMouse(MouseButton b);
     void releaseMouse(MouseButton b);
     void scroll(Vec2 amount);
+    // Raw pointer motion (pixels, y up), as a captured mouse reports it.
+    void movePointer(Vec2 delta);
     void typeText(std::string_view utf8);
     // Fingers are named by the caller's id; Input gives them their own small fingerId.
     void touchDown(int64_t id, Vec2 pixels);
@@ -196,6 +201,7 @@ private:
             MouseDown,
             MouseUp,
             Scroll,
+            PointerMotion,
             Text,
             TouchDown,
             TouchMove,
@@ -266,6 +272,12 @@ public:
     Vec2 mouseDelta() const { return mouseDelta_; }
     bool mousePresent() const { return mousePresent_; }
     Vec2 scrollDelta() const { return scroll_; }  // wheel steps this frame; y > 0 away from the user
+    // Raw pointer motion this frame in pixels, y up; keeps coming while the pointer is captured.
+    Vec2 pointerMotion() const { return pointerMotion_; }
+    // Mouse look: hides the pointer and holds it in the window; the mouse no longer acts as a finger
+    // (a finger it held is cancelled), so a click is not also a touch on the view.
+    void setPointerCaptured(bool on);
+    bool pointerCaptured() const { return pointerCaptured_; }
 
     // --- touches ---
     // Fingers of this frame, including the ones that ended or were cancelled in it (they are gone
@@ -307,6 +319,7 @@ public:
     void feedMouseButton(MouseButton b, bool down);
     void feedMousePresent(bool present) { mousePresent_ = present; }
     void feedScroll(Vec2 amount);
+    void feedPointerMotion(Vec2 delta) { pointerMotion_ += delta; }
     void feedText(std::string_view utf8);
     void feedTouchDown(int64_t id, Vec2 pixels, float pressure = 1.0f);
     void feedTouchMove(int64_t id, Vec2 pixels, float pressure = 1.0f);
@@ -351,6 +364,8 @@ private:
     Vec2 mousePos_{};
     Vec2 mouseDelta_{};
     Vec2 scroll_{};
+    Vec2 pointerMotion_{};
+    bool pointerCaptured_ = false;
     bool mousePresent_ = false;
     std::vector<Touch> touches_;
     std::vector<FingerSlot> slots_;  // parallel to touches_

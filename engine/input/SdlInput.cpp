@@ -12,6 +12,8 @@ namespace eng {
 
 struct SdlInput::State {
     bool ok = false;
+    bool captured = false;
+    bool centrePointer = false;  // captured since the last pump: put the pointer mid-window
     SDL_GameController* pad = nullptr;
     SDL_JoystickID padId = -1;
 };
@@ -240,8 +242,19 @@ void SdlInput::setTextInputActive(bool on) {
         SDL_StopTextInput();
 }
 
+void SdlInput::setPointerCaptured(bool on) {
+    if (!s_->ok || s_->captured == on) return;
+    s_->captured = SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0 && on;
+    s_->centrePointer = s_->captured;
+}
+
 void SdlInput::pump(Input& in) {
     if (!s_->ok) return;
+    if (s_->centrePointer) {
+        s_->centrePointer = false;
+        Mapping m = mappingFor(0);
+        in.feedMouseMove({m.drawableW * 0.5f, m.drawableH * 0.5f});
+    }
     SDL_PumpEvents();
     SDL_Event ev[64];
     for (;;) {
@@ -266,7 +279,11 @@ void SdlInput::pump(Input& in) {
                 case SDL_MOUSEMOTION:
                     if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                     in.feedMousePresent(true);
-                    in.feedMouseMove(mousePixels(e.motion.windowID, e.motion.x, e.motion.y));
+                    in.feedPointerMotion(
+                        {static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)});
+                    // A captured pointer stays where it was: its position means nothing meanwhile.
+                    if (!s_->captured)
+                        in.feedMouseMove(mousePixels(e.motion.windowID, e.motion.x, e.motion.y));
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP: {
@@ -274,7 +291,8 @@ void SdlInput::pump(Input& in) {
                     MouseButton b;
                     if (!buttonFromSdl(e.button.button, b)) break;
                     in.feedMousePresent(true);
-                    in.feedMouseMove(mousePixels(e.button.windowID, e.button.x, e.button.y));
+                    if (!s_->captured)
+                        in.feedMouseMove(mousePixels(e.button.windowID, e.button.x, e.button.y));
                     in.feedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
                     break;
                 }

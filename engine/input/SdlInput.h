@@ -18,6 +18,7 @@ public:
 
     void pump(Input& input) override;
     void setTextInputActive(bool on) override;
+    void setPointerCaptured(bool on) override;
     const char* name() const override { return "sdl"; }
 
     // Translates an SDL scancode number to a key (Key::None when the game has no name for it).

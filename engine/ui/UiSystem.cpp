@@ -223,7 +223,8 @@ void UiSystem::beginFrame() {
     std::vector<PointerSample> samples;
     bool mouseActive = in->mousePresent() || in->mouseButton(MouseButton::Left) ||
                        in->mouseButtonDown(MouseButton::Left) || in->mouseButtonUp(MouseButton::Left);
-    if (mouseActive && !in->mouseEmulatesTouch) {
+    // A captured pointer is mouse look, not a pointer on the interface.
+    if (mouseActive && !in->mouseEmulatesTouch && !in->pointerCaptured()) {
         PointerSample m;
         m.id = -1;
         m.position = in->mousePosition();

@@ -354,6 +354,24 @@ Samples crash(int rate, uint32_t seed, float pitch) {
     return finishEffect(s, rate, 0.85f);
 }
 
+// A pistol shot: a sharp crack of bright noise over a short low thump, with a quick tail.
+Samples pistolShot(int rate) {
+    Samples crack = noise(0.25f, 77, 1.0f, rate);
+    highPass(crack, 1200, rate);
+    decay(crack, 0.025f, rate);
+    Samples thump = glide(180, 60, 0.18f, Wave::Sine, 1.0f, rate);
+    decay(thump, 0.04f, rate);
+    Samples tail = noise(0.35f, 78, 0.3f, rate);
+    lowPass(tail, 900, rate);
+    decay(tail, 0.08f, rate);
+    Samples s;
+    mix(s, crack, 0.0f, 0.9f, rate);
+    mix(s, thump, 0.0f, 0.8f, rate);
+    mix(s, tail, 0.01f, 0.6f, rate);
+    fadeIn(s, 0.0005f, rate);
+    return finishEffect(s, rate, 0.9f);
+}
+
 // --- car loops ---
 
 // Filters a loop as if it ran forever, so its end meets its start without a click.
@@ -473,6 +491,7 @@ GameSounds GameSounds::make(int rate) {
     g.brakeScreech = toClip("BrakeScreech", screechLoop(rate), rate);
     g.horn = toClip("Horn", hornSound(rate), rate);
     g.siren = toClip("Siren", sirenLoop(rate), rate);
+    g.gunShot = toClip("GunShot", pistolShot(rate), rate);
     const float pitches[3] = {1.0f, 0.8f, 1.2f};
     for (int i = 0; i < 3; ++i)
         g.crashes.push_back(toClip("Crash" + std::to_string(i + 1),

@@ -33,6 +33,7 @@ public:
     eng::AudioClipPtr horn;
     eng::AudioClipPtr siren;
     std::vector<eng::AudioClipPtr> crashes;
+    eng::AudioClipPtr gunShot;  // the player's pistol
 
 private:
     std::array<eng::AudioClipPtr, SoundManager::kSoundTypeCount> byType_;

@@ -25,9 +25,9 @@ namespace {
 const Color kPanel{0.06f, 0.08f, 0.12f, 0.55f};
 const Color kAccent{0.98f, 0.76f, 0.12f, 0.92f};
 
-// Top left: the bar, the "level" text on its left and the "XP" text over it.
+// Top left: the bar, the "level" text on its left (clear of the screen edge) and the "XP" text over it.
 eng::Slider* experienceBar(UiBuild& ui, SceneObject* parent) {
-    RectTransform* bar = ui.element(parent, "XP-Slider", {0, 1}, {330, -70}, {460, 44});
+    RectTransform* bar = ui.element(parent, "XP-Slider", {0, 1}, {400, -70}, {460, 44});
     auto* bg = bar->object().addComponent<eng::Image>();
     bg->color = kPanel;
     RectTransform* fillArea = ui.fill(&bar->object(), "Fill Area");

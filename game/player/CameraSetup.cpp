@@ -24,6 +24,7 @@ SceneObject* rigCamera(eng::Scene& s, SceneObject* parent, const char* name, Sce
     auto* rc = o->addComponent<RigCamera>();
     rc->followTarget = target;
     rc->lookAtHeight = lookAt;
+    rc->avoidObstacles = true;
     auto* in = o->addComponent<CameraRigMobileInput>();
     in->cameraDistance = distance;
     in->cameraHeight = height;

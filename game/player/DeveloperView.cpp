@@ -37,7 +37,8 @@ void DeveloperView::onAfterFrame() {
     eng::SceneObject* player = world().findWithTag("Player");
     if (!cam || !player) return;
     eng::Vec3 target = player->position();
-    cam->setPosition(target + eng::Vec3{-70.0f, 95.0f, -80.0f});
+    // Steep enough that the horizon (and the sky above it) stays out of the picture.
+    cam->setPosition(target + eng::Vec3{-45.0f, 120.0f, -50.0f});
     cam->lookAt(target + eng::Vec3{10.0f, 0.0f, 15.0f});
     ++frames_;
 }

@@ -1,6 +1,8 @@
 // Layout of the player's touch controls and their bindings.
 #include "game/player/PlayerControls.h"
 
+#include <memory>
+
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -140,11 +142,22 @@ void PlayerControls::bind(EnterCar* enter, PlayerMovement* movement, PlayerShoot
             if (PlayerMovement* p = m.get()) p->ToggleSprint();
         });
     if (fire) {
-        fire->onPress.add([sh] {
+        // Fire aims too while it is held (when the player was not aiming already), so one press
+        // both raises the gun and shoots where the crosshair shows; letting go lowers it again.
+        auto aimedByFire = std::make_shared<bool>(false);
+        fire->onPress.add([sh, m, aimedByFire] {
+            PlayerMovement* pm = m.get();
+            if (pm && !pm->isAiming && pm->isActiveAndEnabled()) {
+                pm->SetAim(true);
+                *aimedByFire = true;
+            }
             if (PlayerShooting* p = sh.get()) p->OnShootButtonDown();
         });
-        fire->onRelease.add([sh] {
+        fire->onRelease.add([sh, m, aimedByFire] {
             if (PlayerShooting* p = sh.get()) p->OnShootButtonUp();
+            if (!*aimedByFire) return;
+            *aimedByFire = false;
+            if (PlayerMovement* pm = m.get(); pm && pm->isAiming) pm->SetAim(false);
         });
     }
 }

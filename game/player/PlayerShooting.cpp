@@ -4,15 +4,19 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Math.h"
+#include "engine/core/MathUtil.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/player/PlayerMovement.h"
 #include "game/player/ReactivePedestrianLink.h"
+#include "game/player/ShotEffects.h"
 #include "game/signals/GameSignals.h"
 
 namespace taxi {
@@ -37,6 +41,25 @@ PlayerShooting::AimHit PlayerShooting::castAim(eng::RaycastHit* out) const {
 
 void PlayerShooting::setCrosshairColor(const eng::Color& c) {
     if (auto* img = crosshairImage_.get()) img->color = c;
+}
+
+eng::Vec3 PlayerShooting::aimEnd(AimHit kind, const eng::RaycastHit& hit) const {
+    if (kind != AimHit::Nothing) return hit.point;
+    eng::SceneObject* muzzle = bulletSpawnPoint.get();
+    return muzzle ? muzzle->position() + muzzle->forward() * raycastDistance : object().position();
+}
+
+void PlayerShooting::placeCrosshair(const eng::Vec3& aimPoint) {
+    eng::SceneObject* c = crosshair.get();
+    eng::Camera* cam = eng::Camera::main();
+    auto* rt = c ? c->getComponent<eng::RectTransform>() : nullptr;
+    auto* parent = c && c->parent() ? c->parent()->getComponent<eng::RectTransform>() : nullptr;
+    if (!cam || !rt || !parent) return;
+    eng::Vec3 v = cam->worldToViewportPoint(aimPoint);
+    if (v.z <= 0.0f) return;  // behind the camera: keep the last place
+    // The crosshair is anchored mid-parent; the viewport spans the parent (the canvas).
+    const eng::Vec2 size = parent->size();
+    rt->anchoredPosition = {(eng::clamp01(v.x) - 0.5f) * size.x, (eng::clamp01(v.y) - 0.5f) * size.y};
 }
 
 void PlayerShooting::ApplyTargetCheck(AimHit hit, eng::SceneObject* hitObject) {
@@ -81,6 +104,7 @@ void PlayerShooting::onFrame() {
         eng::RaycastHit hit;
         AimHit kind = castAim(&hit);
         ApplyTargetCheck(kind, kind == AimHit::Nothing || !hit.collider ? nullptr : &hit.collider->object());
+        placeCrosshair(aimEnd(kind, hit));
     }
 
     if (fireHeld_ && now >= nextFireTime_) {
@@ -111,9 +135,13 @@ void PlayerShooting::Shoot() {
         f->setActive(false);
         f->setActive(true);
     }
+    eng::RaycastHit hit;
+    AimHit kind = castAim(&hit);
+    eng::SceneObject* muzzle = bulletSpawnPoint.get();
+    if (auto* fx = shotEffects.get(); fx && muzzle)
+        fx->Play(muzzle->position(), aimEnd(kind, hit), kind != AimHit::Nothing, hit.normal,
+                 kind == AimHit::Other);
     if (targetDetected_) {
-        eng::RaycastHit hit;
-        AimHit kind = castAim(&hit);
         if ((kind == AimHit::Npc || kind == AimHit::NpcHead) && hit.collider) {
             if (auto* ped = hit.collider->object().getComponentInParent<ReactivePedestrianLink>())
                 ped->TakeDamage(headshot ? 10 : 1);

@@ -18,6 +18,7 @@ struct RaycastHit;
 namespace taxi {
 
 class PlayerMovement;
+class ShotEffects;
 
 class PlayerShooting : public eng::Behaviour {
 public:
@@ -33,6 +34,7 @@ public:
     // The muzzle flash effect: activated and restarted for each shot.
     eng::Ref<eng::SceneObject> muzzleFlash;
     eng::Ref<eng::SceneObject> bloodEffect;  // template, optional
+    eng::Ref<ShotEffects> shotEffects;       // tracer, sparks and marks of each shot, optional
     bool onpc = false;
 
     bool headshot = false;
@@ -59,6 +61,9 @@ public:
 private:
     AimHit castAim(eng::RaycastHit* out) const;
     void setCrosshairColor(const eng::Color& c);
+    // Puts the crosshair over the point the shot would end at, as the main camera sees it.
+    void placeCrosshair(const eng::Vec3& aimPoint);
+    eng::Vec3 aimEnd(AimHit kind, const eng::RaycastHit& hit) const;
     void alarmPedestrians();
 
     bool aiming_ = false;

@@ -19,6 +19,14 @@ void GameManager::onCreate() {
     LoadGame();
 }
 
+void GameManager::onFrame() {
+    if (!Data) return;
+    // A record loaded or reset since the last frame brings its own total.
+    if (static_cast<float>(playTime_) != Data->totalPlayTime) playTime_ = Data->totalPlayTime;
+    playTime_ += time().deltaTime;
+    Data->totalPlayTime = static_cast<float>(playTime_);
+}
+
 void GameManager::onAppPause(bool paused) {
     if (paused) SaveGame();
 }

@@ -45,6 +45,8 @@ public:
     static inline std::function<void(float meters)> distanceDrivenHook;  // DailyMissionManager
 
     void onCreate() override;
+    // Counts played seconds on the game clock into totalPlayTime (a paused game does not count).
+    void onFrame() override;
     void onAppPause(bool paused) override;
     void onAppQuit() override;
 
@@ -68,6 +70,10 @@ public:
 
     // newName without white space (ASCII and Unicode spaces) at either end.
     static std::string TrimWhiteSpace(const std::string& s);
+
+private:
+    // The running total in double: a float alone stops adding frame times after a few hours.
+    double playTime_ = 0.0;
 };
 
 }  // namespace taxi

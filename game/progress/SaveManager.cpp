@@ -20,7 +20,9 @@ bool SaveManager::Save(GameData* data) {
         eng::log::info("SaveManager: Saving is off; nothing written.");
         return true;
     }
-    return store().Save(data);
+    if (store().Save(data)) return true;
+    OnSaveFailed.invoke();
+    return false;
 }
 
 GameData SaveManager::Load() { return store().Load(); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Ref.h"
@@ -23,6 +24,9 @@ public:
     std::string fileName = "save.json";
     // Null: the real disk. Tests put a failing or in-memory one here.
     eng::FileSystem* fileSystem = nullptr;
+
+    // Raised after a save that failed (the log has the reason), so the player can be told.
+    eng::Event<> OnSaveFailed;
 
     void onCreate() override;
 

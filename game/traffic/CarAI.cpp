@@ -347,7 +347,7 @@ bool CarAI::TryOvertake() {
     targetMotorTorque = acceleration;
     stuckTimer = 0.0f;
     ++overtakes_;
-    eng::log::info(eng::format("{0}: Overtaking dir={1}", self.name, s));
+    eng::log::debug(eng::format("{0}: Overtaking dir={1}", self.name, s));
     return true;
 }
 
@@ -361,7 +361,7 @@ void CarAI::HandleOvertake(float v) {
         currentNode = nodes_.get()->FindClosestNodeAhead(self.position(), self.forward());
         targetMotorTorque = 0.0f;
         targetBrakeTorque = 0.0f;
-        eng::log::info(self.name + ": Overtake done");
+        eng::log::debug(self.name + ": Overtake done");
         return;
     }
     Vec3 local = self.inverseTransformDirection(_overtakeTarget - self.position());

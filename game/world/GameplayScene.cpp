@@ -6,6 +6,7 @@
 
 #include "engine/scene/Scene.h"
 #include "game/hud/GameplayHud.h"
+#include "game/hud/HudReadouts.h"
 #include "game/menus/PopupBounceListener.h"
 #include "game/pedestrians/PedestrianSetup.h"
 #include "game/player/CameraSetup.h"
@@ -17,6 +18,7 @@
 #include "game/world/GameScenes.h"
 #include "game/world/Services.h"
 #include "game/world/Templates.h"
+#include "game/world/city/CityMinimap.h"
 #include "game/world/city/CitySetup.h"
 #include "game/world/city/PoliceStreets.h"
 
@@ -49,6 +51,10 @@ InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
     addPlayer(ctx);
     addCameraRig(ctx);
     addPlayerCar(ctx);
+    addMinimap(ctx, cityMinimapPicture(layout));
+    addSpeedometer(ctx);
+    addSaveFailureNotice(ctx);
+    if (!ctx.debugViews.empty()) addFrameCounter(ctx);
     addTraffic(ctx, o.traffic);
     addPedestrians(ctx, pedestrianKind(o.pedestrians));
     addPolice(ctx, offLoopStreetPoints(layout));

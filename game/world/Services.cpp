@@ -6,6 +6,7 @@
 #include "game/audio/SceneMusicAutoPlay.h"
 #include "game/audio/SoundManager.h"
 #include "game/leaderboard/LeaderboardSetup.h"
+#include "game/player/TouchInputManager.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/SaveManager.h"
 
@@ -15,6 +16,9 @@ void ensurePersistentServices(eng::Scene& scene) {
     // The save store must exist before the game manager, which loads the record when created.
     if (!SaveManager::Instance) scene.createObject("SaveManager")->addComponent<SaveManager>();
     if (!GameManager::Instance) scene.createObject("GameManager")->addComponent<GameManager>();
+    // The look input every camera reads: finger drags and mouse look.
+    if (!TouchInputManager::Instance)
+        scene.createObject("TouchInputManager")->addComponent<TouchInputManager>();
     if (!SoundManager::Instance) {
         eng::SceneObject* o = scene.createObject("SoundManager");
         auto* sm = o->addComponent<SoundManager>();

@@ -872,9 +872,10 @@ void PhysicsImpl::deliver() {
         Collider* self = e.self.get();
         Collider* other = e.other.get();
         if (!self || !other || self->destroyed() || other->destroyed()) continue;
-        std::vector<Ref<SceneObject>> targets{Ref<SceneObject>(&self->object())};
+        // The collider's own object and, when another, the object of its body (an empty slot is skipped).
+        Ref<SceneObject> targets[2] = {Ref<SceneObject>(&self->object()), Ref<SceneObject>()};
         if (RigidBody* rb = self->attachedRigidBody())
-            if (&rb->object() != &self->object()) targets.emplace_back(&rb->object());
+            if (&rb->object() != &self->object()) targets[1] = Ref<SceneObject>(&rb->object());
         for (auto& t : targets) {
             SceneObject* obj = t.get();
             if (!obj || obj->pendingDestroy()) continue;

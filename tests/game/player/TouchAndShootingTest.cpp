@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "PlayerSceneFixture.h"
+#include "engine/core/MathUtil.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/player/CameraCollision.h"
 #include "game/player/CameraRigManager.h"
 #include "game/player/CameraRigMobileInput.h"
@@ -257,6 +262,59 @@ TEST_F(FootScene, RigMobileInputOrbitsWithTheLookDelta) {
     Vec3 off = foot->getComponent<RigCamera>()->followOffset;
     EXPECT_NEAR(off.y, 2.0f + 5.0f * std::sin(10.0f * eng::kDeg2Rad), 0.1f);
     (void)tm;
+}
+
+// Mouse look and a finger on the right half turn the foot camera alike; a finger that starts on
+// the left half or on an interface element does not; Escape lets the mouse go.
+TEST_F(FootScene, MouseAndTouchLookTurnTheFootCameraByTheExpectedAngle) {
+    world.system<eng::UiSystem>().setScreenSize({1000, 600});
+    eng::SceneObject* canvas = world.createObject("Canvas");
+    canvas->addComponent<eng::Canvas>()->referenceResolution = {1000, 600};
+    eng::SceneObject* button = world.createObject("Button", canvas);
+    auto* rt = button->addComponent<eng::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {1, 0};
+    rt->anchoredPosition = {-100, 100};  // covers x 800..1000, y 0..200
+    rt->sizeDelta = {200, 200};
+    button->addComponent<eng::Image>();
+    auto* look = world.createObject("Touch")->addComponent<TouchInputManager>();
+    auto* orbit = foot->addComponent<CameraRigMobileInput>();
+    run(0.1f);
+    ASSERT_TRUE(world.system<eng::Input>().pointerCaptured());  // the city is played
+
+    struct Case {
+        const char* what;
+        bool mouse;
+        Vec2 from;   // where the finger goes down
+        float turn;  // degrees of yaw
+    } cases[] = {
+        {"mouse 100 px right", true, {}, 100 * 0.5f * 0.3f},  // pointer x sensitivity x rig input
+        {"finger 50 px right on the right half", false, {700, 400}, 50 * 0.3f},
+        {"finger on the left half", false, {300, 400}, 0.0f},
+        {"finger from a button", false, {900, 100}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const float before = orbit->yaw();
+        if (c.mouse) {
+            input().movePointer({100, 0});
+        } else {
+            input().touchDown(1, c.from);
+            world.frame(0.02f);
+            input().touchMove(1, c.from + Vec2{50, 0});
+        }
+        world.frame(0.02f);
+        if (!c.mouse) input().touchUp(1);
+        run(1.0f);
+        EXPECT_NEAR(eng::deltaAngle(before, orbit->yaw()), c.turn, 0.2f) << c.what;
+    }
+
+    input().tapKey(eng::Key::Escape);
+    run(0.1f);
+    EXPECT_FALSE(world.system<eng::Input>().pointerCaptured());
+    const float before = orbit->yaw();
+    input().movePointer({100, 0});
+    run(0.5f);
+    EXPECT_NEAR(orbit->yaw(), before, 1e-3f);  // a free pointer does not look around
+    (void)look;
 }
 
 }  // namespace taxi::test

@@ -365,6 +365,26 @@ TEST_F(GameManagerScene, SaveFailureIsLoggedAndKeepsTheRecordInMemory) {
     store->fileSystem = nullptr;
 }
 
+TEST_F(GameManagerScene, PlayTimeCountsGameSecondsAndIsStored) {
+    GameData stored;
+    stored.totalPlayTime = 100.0f;
+    TempFolder::write(savePath(), GameDataJson::Write(stored));
+    addSaveManager();
+    GameManager* gm = addGameManager();
+    for (int i = 0; i < 50; ++i) world->frame(0.02f);
+    EXPECT_NEAR(gm->Data->totalPlayTime, 101.0f, 1e-3f);
+    world->clock().timeScale = 0.0f;  // paused: not played
+    for (int i = 0; i < 50; ++i) world->frame(0.02f);
+    EXPECT_NEAR(gm->Data->totalPlayTime, 101.0f, 1e-3f);
+    world->clock().timeScale = 1.0f;
+    // A reset record starts its own count.
+    gm->Data->totalPlayTime = 0.0f;
+    world->frame(0.02f);
+    EXPECT_NEAR(gm->Data->totalPlayTime, 0.02f, 1e-4f);
+    world->appQuit();
+    EXPECT_NEAR(saved().totalPlayTime, 0.02f, 1e-4f);
+}
+
 TEST_F(GameManagerScene, TimeSkipForcesTheTimeScale) {
     auto* skip = world->createObject("TimeSkip")->addComponent<taxi::TimeSkip>();
     skip->speed = 4.0f;
