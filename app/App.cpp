@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/LoopbackAudioDevice.h"
+#include "engine/audio/WavFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/StateHash.h"
 #include "engine/input/Input.h"
@@ -75,7 +77,14 @@ int runGame(const Options& o) {
     auto& input = world.system<eng::Input>();
     if (!window->headless() && !o.headless) input.setBackend(std::make_unique<eng::SdlInput>());
 
-    eng::AudioSystem::install(world, o.headless ? eng::AudioBackend::Silent : eng::AudioBackend::OpenAL);
+    eng::AudioDeviceOptions audioOptions;
+    audioOptions.loopbackChannels = 2;
+    eng::AudioSystem& audio = eng::AudioSystem::install(
+        world,
+        !o.recordAudio.empty() ? eng::AudioBackend::Loopback
+                               : (o.headless ? eng::AudioBackend::Silent : eng::AudioBackend::OpenAL),
+        audioOptions);
+    if (auto* loop = audio.loopback()) loop->setCapture(true);
 
     auto& ui = world.system<eng::UiSystem>();
     ui.setTextureStore(&render.textures());
@@ -138,6 +147,14 @@ int runGame(const Options& o) {
         code = 1;
     }
     if (!o.screenshot.empty() && !render.saveScreenshot(o.screenshot)) code = 1;
+    if (!o.recordAudio.empty()) {
+        auto* loop = audio.loopback();
+        if (!loop ||
+            !eng::wav::writeFloats(o.recordAudio, loop->captured(), loop->channels(), loop->sampleRate())) {
+            eng::log::error("taxi: the sound could not be recorded to " + o.recordAudio);
+            code = 1;
+        }
+    }
     eng::PreferenceStore::instance().flush();
     eng::log::info("taxi: quit after " + std::to_string(frames) + " frames");
     return code;

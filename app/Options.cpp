@@ -89,6 +89,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.dataDir)) return r;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return r;
+        } else if (a == "--record-audio") {
+            if (!value(o.recordAudio)) return r;
         } else if (a == "--frames") {
             if (!value(v)) return r;
             if (!parseNumber(v, o.frames)) {
@@ -167,6 +169,7 @@ std::string usageText() {
            "  --no-save           write nothing to the data folder (also lets a second game\n"
            "                      run on a folder that another one is using)\n"
            "  --screenshot F.png  write a screenshot after the last frame\n"
+           "  --record-audio F.wav  mix the sound in memory instead of playing it; write it at the end\n"
            "  --autopilot         a bot plays\n"
            "  --camera V          first view of the city: foot, car or top (also $TAXI_CAMERA)\n"
            "  --debug NAMES       debug views shown from the start: traffic, police, frames (comma list;\n"

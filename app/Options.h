@@ -20,6 +20,7 @@ struct Options {
     std::string leaderboardUrl;  // empty: TAXI_LEADERBOARD_URL or the local server
     bool noSave = false;         // read the data folder, write nothing to it
     std::string screenshot;      // PNG written after the last frame
+    std::string recordAudio;     // WAV of the whole run's mix (loopback, stereo 48 kHz)
     bool autopilot = false;
     std::string logLevel = "info";
     std::string camera;              // first view of the city: foot, car or top

@@ -8,8 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/LoopbackAudioDevice.h"
 #include "engine/audio/SilentAudioDevice.h"
+#include "engine/audio/WavFile.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "game/audio/AudioPriority.h"
 #include "game/audio/GameSounds.h"
 
 using namespace eng;
@@ -18,28 +25,6 @@ using WallClock = std::chrono::steady_clock;
 namespace {
 double msSince(WallClock::time_point t) {
     return std::chrono::duration<double, std::milli>(WallClock::now() - t).count();
-}
-
-bool writeWav(const std::string& path, const AudioClip& c) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    uint32_t bytes = static_cast<uint32_t>(c.samples().size() * 2);
-    std::fwrite("RIFF", 1, 4, f);
-    u32(36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(static_cast<uint32_t>(c.sampleRate()));
-    u32(static_cast<uint32_t>(c.sampleRate() * 2));
-    u16(2);
-    u16(16);
-    std::fwrite("data", 1, 4, f);
-    u32(bytes);
-    std::fwrite(c.samples().data(), 2, c.samples().size(), f);
-    return std::fclose(f) == 0;
 }
 
 void describe(const AudioClipPtr& c) {
@@ -66,6 +51,59 @@ void describe(const AudioClipPtr& c) {
 }
 }  // namespace
 
+namespace {
+// A street scene through the whole audio system: 60 positional sources (the layers of 18 moving
+// cars, two sirens, four voices) ranked, culled, Doppler shifted and mixed each 1/60 s frame.
+void mixScene(const taxi::GameSounds& sounds, int limit) {
+    World world;
+    AudioDeviceOptions o;
+    o.loopbackSampleRate = 48000;
+    o.loopbackChannels = 2;
+    AudioSystem& audio = AudioSystem::install(world, AudioBackend::Loopback, o);
+    if (!audio.loopback()) return;
+    audio.setAudibleLimit(limit);
+    world.createObject("Ears")->addComponent<AudioListener>();
+    std::vector<SceneObject*> movers;
+    auto source = [&](const AudioClipPtr& clip, const Vec3& at, float volume, int priority) {
+        SceneObject* obj = world.createObject(clip->name());
+        obj->setPosition(at);
+        auto* s = obj->addComponent<AudioSource>();
+        s->clip = clip;
+        s->loop = true;
+        s->spatialBlend = 1;
+        s->minDistance = 4;
+        s->maxDistance = 60;
+        s->volume = volume;
+        s->dopplerLevel = 1;
+        s->priority = priority;
+        movers.push_back(obj);
+    };
+    for (int c = 0; c < 18; ++c) {
+        Vec3 at{static_cast<float>(c % 6) * 8.0f - 20.0f, 0, static_cast<float>(c / 6) * 12.0f - 10.0f};
+        source(sounds.engineIdle, at, 0.28f, 128);
+        source(sounds.engineGas, at, 0.5f, 128);
+        source(sounds.engineHighRev, at, 0.2f, 128);
+    }
+    source(sounds.siren, {30, 0, 5}, 0.85f, 20);
+    source(sounds.siren, {-30, 0, 25}, 0.85f, 20);
+    for (int i = 0; i < 4; ++i) source(sounds.horn, {static_cast<float>(i) * 3.0f, 0, 3}, 0.6f, 60);
+    const int frames = 600;
+    world.frame(1.0f / 60.0f);
+    WallClock::time_point t = WallClock::now();
+    for (int f = 0; f < frames; ++f) {
+        for (size_t i = 0; i < movers.size(); ++i)
+            movers[i]->setPosition(movers[i]->position() +
+                                   Vec3{(i % 2 ? 1.0f : -1.0f) * 15.0f / 60.0f, 0, 0});
+        world.frame(1.0f / 60.0f);
+    }
+    double ms = msSince(t);
+    std::printf("scene of %zu sources, limit %s: %.3f ms per 1/60 s frame (audible %d, culled %d)\n",
+                movers.size(), limit > 0 ? std::to_string(limit).c_str() : "none", ms / frames,
+                audio.audibleCount(), audio.culledCount());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const char* dir = nullptr;
     for (int i = 1; i + 1 < argc; ++i)
@@ -86,7 +124,7 @@ int main(int argc, char** argv) {
     for (const AudioClipPtr& c : all) {
         describe(c);
         bytes += c->samples().size() * 2;
-        if (dir && !writeWav(std::string(dir) + "/" + c->name() + ".wav", *c))
+        if (dir && !wav::writeClip(std::string(dir) + "/" + c->name() + ".wav", *c))
             std::printf("  could not write %s\n", c->name().c_str());
     }
     std::printf("memory of all clips: %.1f MiB\n", bytes / 1048576.0);
@@ -123,5 +161,7 @@ int main(int argc, char** argv) {
     double ms = msSince(t);
     std::printf("mixing %zu voices, stereo 48 kHz: %.3f ms per 1/60 s frame (%.1f%% of real time)\n",
                 voices.size(), ms / frames, 100.0 * ms / (frames * 1000.0 / 60.0));
+    mixScene(sounds, 0);
+    mixScene(sounds, taxi::AudioPriority::kGameAudibleLimit);
     return 0;
 }

@@ -22,7 +22,9 @@ AudioSource::AudioSource(const AudioSource& o)
       minDistance(o.minDistance),
       maxDistance(o.maxDistance),
       rolloff(o.rolloff),
-      mute(o.mute) {}
+      mute(o.mute),
+      dopplerLevel(o.dopplerLevel),
+      priority(o.priority) {}
 
 AudioSource::~AudioSource() { releaseVoices(); }
 
@@ -46,10 +48,23 @@ SpatialSettings AudioSource::spatialSettings() const {
     return s;
 }
 
-void AudioSource::applyParams(const Vec3& listenerPos, const Quat& listenerRot, bool force) {
+VoiceParams AudioSource::computeParams(const Vec3& listenerPos, const Quat& listenerRot,
+                                       const Vec3& listenerVel) const {
+    const Vec3 pos = object().position();
+    VoiceParams p = spatialize(spatialSettings(), pos, listenerPos, listenerRot);
+    if (dopplerLevel > 0.0f && spatialBlend > 0.0f) {
+        float shift = dopplerPitch(pos, velocity_, listenerPos, listenerVel, dopplerLevel);
+        p.pitch = std::clamp(p.pitch * (1.0f + (shift - 1.0f) * std::min(spatialBlend, 1.0f)), 0.0f, 8.0f);
+    }
+    return p;
+}
+
+void AudioSource::sendParams(const VoiceParams& params, bool culled, bool force) {
     if (!system_ || (!voice_ && oneShots_.empty())) return;
+    culled_ = culled;
     AudioDevice& d = system_->device();
-    VoiceParams p = spatialize(spatialSettings(), object().position(), listenerPos, listenerRot);
+    VoiceParams p = params;
+    if (culled) p.gain = 0.0f;
     if (voice_ && (force || !sentValid_ || !(p == sent_))) {
         d.setParams(voice_, p);
         sent_ = p;
@@ -63,8 +78,22 @@ void AudioSource::applyParams(const Vec3& listenerPos, const Quat& listenerRot, 
     }
 }
 
+void AudioSource::trackMotion(float dt) {
+    const Vec3 pos = object().position();
+    if (motionValid_ && dt > 0.0f) {
+        Vec3 v = (pos - lastPosition_) / dt;
+        // A jump faster than any car is a teleport (respawn, rescue), not motion.
+        velocity_ = v.isFinite() && v.length() < 120.0f ? v : Vec3{};
+    }
+    lastPosition_ = pos;
+    motionValid_ = true;
+}
+
 void AudioSource::applyParamsNow() {
-    if (system_) applyParams(system_->listenerPosition(), system_->listenerRotation(), true);
+    if (system_)
+        sendParams(computeParams(system_->listenerPosition(), system_->listenerRotation(),
+                                 system_->listenerVelocity()),
+                   culled_, true);
 }
 
 void AudioSource::play() {
@@ -179,7 +208,10 @@ void AudioSource::onEnable() {
     if (started() && playOnStart && clip) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+    motionValid_ = false;
+}
 
 void AudioSource::onDestroy() { releaseVoices(); }
 
@@ -199,6 +231,7 @@ void AudioSource::releaseVoices() {
 void AudioSource::dropVoices() {
     voice_ = 0;
     sentValid_ = false;
+    culled_ = false;
     voiceClip_.reset();
     oneShots_.clear();
 }

@@ -28,6 +28,11 @@ public:
     float maxDistance = 500.0f;  // metres beyond which it is not heard (positional part)
     AudioRolloff rolloff = AudioRolloff::InverseDistance;
     bool mute = false;
+    // Doppler shift of the positional part: 0 none, 1 as in real air (moving cars).
+    float dopplerLevel = 0.0f;
+    // When the audio system's limit on audible sources is reached, lower numbers are heard first
+    // (0 most important, 255 least); equal priorities go by loudness at the listener.
+    int priority = 128;
 
     AudioSource() = default;
     // Copies the settings only: a clone starts silent with voices of its own.
@@ -54,6 +59,10 @@ public:
     void setTime(float seconds);
 
     SpatialSettings spatialSettings() const;
+    // Whether the audio system silenced this source last frame to stay within its limit.
+    bool culled() const { return culled_; }
+    // World velocity measured from the source's motion between audio frames (m/s).
+    Vec3 velocity() const { return velocity_; }
 
     void onFirstFrame() override;
     void onEnable() override;
@@ -63,7 +72,12 @@ public:
 private:
     friend class AudioSystem;
     AudioSystem* system();
-    void applyParams(const Vec3& listenerPos, const Quat& listenerRot, bool force = false);
+    // What the source sounds like this frame at the listener, Doppler included.
+    VoiceParams computeParams(const Vec3& listenerPos, const Quat& listenerRot,
+                              const Vec3& listenerVel) const;
+    // Sends p to the voices (silenced when culled); unchanged values are not resent unless forced.
+    void sendParams(const VoiceParams& p, bool culled, bool force = false);
+    void trackMotion(float dt);
     void applyParamsNow();
     void reapOneShots();
     void releaseVoices();
@@ -79,6 +93,10 @@ private:
     AudioClipPtr voiceClip_;  // the clip the voice holds
     VoiceParams sent_;        // what the voice was last given (unchanged settings are not resent)
     bool sentValid_ = false;
+    bool culled_ = false;
+    bool motionValid_ = false;
+    Vec3 lastPosition_;
+    Vec3 velocity_;
     std::vector<OneShot> oneShots_;
 };
 

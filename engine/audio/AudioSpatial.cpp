@@ -47,4 +47,18 @@ VoiceParams spatialize(const SpatialSettings& s, const Vec3& sourcePos, const Ve
     return p;
 }
 
+float dopplerPitch(const Vec3& sourcePos, const Vec3& sourceVel, const Vec3& listenerPos,
+                   const Vec3& listenerVel, float level) {
+    float k = std::clamp(finiteOr(level, 0.0f), 0.0f, 5.0f);
+    Vec3 rel = listenerPos - sourcePos;
+    if (k <= 0.0f || !rel.isFinite() || !sourceVel.isFinite() || !listenerVel.isFinite()) return 1.0f;
+    float d = rel.length();
+    if (d < 1e-3f) return 1.0f;
+    Vec3 toListener = rel / d;
+    const float cap = 0.5f * kSpeedOfSound;
+    float sourceClosing = std::clamp(k * Vec3::dot(sourceVel, toListener), -cap, cap);
+    float listenerClosing = std::clamp(-k * Vec3::dot(listenerVel, toListener), -cap, cap);
+    return (kSpeedOfSound + listenerClosing) / (kSpeedOfSound - sourceClosing);
+}
+
 }  // namespace eng

@@ -31,4 +31,13 @@ float distanceGain(AudioRolloff rolloff, float minDistance, float maxDistance, f
 VoiceParams spatialize(const SpatialSettings& s, const Vec3& sourcePos, const Vec3& listenerPos,
                        const Quat& listenerRot);
 
+// Speed of sound in air, m/s.
+inline constexpr float kSpeedOfSound = 343.0f;
+
+// Pitch factor of the Doppler shift for a source and listener moving at the given velocities (m/s):
+// above 1 while they close in, below 1 while they part. level scales the effect (0 none, 1 real
+// air). Speeds are capped at half the speed of sound so a glitch never turns into a squeal.
+float dopplerPitch(const Vec3& sourcePos, const Vec3& sourceVel, const Vec3& listenerPos,
+                   const Vec3& listenerVel, float level);
+
 }  // namespace eng

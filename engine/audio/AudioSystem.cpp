@@ -80,14 +80,43 @@ void AudioSystem::removeListener(AudioListener* l) {
 }
 
 void AudioSystem::render() {
+    const float dt = world_.clock().unscaledDeltaTime;
     Vec3 lp = listenerPosition();
     Quat lr = listenerRotation();
+    if (listenerMotionValid_ && dt > 0.0f) {
+        Vec3 v = (lp - lastListenerPosition_) / dt;
+        listenerVelocity_ = v.isFinite() && v.length() < 120.0f ? v : Vec3{};  // a cut, not motion
+    }
+    lastListenerPosition_ = lp;
+    listenerMotionValid_ = true;
+
+    pending_.clear();
     for (AudioSource* s : sources_) {
         if (!s->isActiveAndEnabled()) continue;
         s->reapOneShots();
-        s->applyParams(lp, lr);
+        s->trackMotion(dt);
+        if (!s->voice_ && s->oneShots_.empty()) continue;
+        VoiceParams p = s->computeParams(lp, lr, listenerVelocity_);
+        pending_.push_back({s, p, p.gain > 1e-5f && s->isPlaying(), false});
     }
-    device_->update(world_.clock().unscaledDeltaTime);
+    ranked_.clear();
+    for (size_t i = 0; i < pending_.size(); ++i)
+        if (pending_[i].sounding) ranked_.push_back(i);
+    size_t keep = ranked_.size();
+    if (audibleLimit_ > 0 && ranked_.size() > static_cast<size_t>(audibleLimit_)) {
+        keep = static_cast<size_t>(audibleLimit_);
+        // Stable on ties, so the same scene is culled the same way every run.
+        std::stable_sort(ranked_.begin(), ranked_.end(), [&](size_t a, size_t b) {
+            int pa = pending_[a].source->priority, pb = pending_[b].source->priority;
+            if (pa != pb) return pa < pb;
+            return pending_[a].params.gain > pending_[b].params.gain;
+        });
+    }
+    for (size_t r = keep; r < ranked_.size(); ++r) pending_[ranked_[r]].culled = true;
+    audibleCount_ = static_cast<int>(keep);
+    culledCount_ = static_cast<int>(ranked_.size() - keep);
+    for (const Pending& p : pending_) p.source->sendParams(p.params, p.culled);
+    device_->update(dt);
 }
 
 }  // namespace eng

@@ -48,6 +48,18 @@ public:
     AudioListener* activeListener() const;
     Vec3 listenerPosition() const;
     Quat listenerRotation() const;
+    // Measured from the listener's motion between audio frames (m/s), for the Doppler shift.
+    Vec3 listenerVelocity() const { return listenerVelocity_; }
+
+    // At most this many sources are heard at once (0: no limit); the rest play on silently. Sources
+    // are ranked by priority, then by loudness at the listener, so a crowd of distant engines gives
+    // way to the near ones instead of mixing into mud.
+    void setAudibleLimit(int limit) { audibleLimit_ = limit > 0 ? limit : 0; }
+    int audibleLimit() const { return audibleLimit_; }
+    // Sources heard (sounding, not culled, above silence) after the last render.
+    int audibleCount() const { return audibleCount_; }
+    // Sounding sources silenced by the limit after the last render.
+    int culledCount() const { return culledCount_; }
 
     void render() override;
 
@@ -64,6 +76,20 @@ private:
     std::vector<AudioSource*> sources_;
     std::vector<AudioListener*> listeners_;  // enabled, in enable order
     float masterVolume_ = 1.0f;
+    int audibleLimit_ = 0;
+    int audibleCount_ = 0;
+    int culledCount_ = 0;
+    Vec3 listenerVelocity_;
+    Vec3 lastListenerPosition_;
+    bool listenerMotionValid_ = false;
+    struct Pending {
+        AudioSource* source;
+        VoiceParams params;
+        bool sounding;  // playing and above silence: competes for the limit
+        bool culled;
+    };
+    std::vector<Pending> pending_;  // reused every frame
+    std::vector<size_t> ranked_;
 };
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "engine/tween/Tweens.h"
+#include "game/audio/AudioPriority.h"
 
 namespace taxi {
 
@@ -81,6 +82,7 @@ void SoundManager::ensureSetUp() {
         eng::SceneObject* child = world().createObject("SFX_Source_" + std::to_string(i), &object());
         auto* s = child->addComponent<AudioSource>();
         s->playOnStart = false;
+        s->priority = AudioPriority::kEffect;
         _sfxPool.emplace_back(s);
     }
 
@@ -94,6 +96,7 @@ AudioSource* SoundManager::makeMusicSource() {
     s->playOnStart = false;
     s->spatialBlend = 0.0f;
     s->volume = 0.0f;
+    s->priority = AudioPriority::kMusic;
     return s;
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Ref.h"
+#include "game/common/PoliceChaseLink.h"
 #include "game/player/TrafficDriverLink.h"
 #include "game/police/PoliceCarAISettings.h"
 #include "game/police/PoliceDriveRules.h"
@@ -38,7 +39,7 @@ struct PoliceDebugInfo {
 };
 
 // A player who takes the car over switches the driver off as with traffic (TrafficDriverLink).
-class PoliceCarAI : public TrafficDriverLink, public PoliceCarAISettings {
+class PoliceCarAI : public TrafficDriverLink, public PoliceCarAISettings, public PoliceChaseLink {
 public:
     enum class PoliceState { Patrol = 0, Chase = 1, ReturnToRoad = 2 };
 
@@ -100,6 +101,7 @@ public:
 
     // --- operations ---
     PoliceState GetState() const { return state; }
+    bool IsChasing() const override { return state == PoliceState::Chase; }
     void ForceRepath() { repathTimer = 0.0f; }
     void SetPlayer(eng::SceneObject* target);
     void ReleaseFromWanted();

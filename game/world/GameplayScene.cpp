@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/scene/Scene.h"
+#include "game/audio/AudioSetup.h"
 #include "game/hud/GameplayHud.h"
 #include "game/hud/HudReadouts.h"
 #include "game/menus/PopupBounceListener.h"
@@ -59,6 +60,7 @@ InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
     addPedestrians(ctx, pedestrianKind(o.pedestrians));
     addPolice(ctx, offLoopStreetPoints(layout));
     addPassengers(ctx);
+    addAudio(ctx);
 
     // Controls that player control shows bounce in.
     s.createObject("PopupBounce")->addComponent<PopupBounceListener>();

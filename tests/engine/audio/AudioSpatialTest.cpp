@@ -68,3 +68,28 @@ TEST(AudioSpatial, DirectionIsInTheListenersFrame) {
     s.spatialBlend = 1;
     EXPECT_EQ(spatialize(s, {}, {}, Quat::identity()).direction, (Vec3{0, 0, 1}));
 }
+
+TEST(AudioSpatial, DopplerShiftsUpWhileClosingInAndDownWhileParting) {
+    // A car 20 m ahead of a standing listener; c = 343 m/s.
+    const Vec3 at{0, 0, 20};
+    struct Case {
+        const char* what;
+        Vec3 sourceVel, listenerVel;
+        float level, pitch;
+    };
+    const Case cases[] = {
+        {"standing", {}, {}, 1, 1},
+        {"car coming at 20 m/s", {0, 0, -20}, {}, 1, 343.0f / 323.0f},
+        {"car leaving at 20 m/s", {0, 0, 20}, {}, 1, 343.0f / 363.0f},
+        {"listener driving toward it", {}, {0, 0, 20}, 1, 363.0f / 343.0f},
+        {"both at the same speed the same way", {0, 0, 20}, {0, 0, 20}, 1, 1},
+        {"passing sideways: no closing speed", {20, 0, 0}, {}, 1, 1},
+        {"half the effect", {0, 0, -20}, {}, 0.5f, 343.0f / 333.0f},
+        {"switched off", {0, 0, -20}, {}, 0, 1},
+        {"a glitch at 5000 m/s is capped at half the speed of sound", {0, 0, -5000}, {}, 1, 2},
+        {"garbage velocity is ignored", {NAN, 0, 0}, {}, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(dopplerPitch(at, c.sourceVel, {}, c.listenerVel, c.level), c.pitch, 1e-4f) << c.what;
+    EXPECT_EQ(dopplerPitch({}, {0, 0, -20}, {}, {}, 1), 1.0f);  // on top of the listener
+}
