@@ -23,12 +23,14 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/Wheel.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/common/Fa.h"
 #include "game/common/GameLayers.h"
 #include "game/player/CarController.h"
 #include "game/player/EnterCar.h"
@@ -64,6 +66,9 @@ struct Game {
 
     explicit Game(uint64_t seed = 7) {
         eng::DataFolder::set(dir.path());
+        // A player who chose the garage's first car.
+        eng::PreferenceStore::instance().open(dir.path());
+        eng::PreferenceStore::instance().setString("SelectedCarName", "Pride");
         world = std::make_unique<eng::World>();
         world->random().setSeed(seed);
         world->system<eng::RenderSystem>();
@@ -74,6 +79,7 @@ struct Game {
     }
     ~Game() {
         world.reset();
+        eng::PreferenceStore::instance().close();
         eng::DataFolder::reset();
     }
     void frames(int n) {
@@ -115,12 +121,17 @@ TEST(GameScenes, MenuShowsTitleAndRecordAndStartsTheCity) {
     ASSERT_NE(canvas, nullptr);
     SceneObject* title = canvas->find("Title");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->getComponent<eng::Text>()->text, "تاکسی");
-    SceneObject* start = canvas->find("StartButton");
+    EXPECT_EQ(title->getComponent<eng::Text>()->text, Fa::faConvert("تاکسی"));
+    SceneObject* start = canvas->findDeep("StartGame");
     ASSERT_NE(start, nullptr);
     start->getComponent<eng::Button>()->click();
+    // Behind the loading screen; the navigation bakes on a worker meanwhile, so the frame count varies.
+    for (int i = 0; i < 3000 && (g.world->activeScene().name() != "Gameplay" || g.world->sceneBuildPending());
+         ++i)
+        g.frames(1);
     g.frames(2);
     EXPECT_EQ(g.world->activeScene().name(), "Gameplay");
+    EXPECT_FALSE(g.world->sceneBuildPending());
     EXPECT_NE(g.world->findWithTag("Player"), nullptr);
     std::string first;
     EXPECT_FALSE(hasErrors(log, &first)) << first;
