@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-dejavu-core
   libegl-mesa0 libgl1-mesa-dri libgles-dev libegl-dev
-  libpng-dev libhiredis-dev redis-server espeak-ng clang-format
+  libpng-dev libhiredis-dev redis-server espeak-ng clang-format fonts-noto-color-emoji
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include "engine/nav/NavMesh.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -21,8 +22,7 @@ NavMesh::~NavMesh() {
     }
 }
 
-bool NavMesh::bake() {
-    NavGeometry g;
+int NavMesh::gather(NavGeometry& g) const {
     int sources = 0;
     for (Scene* s : {&world_.activeScene(), &world_.persistentScene()}) {
         for (NavSource* src : s->findObjectsOfType<NavSource>()) {
@@ -31,7 +31,12 @@ bool NavMesh::bake() {
             ++sources;
         }
     }
-    if (sources == 0) {
+    return sources;
+}
+
+bool NavMesh::bake() {
+    NavGeometry g;
+    if (gather(g) == 0) {
         log::warning("NavMesh: nothing to bake (no NavSource in the scene)");
         clear();
         bakedSinceLoad_ = true;
@@ -41,9 +46,45 @@ bool NavMesh::bake() {
 }
 
 bool NavMesh::bake(const NavGeometry& geometry) {
-    bakedSinceLoad_ = true;
     NavBakeStats st;
-    mesh_ = BakedNavMesh::bake(geometry, settings, &st);
+    auto mesh = BakedNavMesh::bake(geometry, settings, &st);
+    return install(std::move(mesh), st);
+}
+
+void NavMesh::beginBake() {
+    if (pendingBake_.valid()) pendingBake_.wait();
+    NavGeometry g;
+    const bool nothing = gather(g) == 0;
+    pendingBake_ = std::async(std::launch::async, [g = std::move(g), s = settings, nothing] {
+        BakeResult r;
+        r.nothing = nothing;
+        if (!nothing) r.mesh = BakedNavMesh::bake(g, s, &r.stats);
+        return r;
+    });
+}
+
+bool NavMesh::finishBake(bool* baked) {
+    if (!pendingBake_.valid()) {
+        if (baked) *baked = mesh_ != nullptr;
+        return true;
+    }
+    if (pendingBake_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    BakeResult r = pendingBake_.get();
+    bool ok = false;
+    if (r.nothing) {
+        log::warning("NavMesh: nothing to bake (no NavSource in the scene)");
+        clear();
+        bakedSinceLoad_ = true;
+    } else {
+        ok = install(std::move(r.mesh), r.stats);
+    }
+    if (baked) *baked = ok;
+    return true;
+}
+
+bool NavMesh::install(std::unique_ptr<BakedNavMesh> mesh, const NavBakeStats& st) {
+    bakedSinceLoad_ = true;
+    mesh_ = std::move(mesh);
     stats_ = st;
     warnedEmpty_ = false;
     if (mesh_)
@@ -162,6 +203,8 @@ void NavMesh::physicsStep(float dt) {
 }
 
 void NavMesh::sceneUnloading(Scene&) {
+    if (pendingBake_.valid()) pendingBake_.wait();
+    pendingBake_ = {};
     // The mesh belonged to the scene's geometry; agents kept across scenes wait for the next one.
     mesh_.reset();
     rebuildCrowd();

@@ -8,6 +8,7 @@
 // Queries on a world without a mesh find nothing and say so once in the log.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,13 @@ public:
     // in which case the world has no mesh.
     bool bake();
     bool bake(const NavGeometry& geometry);
+    // The same bake with the sources gathered now and the mesh built on a worker thread, so that
+    // the frames go on meanwhile (a scene built over several frames). Poll finishBake() once a
+    // frame: true once the mesh is in place (baked tells whether anything walkable came out).
+    // Queries answer from the previous mesh, if any, until then.
+    void beginBake();
+    bool finishBake(bool* baked = nullptr);
+    bool bakeRunning() const { return pendingBake_.valid(); }
     void clear();
     bool hasMesh() const { return mesh_ != nullptr; }
     const BakedNavMesh* mesh() const { return mesh_.get(); }
@@ -66,6 +74,8 @@ public:
     void detach(NavAgent* agent);
 
 private:
+    int gather(NavGeometry& g) const;
+    bool install(std::unique_ptr<BakedNavMesh> mesh, const NavBakeStats& st);
     bool ready() const;
     void rebuildCrowd();
     void place(NavAgent* agent);
@@ -77,6 +87,12 @@ private:
     NavBakeStats stats_;
     bool bakedSinceLoad_ = false;
     mutable bool warnedEmpty_ = false;
+    struct BakeResult {
+        std::unique_ptr<BakedNavMesh> mesh;
+        NavBakeStats stats;
+        bool nothing = false;
+    };
+    std::future<BakeResult> pendingBake_;
 };
 
 }  // namespace eng

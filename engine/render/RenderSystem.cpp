@@ -178,10 +178,13 @@ void RenderSystem::buildFrame(RenderFrame& f) {
     stats_.pointLights = static_cast<int>(f.pointLights.size());
 
     // --- static batches ---
+    // A scene still being built is not drawn (the loading screen covers it).
+    const bool building = world_ && world_->sceneBuildPending();
     staticScratch_.clear();
     std::vector<MeshRenderer*> dynamic;
     dynamic.reserve(renderers_.size());
     for (MeshRenderer* r : renderers_) {
+        if (building) break;
         if (!r->visible || !r->isActiveAndEnabled() || !r->mesh || !r->drawnMaterial()) continue;
         if (r->mesh->indices.empty()) continue;
         std::string why;
@@ -199,14 +202,14 @@ void RenderSystem::buildFrame(RenderFrame& f) {
             dynamic.push_back(r);
     }
     batcher_.chunkSize = settings.staticChunkSize;
-    batcher_.update(staticScratch_);
+    if (!building) batcher_.update(staticScratch_);
     stats_.staticBatches = batcher_.batchCount();
     stats_.batchesRebuilt = batcher_.rebuiltLastUpdate();
 
     // --- passes ---
     std::vector<Camera*> cams;
     for (Camera* c : cameras_)
-        if (c->isActiveAndEnabled()) cams.push_back(c);
+        if (!building && c->isActiveAndEnabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     for (Camera* cam : cams) {
         Rect pr = cam->pixelRect();

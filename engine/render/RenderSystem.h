@@ -61,6 +61,7 @@ public:
     bool headless() const { return renderer_->headless(); }
     // The window to show each frame on; its drawable size is the screen size. May be null.
     void setWindow(Window* w) { window_ = w; }
+    Window* window() const { return window_; }
 
     RenderSettings settings;
     bool renderWhenHeadless = false;

@@ -16,8 +16,8 @@ CloneContext* CloneContext::current = nullptr;
 namespace {
 World* g_current = nullptr;
 
-std::map<std::string, SceneBuilder>& sceneTable() {
-    static std::map<std::string, SceneBuilder> t;
+std::map<std::string, StagedSceneBuilder>& sceneTable() {
+    static std::map<std::string, StagedSceneBuilder> t;
     return t;
 }
 
@@ -74,7 +74,15 @@ World* World::current() { return g_current; }
 // ---------------------------------------------------------------- scenes
 
 void World::registerScene(const std::string& name, SceneBuilder build) {
-    sceneTable()[name] = std::move(build);
+    sceneTable()[name] = [build = std::move(build)] {
+        return std::vector<SceneStep>{[build](Scene& s) {
+            build(s);
+            return true;
+        }};
+    };
+}
+void World::registerStagedScene(const std::string& name, StagedSceneBuilder makeSteps) {
+    sceneTable()[name] = std::move(makeSteps);
 }
 bool World::sceneRegistered(const std::string& name) { return sceneTable().count(name) > 0; }
 std::vector<std::string> World::registeredScenes() {
@@ -114,6 +122,24 @@ void World::runPendingScenes() {
 }
 
 void World::buildScene(const std::string& name) {
+    beginSceneBuild(name);
+    buildingScene_ = true;
+    std::vector<SceneStep> steps = sceneTable()[name]();
+    for (SceneStep& step : steps)
+        while (!step(*active_)) {
+        }
+    buildingScene_ = false;
+    finishSceneBuild();
+}
+
+void World::beginSceneBuild(const std::string& name) {
+    // A scene asked for while another was still being built in the background replaces it.
+    if (staging_) {
+        staging_->op->failed = true;
+        staging_->op->isDone = true;
+        if (asyncLoad_ == staging_->op) asyncLoad_.reset();
+        staging_.reset();
+    }
     buildingScene_ = true;
     for (WorldSystem* s : systemOrder_) s->sceneUnloading(*active_);
     // Every root goes, also those already marked for destruction (their queue entries are weak).
@@ -129,11 +155,17 @@ void World::buildScene(const std::string& name) {
         if (Behaviour* b = behaviours_[i]; b && b->object_->scene_ == old) retireBehaviour(b);
     active_ = std::make_unique<Scene>(*this, name);
     physicsAccumulator_ = 0.0f;
-    sceneTable()[name](*active_);
+    buildingScene_ = false;
+}
+
+void World::finishSceneBuild() {
+    buildingScene_ = true;
     for (WorldSystem* s : systemOrder_) s->sceneLoaded(*active_);
     onSceneLoaded.invoke(*active_);  // handlers asking for another scene get it after this one
     buildingScene_ = false;
 }
+
+bool World::heldByBuild(const Behaviour* b) const { return staging_ && b->object_->scene_ == active_.get(); }
 
 std::shared_ptr<SceneLoadOperation> World::loadSceneAsync(const std::string& name) {
     auto op = std::make_shared<SceneLoadOperation>();
@@ -144,6 +176,10 @@ std::shared_ptr<SceneLoadOperation> World::loadSceneAsync(const std::string& nam
         op->isDone = true;
         return op;
     }
+    if (asyncLoad_ && asyncLoad_ != op) {
+        asyncLoad_->failed = true;
+        asyncLoad_->isDone = true;
+    }
     asyncLoad_ = op;
     return op;
 }
@@ -151,14 +187,37 @@ std::shared_ptr<SceneLoadOperation> World::loadSceneAsync(const std::string& nam
 void World::advanceAsyncLoad() {
     if (!asyncLoad_) return;
     auto op = asyncLoad_;
-    // Loading work is simulated over a few frames so that loading screens can show progress.
-    op->progress = std::min(0.9f, op->progress + 0.3f);
-    if (op->progress >= 0.9f && op->allowSceneActivation) {
-        asyncLoad_.reset();
-        buildScene(op->sceneName);
-        op->progress = 1.0f;
-        op->isDone = true;
+    if (!staging_ || staging_->op != op) {
+        beginSceneBuild(op->sceneName);
+        staging_ = std::make_unique<Staging>();
+        staging_->op = op;
+        buildingScene_ = true;
+        staging_->steps = sceneTable()[op->sceneName]();
+        buildingScene_ = false;
+        op->stepCount = static_cast<int>(staging_->steps.size());
     }
+    // One step a frame, so that the frames in between stay short and the same on every machine.
+    Staging& st = *staging_;
+    if (st.next < st.steps.size()) {
+        buildingScene_ = true;
+        const bool finished = st.steps[st.next](*active_);
+        buildingScene_ = false;
+        if (!staging_ || staging_->op != op) return;  // a step asked for another scene
+        if (finished) {
+            ++st.next;
+            op->stepsDone = static_cast<int>(st.next);
+        }
+        op->progress =
+            0.9f * static_cast<float>(st.next) / static_cast<float>(std::max<size_t>(1, st.steps.size()));
+        return;
+    }
+    op->progress = 0.9f;
+    if (!op->allowSceneActivation) return;
+    asyncLoad_.reset();
+    staging_.reset();
+    finishSceneBuild();
+    op->progress = 1.0f;
+    op->isDone = true;
 }
 
 // ---------------------------------------------------------------- objects
@@ -453,13 +512,20 @@ void World::forEachBehaviour(F&& f) {
 }
 
 void World::runFirstFrames() {
+    // Behaviours of a scene still being built get theirs once it starts.
+    std::vector<Ref<Behaviour>> held;
     for (size_t i = 0; i < pendingFirstFrame_.size(); ++i) {
         Behaviour* b = pendingFirstFrame_[i].get();
         if (!b || b->started_ || b->destroyed_ || !b->enabledCalled_) continue;
+        if (heldByBuild(b)) {
+            held.push_back(pendingFirstFrame_[i]);
+            continue;
+        }
         b->started_ = true;
         b->onFirstFrame();
     }
     pendingFirstFrame_.clear();
+    pendingFirstFrame_.swap(held);
 }
 
 void World::appPause(bool paused) {
@@ -505,6 +571,8 @@ void World::frame(float realDt) {
 }
 
 void World::physicsSteps() {
+    // A scene still being built does not move yet.
+    if (staging_) return;
     float fixed = clock_.fixedDeltaTime > 1e-5f ? clock_.fixedDeltaTime : 0.02f;
     physicsAccumulator_ += clock_.deltaTime;
     float frameDt = clock_.deltaTime;
@@ -665,6 +733,7 @@ void World::resumeRoutines(bool physicsStep) {
             retireRoutine(st);
             continue;
         }
+        if (st->hasOwner && heldByBuild(st->owner.get())) continue;
         bool ready = false;
         switch (st->kind) {
             case WaitKind::NextPhysicsStep:

@@ -44,15 +44,25 @@ public:
 
 // A registered scene: a name and the function that fills a fresh scene.
 using SceneBuilder = std::function<void(Scene&)>;
+// One piece of a scene built over several frames; true when it is finished, false to be run again
+// next frame (waiting on work done elsewhere, such as a navigation bake on a worker thread).
+using SceneStep = std::function<bool(Scene&)>;
+// Makes the steps of one build (called once per load, so that the steps can share fresh state).
+using StagedSceneBuilder = std::function<std::vector<SceneStep>()>;
 
-// Progress of a background scene load. Progress runs to 0.9 and waits there until activation is
-// allowed; then the scene is built and isDone turns true.
+// Progress of a background scene load. The old scene goes at the end of the frame that started the
+// load; the new one is then built one step a frame, progress running to 0.9 as the steps finish,
+// while its behaviours wait (no callbacks, no physics, nothing of it drawn; the scene kept across
+// loads runs on, so a loading screen there keeps moving). Once activation is allowed the scene
+// starts: the loaded notifications go out, progress is 1 and isDone turns true.
 struct SceneLoadOperation {
     std::string sceneName;
     float progress = 0.0f;
     bool allowSceneActivation = true;
     bool isDone = false;
     bool failed = false;
+    int stepsDone = 0;
+    int stepCount = 0;
 };
 
 class World {
@@ -71,6 +81,7 @@ public:
 
     // --- scenes ---
     static void registerScene(const std::string& name, SceneBuilder build);
+    static void registerStagedScene(const std::string& name, StagedSceneBuilder makeSteps);
     static bool sceneRegistered(const std::string& name);
     static std::vector<std::string> registeredScenes();
     Scene& activeScene() { return *active_; }
@@ -79,7 +90,10 @@ public:
     // frame, at the end of the frame when called from inside one. Returns false and logs an error for
     // an unknown name, leaving the current scene in place.
     bool loadScene(const std::string& name);
+    // A background load (see SceneLoadOperation); a second one while one runs replaces it.
     std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
+    // True while a background load is building the active scene, whose behaviours wait.
+    bool sceneBuildPending() const { return staging_ != nullptr; }
     // Raised after a scene is built, before its objects get their first-frame callbacks.
     Event<Scene&> onSceneLoaded;
 
@@ -182,6 +196,9 @@ private:
     void eraseObjects(const std::vector<Ref<SceneObject>>& doomed);
     void retireBehaviour(Behaviour* b);
     void buildScene(const std::string& name);
+    void beginSceneBuild(const std::string& name);
+    void finishSceneBuild();
+    bool heldByBuild(const Behaviour* b) const;
     void runPendingScenes();
     void compact();
     template <class F>
@@ -218,6 +235,12 @@ private:
     float physicsAccumulator_ = 0.0f;
     bool quitRequested_ = false;
     std::shared_ptr<SceneLoadOperation> asyncLoad_;
+    struct Staging {
+        std::shared_ptr<SceneLoadOperation> op;
+        std::vector<SceneStep> steps;
+        size_t next = 0;
+    };
+    std::unique_ptr<Staging> staging_;
     World* previous_ = nullptr;
 };
 

@@ -96,8 +96,10 @@ FontLibrary& UiSystem::fonts() {
 std::vector<Canvas*> UiSystem::canvases() const {
     std::vector<Canvas*> out;
     if (!world_) return out;
+    // The interface of a scene still being built neither shows nor takes touches yet.
+    Scene* building = world_->sceneBuildPending() ? &world_->activeScene() : nullptr;
     for (Canvas* c : world_->findObjectsOfType<Canvas>()) {
-        if (!live(c)) continue;
+        if (!live(c) || &c->object().scene() == building) continue;
         // A canvas inside another one is drawn as part of it.
         SceneObject* p = c->object().parent();
         if (p && p->getComponentInParent<Canvas>()) continue;

@@ -142,7 +142,6 @@ PlayerObjects addPlayer(InstallContext& ctx) {
 }
 
 SceneObject* addPlayerCar(InstallContext& ctx) {
-    // The garage's choice comes later; for now the first garage car.
     SceneObject* tpl = ctx.garageCars.empty() ? nullptr : ctx.garageCars.front().body;
     SceneObject* car = nullptr;
     if (tpl && ctx.playerCarSpawn) {
@@ -153,13 +152,17 @@ SceneObject* addPlayerCar(InstallContext& ctx) {
         if (!car->getComponent<CarCrashDetector>()) car->addComponent<CarCrashDetector>();
         ctx.playerCar = car;
     }
+    placePlayerAtStart(ctx);
+    return car;
+}
 
-    // The player faces the waiting car, with the street ahead and the garage at the side; the camera
+void placePlayerAtStart(InstallContext& ctx) {
+    // The player faces the car's place, with the street ahead and the garage at the side; the camera
     // starts behind the player so the first frame already shows the street.
     SceneObject* p = ctx.player;
-    if (!p) return car;
-    if (car) {
-        Vec3 d = car->position() - p->position();
+    if (!p) return;
+    if (SceneObject* spot = ctx.playerCarSpawn) {
+        Vec3 d = spot->position() - p->position();
         d.y = 0;
         if (d.sqrLength() > 1e-4f) p->setRotation(Quat::lookRotation(d.normalized()));
     }
@@ -167,7 +170,6 @@ SceneObject* addPlayerCar(InstallContext& ctx) {
         cam->setPosition(p->position() - p->forward() * 5.0f + Vec3{0, 2.2f, 0});
         cam->lookAt(p->position() + Vec3{0, 1.5f, 0});
     }
-    return car;
 }
 
 }  // namespace taxi

@@ -1,8 +1,8 @@
 // Puts the player into a scene: the player on foot at the city's foot spawn with the touch controls
-// on the interface canvas, and the player's own car waiting in front of the garage.
+// on the interface canvas, facing the place of the player's own car.
 //   PlayerObjects player = addPlayer(ctx);  // after the main camera and the interface canvas
 //   addCameraRig(ctx);
-//   addPlayerCar(ctx);
+//   placePlayerAtStart(ctx);
 #pragma once
 
 #include "game/player/PlayerControls.h"
@@ -31,8 +31,12 @@ struct PlayerObjects {
 // no figure nothing is made.
 PlayerObjects addPlayer(InstallContext& ctx);
 
-// Places the first garage car at the city's car spawn as the player's own car, turns the player to
-// face it and puts the main camera behind the player; sets ctx.playerCar.
+// The first garage car at the city's car spawn as the player's own car, at once (scenes of tests and
+// tools; the Gameplay scene puts the garage's choice there instead), then placePlayerAtStart;
+// sets ctx.playerCar.
 eng::SceneObject* addPlayerCar(InstallContext& ctx);
+// Turns the player to face the place of the player's own car (the city's car spawn, where the
+// garage's choice is put) and puts the main camera behind the player.
+void placePlayerAtStart(InstallContext& ctx);
 
 }  // namespace taxi

@@ -20,11 +20,11 @@ const SceneOptions& sceneOptions() { return g_sceneOptions; }
 
 void registerGameScenes() {
     eng::World::registerScene("Menu", [](eng::Scene& s) { MenuScene::build(s); });
-    eng::World::registerScene("Gameplay", [](eng::Scene& s) {
+    eng::World::registerStagedScene("Gameplay", [] {
         GameplayScene::Options o;
         o.cameraView = sceneOptions().camera;
         o.debugViews = sceneOptions().debug;
-        GameplayScene::build(s, o);
+        return GameplayScene::steps(o);
     });
 }
 

@@ -2,12 +2,18 @@
 #include "game/world/GameplayScene.h"
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "engine/core/Log.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
 #include "game/audio/AudioSetup.h"
 #include "game/hud/GameplayHud.h"
 #include "game/hud/HudReadouts.h"
+#include "game/menus/PauseSetup.h"
 #include "game/menus/PopupBounceListener.h"
 #include "game/pedestrians/PedestrianSetup.h"
 #include "game/player/CameraSetup.h"
@@ -35,6 +41,44 @@ CityPedestrians pedestrianKind(CityPedestrians fallback) {
     if (k == "none") return CityPedestrians::None;
     return fallback;
 }
+
+void startNavigationBake(eng::Scene& s, bool onWorker) {
+    auto& nav = s.world().system<eng::NavMesh>();
+    if (onWorker) {
+        nav.beginBake();
+        return;
+    }
+    if (!nav.bake()) eng::log::error("CityBuilder: the navigation mesh did not bake");
+}
+
+// The player, the cameras and the in-game interface.
+void installPlay(InstallContext& ctx) {
+    addMainCamera(ctx, CityBuilder::skyColor());
+    addGameplayHud(ctx);
+    addPlayer(ctx);
+    addCameraRig(ctx);
+    addSelectedCar(ctx);
+    placePlayerAtStart(ctx);
+}
+
+void installLife(InstallContext& ctx, const CityLayout& layout, const GameplayScene::Options& o) {
+    addMinimap(ctx, cityMinimapPicture(layout));
+    addSpeedometer(ctx);
+    addSaveFailureNotice(ctx);
+    if (!ctx.debugViews.empty()) addFrameCounter(ctx);
+    addTraffic(ctx, o.traffic);
+    addPedestrians(ctx, pedestrianKind(o.pedestrians));
+    addPolice(ctx, offLoopStreetPoints(layout));
+    addPassengers(ctx);
+    addAudio(ctx);
+    addPause(ctx);
+
+    // Controls that player control shows bounce in.
+    ctx.scene.createObject("PopupBounce")->addComponent<PopupBounceListener>();
+
+    addDeveloperView(ctx, o.cameraView);
+}
+
 }  // namespace
 
 InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
@@ -47,26 +91,61 @@ InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
     addCity(ctx, layout, city);
     addTemplates(ctx);
     addCarDriving(ctx);
-    addMainCamera(ctx, CityBuilder::skyColor());
-    addGameplayHud(ctx);
-    addPlayer(ctx);
-    addCameraRig(ctx);
-    addPlayerCar(ctx);
-    addMinimap(ctx, cityMinimapPicture(layout));
-    addSpeedometer(ctx);
-    addSaveFailureNotice(ctx);
-    if (!ctx.debugViews.empty()) addFrameCounter(ctx);
-    addTraffic(ctx, o.traffic);
-    addPedestrians(ctx, pedestrianKind(o.pedestrians));
-    addPolice(ctx, offLoopStreetPoints(layout));
-    addPassengers(ctx);
-    addAudio(ctx);
-
-    // Controls that player control shows bounce in.
-    s.createObject("PopupBounce")->addComponent<PopupBounceListener>();
-
-    addDeveloperView(ctx, o.cameraView);
+    installPlay(ctx);
+    installLife(ctx, layout, o);
     return ctx;
+}
+
+std::vector<eng::SceneStep> GameplayScene::steps(const Options& o) {
+    // The context needs the scene, which exists from the first step on.
+    auto ctx = std::make_shared<std::unique_ptr<InstallContext>>();
+    auto city = std::make_shared<CityObjects>();
+    auto cityPieces = std::make_shared<std::vector<std::function<void()>>>();
+    auto layout = std::make_shared<std::shared_ptr<const CityLayout>>();
+    std::vector<eng::SceneStep> out;
+    // The city in its pieces, one a step.
+    for (size_t i = 0; i < CityBuilder::kBuildSteps; ++i) {
+        out.push_back([o, ctx, city, cityPieces, layout, i](eng::Scene& s) {
+            if (i == 0) {
+                ensurePersistentServices(s);
+                *ctx = std::make_unique<InstallContext>(s);
+                (*ctx)->debugViews = o.debugViews;
+                *layout =
+                    std::make_shared<const CityLayout>(CityLayout::Generate(o.seed ? o.seed : citySeed()));
+                CityBuilder::Options co;
+                co.bakeNavigation = false;
+                *cityPieces = CityBuilder::buildSteps(s, *layout, co, city);
+            }
+            if (i < cityPieces->size()) (*cityPieces)[i]();
+            if (i + 1 < CityBuilder::kBuildSteps) return true;
+            putCityInContext(**ctx, *city);
+            // On a worker only when frames go on meanwhile (a background load).
+            if (o.bakeNavigation) startNavigationBake(s, s.world().sceneBuildPending());
+            return true;
+        });
+    }
+    // The templates while the mesh bakes.
+    out.push_back([ctx](eng::Scene&) {
+        addTemplates(**ctx);
+        addCarDriving(**ctx);
+        return true;
+    });
+    out.push_back([o](eng::Scene& s) {
+        if (!o.bakeNavigation) return true;
+        bool baked = false;
+        if (!s.world().system<eng::NavMesh>().finishBake(&baked)) return false;
+        if (!baked) eng::log::error("CityBuilder: the navigation mesh did not bake");
+        return true;
+    });
+    out.push_back([ctx](eng::Scene&) {
+        installPlay(**ctx);
+        return true;
+    });
+    out.push_back([ctx, layout, o](eng::Scene&) {
+        installLife(**ctx, **layout, o);
+        return true;
+    });
+    return out;
 }
 
 }  // namespace taxi

@@ -1,12 +1,14 @@
 // The scene "Gameplay": the run-wide services, the generated city, the templates, the player on
-// foot beside the garage with the first garage car parked in front of it, the camera rig, the
-// in-game interface and the traffic. Each subsystem installs itself with one call.
+// foot beside the garage with the car chosen in the garage parked in front of it, the camera rig,
+// the in-game interface, the traffic and the pause panel. Each subsystem installs itself with one
+// call.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/scene/World.h"
 #include "game/common/InstallContext.h"
 #include "game/pedestrians/PedestrianSetup.h"
 #include "game/traffic/TrafficSetup.h"
@@ -33,6 +35,9 @@ public:
     // Returns what the installs made, for tests.
     static InstallContext build(eng::Scene& scene, const Options& options);
     static InstallContext build(eng::Scene& scene) { return build(scene, Options{}); }
+    // The same build in pieces for a background load, one a frame, with the navigation baked on a
+    // worker thread meanwhile.
+    static std::vector<eng::SceneStep> steps(const Options& options);
 };
 
 }  // namespace taxi

@@ -1,26 +1,19 @@
-// The scene "Menu" for now: the title, the player's coins and level, the player's car on show
-// under the sky, and a start button that loads "Gameplay". The full menu comes later.
+// The scene "Menu": the garage yard under the afternoon sun with the chosen car turning on show,
+// the player's profile, coins and rank, the garage carousel, the start button, the settings and the
+// first-run name entry.
 #pragma once
 
+#include "game/menus/MenuSetup.h"
+
 namespace eng {
-class Button;
 class Scene;
-class SceneObject;
 }  // namespace eng
 
 namespace taxi {
 
-struct MenuObjects {
-    eng::SceneObject* canvas = nullptr;
-    eng::SceneObject* title = nullptr;
-    eng::SceneObject* coins = nullptr;
-    eng::SceneObject* level = nullptr;
-    eng::Button* startButton = nullptr;
-};
-
 class MenuScene {
 public:
-    static MenuObjects build(eng::Scene& scene);
+    static MenuShell build(eng::Scene& scene);
 };
 
 }  // namespace taxi

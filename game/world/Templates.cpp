@@ -104,49 +104,41 @@ const std::vector<Templates::CarSpec>& Templates::garageCarSpecs() {
         std::vector<CarSpec> v;
         CarSpec pride;
         pride.name = "Pride";
+        pride.description = "پراید سفید، ارزان و همیشه آماده";
         pride.look = {Shape::Hatchback, {0.93f, 0.93f, 0.90f, 1}, {0.12f, 0.12f, 0.13f, 1}, false, false, {}};
         pride.mass = 950;
         pride.acceleration = 850;
         pride.maxSpeed = 40;
         pride.steeringAngle = 32;
-        pride.brakeForce = 2600;
+        pride.brakeForce = 700;
         pride.driveType = DriveType::FrontWheelDrive;
-        pride.topSpeed = 150;
-        pride.accelSeconds = 7.5f;
-        pride.handling = 55;
-        pride.braking = 50;
         v.push_back(pride);
 
         CarSpec samand;
         samand.name = "Samand Taxi";
+        samand.description = "تاکسی زرد شهر، راحت و مطمئن";
         samand.look = {Shape::Sedan, {0.98f, 0.78f, 0.10f, 1}, {0.12f, 0.12f, 0.13f, 1}, true, false, {}};
         samand.mass = 1250;
         samand.acceleration = 1200;
         samand.maxSpeed = 50;
         samand.steeringAngle = 30;
-        samand.brakeForce = 3200;
-        samand.topSpeed = 180;
-        samand.accelSeconds = 5.5f;
-        samand.handling = 65;
-        samand.braking = 65;
+        samand.brakeForce = 1050;
         samand.coinPrice = 2500;
         samand.requiredLevel = 2;
         v.push_back(samand);
 
         CarSpec toofan;
         toofan.name = "Toofan GT";
+        toofan.description =
+            "اسپرت چهارچرخ محرک برای راننده‌های حرفه‌ای";
         toofan.look = {Shape::Sport, {0.10f, 0.32f, 0.72f, 1}, {0.08f, 0.08f, 0.09f, 1}, false,
                        true,         {0.95f, 0.95f, 0.95f, 1}};
         toofan.mass = 1350;
         toofan.acceleration = 1900;
         toofan.maxSpeed = 62;
         toofan.steeringAngle = 28;
-        toofan.brakeForce = 4200;
+        toofan.brakeForce = 1400;
         toofan.driveType = DriveType::AllWheelDrive;
-        toofan.topSpeed = 230;
-        toofan.accelSeconds = 3.6f;
-        toofan.handling = 82;
-        toofan.braking = 85;
         toofan.coinPrice = 9000;
         toofan.requiredLevel = 5;
         v.push_back(toofan);

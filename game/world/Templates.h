@@ -29,7 +29,7 @@ struct InstallContext;
 
 class Templates {
 public:
-    // A drivable car: looks, handling and the garage's display stats.
+    // A drivable car: looks, handling and the garage's offer.
     struct CarSpec {
         std::string name;
         ModelKit::CarLook look;
@@ -39,11 +39,8 @@ public:
         float steeringAngle = 30.0f;   // degrees
         float brakeForce = 3000.0f;
         DriveType driveType = DriveType::RearWheelDrive;
-        // Shown in the garage.
-        float topSpeed = 180.0f;    // km/h
-        float accelSeconds = 5.0f;  // 0-100, smaller is better
-        float handling = 50.0f;     // percent
-        float braking = 50.0f;      // percent
+        // The garage's offer; its stat bars come from the driving settings above (CarStats).
+        std::string description;  // Persian
         int coinPrice = 0;
         int requiredLevel = 1;
     };

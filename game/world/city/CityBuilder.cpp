@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -575,28 +577,47 @@ struct Builder {
 
 }  // namespace
 
+std::vector<std::function<void()>> CityBuilder::buildSteps(eng::Scene& scene,
+                                                           std::shared_ptr<const CityLayout> layout,
+                                                           const Options& options,
+                                                           std::shared_ptr<CityObjects> result) {
+    auto b = std::make_shared<Builder>(scene, *layout);
+    std::vector<std::function<void()>> steps;
+    steps.push_back([b, layout] {
+        b->out.root = b->scene.createObject("City");
+        b->ground();
+        b->streets();
+        b->blocks();
+    });
+    steps.push_back([b, layout] { b->buildings(); });
+    steps.push_back([b, layout] {
+        b->furniture();
+        b->walls();
+    });
+    steps.push_back([b, layout, options, result] {
+        b->waypoints();
+        b->navigation();
+        b->spawns();
+        if (options.sun) {
+            b->sun();
+            applyDaylight(b->scene.world());
+        }
+        b->out.objects = static_cast<int>(b->scene.objects().size() - b->objectsBefore);
+        if (options.bakeNavigation) {
+            b->out.navBaked = b->scene.world().system<eng::NavMesh>().bake();
+            if (!b->out.navBaked) eng::log::error("CityBuilder: the navigation mesh did not bake");
+        }
+        *result = b->out;
+    });
+    return steps;
+}
+
 CityObjects CityBuilder::build(eng::Scene& scene, const CityLayout& layout, const Options& options) {
-    Builder b(scene, layout);
-    b.out.root = scene.createObject("City");
-    b.ground();
-    b.streets();
-    b.blocks();
-    b.buildings();
-    b.furniture();
-    b.walls();
-    b.waypoints();
-    b.navigation();
-    b.spawns();
-    if (options.sun) {
-        b.sun();
-        applyDaylight(scene.world());
-    }
-    b.out.objects = static_cast<int>(scene.objects().size() - b.objectsBefore);
-    if (options.bakeNavigation) {
-        b.out.navBaked = scene.world().system<eng::NavMesh>().bake();
-        if (!b.out.navBaked) eng::log::error("CityBuilder: the navigation mesh did not bake");
-    }
-    return b.out;
+    auto result = std::make_shared<CityObjects>();
+    // The layout is the caller's and outlives the call.
+    std::shared_ptr<const CityLayout> borrowed(&layout, [](const CityLayout*) {});
+    for (auto& step : buildSteps(scene, borrowed, options, result)) step();
+    return *result;
 }
 
 eng::Color CityBuilder::skyColor() { return {0.34f, 0.56f, 0.86f, 1}; }

@@ -5,6 +5,10 @@
 // Everything that never moves is drawn through static batches.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "game/world/city/CityLayout.h"
 
 namespace eng {
@@ -42,6 +46,13 @@ public:
     };
 
     static CityObjects build(eng::Scene& scene, const CityLayout& layout, const Options& options);
+    static constexpr size_t kBuildSteps = 4;
+    // The same build in kBuildSteps pieces to run in order (a background load runs one a frame);
+    // result is filled when the last has run.
+    static std::vector<std::function<void()>> buildSteps(eng::Scene& scene,
+                                                         std::shared_ptr<const CityLayout> layout,
+                                                         const Options& options,
+                                                         std::shared_ptr<CityObjects> result);
     static CityObjects build(eng::Scene& scene, const CityLayout& layout) {
         return build(scene, layout, Options{});
     }

@@ -7,6 +7,11 @@ namespace taxi {
 
 CityObjects addCity(InstallContext& ctx, const CityLayout& layout, const CityBuilder::Options& options) {
     CityObjects city = CityBuilder::build(ctx.scene, layout, options);
+    putCityInContext(ctx, city);
+    return city;
+}
+
+void putCityInContext(InstallContext& ctx, const CityObjects& city) {
     ctx.cityRoot = city.root;
     ctx.waypointRoot = city.waypointRoot;
     ctx.pedestrianWaypoints = city.pedestrianWaypoints;
@@ -17,7 +22,6 @@ CityObjects addCity(InstallContext& ctx, const CityLayout& layout, const CityBui
     ctx.policeStationSpawn = city.policeStationSpawn;
     ctx.playerCarSpawn = city.playerCarSpawn;
     ctx.playerFootSpawn = city.playerFootSpawn;
-    return city;
 }
 
 }  // namespace taxi

@@ -10,5 +10,7 @@ namespace taxi {
 struct InstallContext;
 
 CityObjects addCity(InstallContext& ctx, const CityLayout& layout, const CityBuilder::Options& options);
+// The named objects of a city already built (in pieces, CityBuilder::buildSteps) into the context.
+void putCityInContext(InstallContext& ctx, const CityObjects& city);
 
 }  // namespace taxi

@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "engine/ui/UiSystem.h"
@@ -59,6 +60,9 @@ class CityPoliceChase {
 public:
     explicit CityPoliceChase(uint64_t worldSeed = 7) {
         eng::DataFolder::set(dir_.path());
+        // A player who chose the garage's first car; it is put by the garage on the first frame.
+        eng::PreferenceStore::instance().open(dir_.path());
+        eng::PreferenceStore::instance().setString("SelectedCarName", "Pride");
         world_ = std::make_unique<eng::World>();
         world_->random().setSeed(worldSeed);
         world_->system<eng::RenderSystem>();
@@ -68,6 +72,7 @@ public:
         registerGameScenes();
         layout_ = CityLayout::Generate(citySeed());
         loaded_ = world_->loadScene("Gameplay");
+        world_->frame(0.02f);
         wanted_ = WantedSystem::Instance.get();
         if (PlayerOwnedCar* own = world_->findObjectOfType<PlayerOwnedCar>()) car_ = &own->object();
         if (wanted_) player_ = wanted_->player.get();
@@ -76,6 +81,7 @@ public:
     }
     ~CityPoliceChase() {
         world_.reset();
+        eng::PreferenceStore::instance().close();
         eng::DataFolder::reset();
     }
     bool ready() const { return loaded_ && wanted_ && car_ && entry_ && loop_.size() > 2; }

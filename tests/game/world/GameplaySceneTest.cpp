@@ -21,10 +21,15 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/Wheel.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/common/Fa.h"
 #include "game/common/GameLayers.h"
 #include "game/player/CarController.h"
 #include "game/player/EnterCar.h"
@@ -48,9 +53,14 @@ namespace {
 using eng::SceneObject;
 using eng::Vec3;
 
-// A headless game with the game's scenes registered.
+// A headless game with the game's scenes registered, for a player who chose the garage's first car.
 struct Game : testutil::HeadlessWorld {
-    explicit Game(uint64_t seed = 7) : HeadlessWorld(seed) { registerGameScenes(); }
+    explicit Game(uint64_t seed = 7) : HeadlessWorld(seed) {
+        eng::PreferenceStore::instance().open(folder().path());
+        eng::PreferenceStore::instance().setString("SelectedCarName", "Pride");
+        registerGameScenes();
+    }
+    ~Game() { eng::PreferenceStore::instance().close(); }
 };
 
 bool hasErrors(const eng::LogCapture& log, std::string* first) {
@@ -86,12 +96,16 @@ TEST(GameScenes, MenuShowsTitleAndRecordAndStartsTheCity) {
     ASSERT_NE(canvas, nullptr);
     SceneObject* title = canvas->find("Title");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->getComponent<eng::Text>()->text, "تاکسی");
-    SceneObject* start = canvas->find("StartButton");
+    EXPECT_EQ(title->getComponent<eng::Text>()->text, Fa::faConvert("تاکسی"));
+    SceneObject* start = canvas->findDeep("StartGame");
     ASSERT_NE(start, nullptr);
     start->getComponent<eng::Button>()->click();
+    // Behind the loading screen; the navigation bakes on a worker meanwhile, so the frame count varies.
+    for (int i = 0; i < 3000 && (g->activeScene().name() != "Gameplay" || g->sceneBuildPending()); ++i)
+        g.frames(1);
     g.frames(2);
     EXPECT_EQ(g->activeScene().name(), "Gameplay");
+    EXPECT_FALSE(g->sceneBuildPending());
     EXPECT_NE(g->findWithTag("Player"), nullptr);
     std::string first;
     EXPECT_FALSE(hasErrors(log, &first)) << first;

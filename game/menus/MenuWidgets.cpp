@@ -1,0 +1,109 @@
+// Builders of the menu panels' interface elements.
+#include "game/menus/MenuWidgets.h"
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/common/Fa.h"
+#include "game/common/UiBuild.h"
+
+namespace taxi {
+
+using eng::Color;
+using eng::RectTransform;
+using eng::SceneObject;
+using eng::Vec2;
+
+RectTransform* MenuWidgets::element(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
+                                    Vec2 size) const {
+    return UiBuild(scene).element(parent, name, anchor, pos, size);
+}
+
+RectTransform* MenuWidgets::fill(SceneObject* parent, const std::string& name) const {
+    return UiBuild(scene).fill(parent, name);
+}
+
+eng::Image* MenuWidgets::panel(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                               Color c) const {
+    auto* img = element(parent, name, anchor, pos, size)->object().addComponent<eng::Image>();
+    img->color = c;
+    return img;
+}
+
+eng::Text* MenuWidgets::label(SceneObject* parent, const std::string& name, const std::string& text,
+                              float size, Color c, bool shape) const {
+    auto* t = fill(parent, name)->object().addComponent<eng::Text>();
+    t->text = shape ? Fa::faConvert(text) : text;
+    t->fontSize = size;
+    t->alignment = eng::TextAnchor::MiddleCenter;
+    t->color = c;
+    t->raycastTarget = false;
+    return t;
+}
+
+eng::Text* MenuWidgets::labelAt(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
+                                Vec2 size, const std::string& text, float fontSize, Color c,
+                                bool shape) const {
+    RectTransform* rt = element(parent, name, anchor, pos, size);
+    auto* t = rt->object().addComponent<eng::Text>();
+    t->text = shape ? Fa::faConvert(text) : text;
+    t->fontSize = fontSize;
+    t->alignment = eng::TextAnchor::MiddleCenter;
+    t->color = c;
+    t->raycastTarget = false;
+    return t;
+}
+
+eng::Button* MenuWidgets::button(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
+                                 Vec2 size, const std::string& persian, Color c, float fontSize) const {
+    // Always with a caption, so that the screen can write it later.
+    return UiBuild(scene).button(parent, name, anchor, pos, size,
+                                 persian.empty() ? " " : Fa::faConvert(persian), c, fontSize);
+}
+
+eng::Image* MenuWidgets::bar(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                             Color c) const {
+    eng::Image* track = panel(parent, name + "Track", anchor, pos, size, Color{0, 0, 0, 0.45f});
+    track->raycastTarget = false;
+    auto* img = fill(&track->object(), name)->object().addComponent<eng::Image>();
+    img->color = c;
+    img->fillMethod = eng::Image::FillMethod::Horizontal;
+    img->fillOrigin = eng::Image::Left;
+    img->fillAmount = 0.0f;
+    img->raycastTarget = false;
+    return img;
+}
+
+eng::Slider* MenuWidgets::slider(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
+                                 Vec2 size) const {
+    RectTransform* rt = element(parent, name, anchor, pos, size);
+    rt->object().addComponent<eng::Image>()->color = {0, 0, 0, 0.5f};
+    auto* s = rt->object().addComponent<eng::Slider>();
+    RectTransform* fillRt = element(&rt->object(), "Fill", {0, 0.5f}, {0, 0}, {0, size.y});
+    fillRt->anchorMin = {0, 0};
+    fillRt->anchorMax = {1, 1};
+    fillRt->sizeDelta = {0, 0};
+    auto* fi = fillRt->object().addComponent<eng::Image>();
+    fi->color = kAccent;
+    fi->raycastTarget = false;
+    RectTransform* handle =
+        element(&rt->object(), "Handle", {0, 0.5f}, {0, 0}, {size.y * 1.4f, size.y * 1.4f});
+    auto* hi = handle->object().addComponent<eng::Image>();
+    hi->color = Color::white();
+    hi->raycastTarget = false;
+    s->fillRect = eng::Ref<RectTransform>(fillRt);
+    s->handleRect = eng::Ref<RectTransform>(handle);
+    return s;
+}
+
+eng::Text* MenuWidgets::caption(eng::Button* b) {
+    if (!b) return nullptr;
+    SceneObject* t = b->object().find("Text");
+    return t ? t->getComponent<eng::Text>() : nullptr;
+}
+
+}  // namespace taxi

@@ -1,0 +1,184 @@
+// The settings panel's controls and the quality presets.
+#include "game/menus/SettingsPanel.h"
+
+#include <algorithm>
+
+#include "engine/platform/PreferenceStore.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/audio/SoundManager.h"
+#include "game/common/Fa.h"
+#include "game/menus/MenuWidgets.h"
+#include "game/menus/UIAnimator.h"
+#include "game/progress/GameManager.h"
+
+namespace taxi {
+
+using eng::Color;
+using eng::Ref;
+
+namespace {
+eng::RectTransform* rectOf(eng::SceneObject* o) {
+    return o ? o->getComponent<eng::RectTransform>() : nullptr;
+}
+void setCaption(eng::Button* b, const std::string& persian) {
+    if (eng::Text* t = MenuWidgets::caption(b)) t->text = Fa::faConvert(persian);
+}
+}  // namespace
+
+int SettingsPanel::StoredQuality() {
+    GameManager* gm = GameManager::Instance.get();
+    return gm && gm->Data ? std::clamp(gm->Data->qualityLevel, 0, 2) : 2;
+}
+
+float SettingsPanel::DrawDistance(int level) {
+    static const float d[3] = {260.0f, 520.0f, 900.0f};
+    return d[std::clamp(level, 0, 2)];
+}
+
+void SettingsPanel::ApplyQuality(eng::World& world, int level) {
+    level = std::clamp(level, 0, 2);
+    eng::RenderSettings& s = world.system<eng::RenderSystem>().settings;
+    const float far = DrawDistance(level);
+    // The fog closes in before the far plane, so that the cut is never seen.
+    s.fogEnd = far * 0.7f;
+    s.fogStart = far * 0.15f;
+    static const int lights[3] = {2, 8, 32};
+    s.maxPointLights = lights[level];
+    if (eng::Camera* cam = eng::Camera::main()) cam->farClipPlane = far;
+}
+
+void SettingsPanel::onFirstFrame() {
+    if (musicSlider)
+        musicSlider->onValueChanged.add([](float v) {
+            if (auto* sm = SoundManager::Instance.get())
+                sm->SetMusicVolume(v);
+            else
+                eng::PreferenceStore::instance().setFloat("MusicVolume", std::clamp(v, 0.0f, 1.0f));
+        });
+    if (sfxSlider)
+        sfxSlider->onValueChanged.add([](float v) {
+            if (auto* sm = SoundManager::Instance.get())
+                sm->SetSFXVolume(v);
+            else
+                eng::PreferenceStore::instance().setFloat("SFXVolume", std::clamp(v, 0.0f, 1.0f));
+        });
+    for (int i = 0; i < 3; ++i)
+        if (qualityButtons[i]) qualityButtons[i]->onClick.add([this, i] { SetQuality(i); });
+    if (fullScreenButton) fullScreenButton->onClick.add([this] { ToggleFullScreen(); });
+    if (touchControlsButton) touchControlsButton->onClick.add([this] { ToggleTouchControls(); });
+    if (closeButton) closeButton->onClick.add([this] { Close(); });
+    ApplyQuality(world(), StoredQuality());
+    if (onScreenControls)
+        onScreenControls->setActive(eng::PreferenceStore::instance().getInt(kOnScreenControlsKey, 1) != 0);
+    Refresh();
+}
+
+void SettingsPanel::Refresh() {
+    auto& prefs = eng::PreferenceStore::instance();
+    const SoundManager* sm = SoundManager::Instance.get();
+    if (musicSlider)
+        musicSlider->setValueWithoutNotify(sm ? sm->musicVolume : prefs.getFloat("MusicVolume", 0.7f));
+    if (sfxSlider) sfxSlider->setValueWithoutNotify(sm ? sm->sfxVolume : prefs.getFloat("SFXVolume", 1.0f));
+    const int q = StoredQuality();
+    for (int i = 0; i < 3; ++i)
+        if (auto* b = qualityButtons[i].get())
+            if (auto* img = b->object().getComponent<eng::Image>())
+                img->color = i == q ? MenuWidgets::kAccent : MenuWidgets::kButton;
+    eng::RenderSystem* rs = world().findSystem<eng::RenderSystem>();
+    const bool full = rs && rs->window() && rs->window()->fullscreen();
+    setCaption(fullScreenButton.get(), full ? "تمام صفحه: روشن" : "تمام صفحه: خاموش");
+    const bool touch = prefs.getInt(kOnScreenControlsKey, 1) != 0;
+    setCaption(touchControlsButton.get(),
+               touch ? "دکمه‌های لمسی: روشن" : "دکمه‌های لمسی: خاموش");
+}
+
+void SettingsPanel::Open() {
+    if (!panel) return;
+    panel->setActive(true);
+    Refresh();
+    UIAnimator::PanelOpen(rectOf(panel.get()), 0.0f);
+}
+
+void SettingsPanel::Close() {
+    if (!panel) return;
+    eng::PreferenceStore::instance().flush();
+    Ref<eng::SceneObject> p = panel;
+    UIAnimator::PanelClose(rectOf(panel.get()), [p] {
+        if (p) p->setActive(false);
+    });
+}
+
+void SettingsPanel::SetQuality(int level) {
+    level = std::clamp(level, 0, 2);
+    if (GameManager* gm = GameManager::Instance.get(); gm && gm->Data) {
+        gm->Data->qualityLevel = level;
+        gm->SaveGame();
+    }
+    ApplyQuality(world(), level);
+    Refresh();
+}
+
+void SettingsPanel::ToggleFullScreen() {
+    eng::RenderSystem* rs = world().findSystem<eng::RenderSystem>();
+    if (rs && rs->window()) rs->window()->setFullscreen(!rs->window()->fullscreen());
+    Refresh();
+}
+
+void SettingsPanel::ToggleTouchControls() {
+    auto& prefs = eng::PreferenceStore::instance();
+    const bool on = prefs.getInt(kOnScreenControlsKey, 1) == 0;
+    prefs.setInt(kOnScreenControlsKey, on ? 1 : 0);
+    if (onScreenControls) onScreenControls->setActive(on);
+    Refresh();
+}
+
+SettingsPanel* addSettingsPanel(eng::Scene& s, eng::SceneObject* canvas) {
+    MenuWidgets ui{s};
+    eng::Image* bg = ui.panel(canvas, "Panel_Settings", {0.5f, 0.5f}, {0, 0}, {1100, 860},
+                              Color{0.07f, 0.09f, 0.15f, 0.97f});
+    eng::SceneObject* p = &bg->object();
+    auto* sp = p->addComponent<SettingsPanel>();
+    sp->panel = Ref<eng::SceneObject>(p);
+    ui.labelAt(p, "Title", {0.5f, 1}, {0, -60}, {800, 80}, "تنظیمات", 60, MenuWidgets::kAccent);
+    auto row = [&](const char* name, float y, const std::string& caption) {
+        ui.labelAt(p, name, {1, 1}, {-190, y}, {320, 60}, caption, 38);
+    };
+    row("MusicLabel", -160, "صدای موسیقی");
+    sp->musicSlider = Ref<eng::Slider>(ui.slider(p, "MusicVolume", {0, 1}, {380, -160}, {560, 28}));
+    row("SfxLabel", -250, "صدای جلوه‌ها");
+    sp->sfxSlider = Ref<eng::Slider>(ui.slider(p, "SFXVolume", {0, 1}, {380, -250}, {560, 28}));
+    row("QualityLabel", -345, "کیفیت تصویر");
+    const char* q[3] = {"کم", "متوسط", "زیاد"};
+    for (int i = 0; i < 3; ++i)
+        sp->qualityButtons[i] =
+            Ref<eng::Button>(ui.button(p, std::string("Quality") + std::to_string(i), {0, 1},
+                                       {180.0f + 200.0f * static_cast<float>(2 - i), -345}, {180, 76}, q[i]));
+    sp->fullScreenButton = Ref<eng::Button>(
+        ui.button(p, "FullScreen", {0.5f, 1}, {-250, -450}, {460, 80}, "", MenuWidgets::kButton, 34));
+    sp->touchControlsButton = Ref<eng::Button>(
+        ui.button(p, "TouchControls", {0.5f, 1}, {250, -450}, {460, 80}, "", MenuWidgets::kButton, 34));
+    eng::Text* keys = ui.labelAt(
+        p, "Keys", {0.5f, 1}, {0, -600}, {1000, 200},
+        "حرکت و رانندگی: W A S D یا جهت‌ها\nسوار و پیاده شدن: F   "
+        "ترمز: "
+        "Space\n"
+        "دویدن: Shift   توقف بازی: Esc",
+        32, Color{0.85f, 0.9f, 1, 1});
+    keys->lineSpacing = 1.15f;
+    sp->closeButton = Ref<eng::Button>(
+        ui.button(p, "Close", {0.5f, 0}, {0, 80}, {320, 96}, "بستن", MenuWidgets::kGreen, 44));
+    p->setActive(false);
+    return sp;
+}
+
+}  // namespace taxi
