@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/scene/Scene.h"
+#include "game/daily/DailySetup.h"
 #include "game/hud/GameplayHud.h"
 #include "game/menus/PopupBounceListener.h"
 #include "game/pedestrians/PedestrianSetup.h"
@@ -46,6 +47,7 @@ InstallContext GameplayScene::build(eng::Scene& s, const Options& o) {
     addCarDriving(ctx);
     addMainCamera(ctx, CityBuilder::skyColor());
     addGameplayHud(ctx);
+    addDailyNotice(ctx);
     addPlayer(ctx);
     addCameraRig(ctx);
     addPlayerCar(ctx);

@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "game/common/Fa.h"
 #include "game/common/UiBuild.h"
+#include "game/daily/DailySetup.h"
 #include "game/leaderboard/LeaderboardSetup.h"
 #include "game/progress/GameManager.h"
 #include "game/world/Services.h"
@@ -93,6 +94,7 @@ MenuObjects MenuScene::build(eng::Scene& s) {
     btn->onClick.add([world] { world->loadScene("Gameplay"); });
     m.startButton = btn;
     Leaderboard::addLeaderboard(s, canvas);
+    addDailyPanels(s, canvas, dailyDeveloperButtonsWanted());
     return m;
 }
 
