@@ -11,6 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "game/audio/AudioSetup.h"
+#include "game/daily/DailySetup.h"
 #include "game/hud/GameplayHud.h"
 #include "game/hud/HudReadouts.h"
 #include "game/menus/PauseSetup.h"
@@ -55,6 +56,7 @@ void startNavigationBake(eng::Scene& s, bool onWorker) {
 void installPlay(InstallContext& ctx) {
     addMainCamera(ctx, CityBuilder::skyColor());
     addGameplayHud(ctx);
+    addDailyNotice(ctx);
     addPlayer(ctx);
     addCameraRig(ctx);
     addSelectedCar(ctx);

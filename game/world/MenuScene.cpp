@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
+#include "game/daily/DailySetup.h"
 #include "game/leaderboard/LeaderboardSetup.h"
 #include "game/menus/CarStats.h"
 #include "game/menus/MenuWidgets.h"
@@ -70,6 +71,7 @@ MenuShell MenuScene::build(eng::Scene& s) {
 
     Leaderboard::LeaderboardObjects lb = Leaderboard::addLeaderboard(s, m.canvas);
     placeInMenuRow(m, lb.openButton, "Leaderboard_OpenBtn");
+    addDailyPanels(s, m.canvas, dailyDeveloperButtonsWanted());
     return m;
 }
 
