@@ -9,10 +9,40 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Wheel.h"
+#include "game/road/WaypointNetwork.h"
 #include "tests/game/world/CityPoliceChase.h"
 
 using namespace taxi;
 using namespace taxi::test;
+
+namespace {
+
+// Route planning on one police car's own network of the city: A* between spread pairs, and the
+// graph build a car makes when it starts.
+void routePlanning(CityPoliceChase& chase) {
+    PoliceCarAI* ai = nullptr;
+    for (auto& r : chase.wanted()._activePoliceCars)
+        if (r.get()) ai = r.get();
+    WaypointNetwork* net = ai ? ai->nodes() : nullptr;
+    if (!net || net->count() < 2) return;
+    const int n = net->count(), plans = 2000;
+    size_t entries = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < plans; ++k)
+        entries += net->FindPathAStar((k * 7919) % n, (k * 104729 + n / 2) % n).size();
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / plans;
+    t0 = std::chrono::steady_clock::now();
+    net->BuildGraph(ai->graphSettings);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::printf(
+        "  route planning: %d waypoints, %.1f us per A* search (routes of %zu waypoints on average), graph "
+        "build %.2f ms with %d line tests\n",
+        n, us, entries / plans, ms, net->graph.lineTestsLastBuild());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     float seconds = 600.0f, speed = 11.0f;
@@ -63,7 +93,9 @@ int main(int argc, char** argv) {
         std::snprintf(title, sizeof title, "chase soak, %d stars, player's car at %.0f m/s round the loop",
                       stars, speed);
         s.print(title);
-        std::printf("  wall time %.1f s (%.0fx real time)\n\n", wall, seconds / wall);
+        std::printf("  wall time %.1f s (%.0fx real time)\n", wall, seconds / wall);
+        routePlanning(chase);
+        std::printf("\n");
     }
     {
         CityPoliceChase chase;
