@@ -40,11 +40,21 @@ TEST_F(DailyLogin, ClaimsAlongTheDays) {
         {"across a month and a year end",
          {{"2025-12-30", 1}, {"2025-12-31", 2}, {"2026-01-01", 3}, {"2026-01-31", 1}, {"2026-02-01", 2}}},
         {"after day 7 the cycle restarts",
-         {{"2025-03-01", 1}, {"2025-03-02", 2}, {"2025-03-03", 3}, {"2025-03-04", 4}, {"2025-03-05", 5},
-          {"2025-03-06", 6}, {"2025-03-07", 7}, {"2025-03-08", 1}}},
+         {{"2025-03-01", 1},
+          {"2025-03-02", 2},
+          {"2025-03-03", 3},
+          {"2025-03-04", 4},
+          {"2025-03-05", 5},
+          {"2025-03-06", 6},
+          {"2025-03-07", 7},
+          {"2025-03-08", 1}}},
         // A clock set back neither pays again nor wipes the streak.
         {"clock set back",
-         {{"2025-03-24", 1}, {"2025-03-25", 2}, {"2025-03-24", 0}, {"2025-03-20", 0}, {"2025-03-25", 0},
+         {{"2025-03-24", 1},
+          {"2025-03-25", 2},
+          {"2025-03-24", 0},
+          {"2025-03-20", 0},
+          {"2025-03-25", 0},
           {"2025-03-26", 3}}},
     };
     for (const Case& c : cases) {
@@ -95,8 +105,11 @@ TEST(DailyLoginSlots, StateOfEachSlot) {
         bool canClaim;
         const char* states;  // C claimed, T today, L locked, slots 1..7
     };
-    const Case cases[] = {{1, true, "TLLLLLL"}, {1, false, "CLLLLLL"}, {3, true, "CCTLLLL"},
-                          {3, false, "CCCLLLL"}, {7, true, "CCCCCCT"}};
+    const Case cases[] = {{1, true, "TLLLLLL"},
+                          {1, false, "CLLLLLL"},
+                          {3, true, "CCTLLLL"},
+                          {3, false, "CCCLLLL"},
+                          {7, true, "CCCCCCT"}};
     for (const Case& c : cases)
         for (int i = 0; i < 7; ++i) {
             const DaySlotState s = DailyLoginUI::SlotState(i, c.d, c.canClaim);
@@ -110,8 +123,12 @@ TEST(DailyLoginSlots, TheRewardLinesCarryTheirNumbers) {
         const std::string lines = taxi::DayRewardSlotUI::RewardLines(r);
         SCOPED_TRACE(lines);
         EXPECT_EQ(lines.find('{'), std::string::npos);
-        if (r.coins > 0) EXPECT_NE(lines.find(indic(r.coins)), std::string::npos);
-        if (r.xp > 0) EXPECT_NE(lines.find(indic(r.xp)), std::string::npos);
+        if (r.coins > 0) {
+            EXPECT_NE(lines.find(indic(r.coins)), std::string::npos);
+        }
+        if (r.xp > 0) {
+            EXPECT_NE(lines.find(indic(r.xp)), std::string::npos);
+        }
         EXPECT_EQ(lines.find('\n') != std::string::npos, r.coins > 0 && r.xp > 0);
         EXPECT_NE(taxi::DayRewardSlotUI::DayLabel(r).find(indic(r.day)), std::string::npos);
     }

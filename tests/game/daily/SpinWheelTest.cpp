@@ -74,7 +74,9 @@ TEST_F(SpinWheel, OneSpinPer24HoursWhateverTheClockDoes) {
         eng::LocalClock::advanceFixed(c.advance);
         EXPECT_EQ(wm->CanSpin(), c.canSpin);
         EXPECT_EQ(wm->ExecuteSpin(1).has_value(), c.canSpin);
-        if (!c.canSpin) EXPECT_EQ(taxi::StoredDate::countdown(wm->GetTimeUntilNextSpin()), c.countdown);
+        if (!c.canSpin) {
+            EXPECT_EQ(taxi::StoredDate::countdown(wm->GetTimeUntilNextSpin()), c.countdown);
+        }
     }
 }
 
