@@ -10,6 +10,7 @@
 #include "game/audio/GameSounds.h"
 #include "game/audio/NPCVoiceAudio.h"
 #include "game/audio/PlayerVoiceAudio.h"
+#include "game/audio/PoliceChaseAudio.h"
 #include "game/audio/PoliceSirenAudio.h"
 #include "game/audio/VoiceClips.h"
 #include "game/common/InstallContext.h"
@@ -34,6 +35,11 @@ PoliceSirenAudio* fitPoliceSirenAudio(eng::SceneObject& policeCar) {
     if (auto* s = policeCar.getComponent<PoliceSirenAudio>()) return s;
     auto* s = policeCar.addComponent<PoliceSirenAudio>();
     s->sirenClip = GameSounds::shared().siren;
+    // The near siren is the one above; this adds what is heard from blocks away and the shouts.
+    auto* chase = policeCar.addComponent<PoliceChaseAudio>();
+    chase->sirenFarClip = GameSounds::shared().sirenFar;
+    chase->sirenVolume = 0.6f;
+    chase->chaseVoiceLines = VoiceClips::shared().lines(VoiceRole::PoliceChase);
     return s;
 }
 

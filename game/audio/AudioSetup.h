@@ -26,7 +26,7 @@ struct AudioObjects {
 // The car's engine sound with the game's synthesized loops, screech, horn and crashes (kept when
 // already there).
 CarEngineAudio* fitCarEngineAudio(eng::SceneObject& car);
-// The police car's siren.
+// The police car's siren, with the far wail and the crew's chase lines beside it.
 PoliceSirenAudio* fitPoliceSirenAudio(eng::SceneObject& policeCar);
 // A pedestrian's voice; passengers also get their pickup, arrival and refusal lines.
 NPCVoiceAudio* fitNpcVoice(eng::SceneObject& figure, bool passenger);

@@ -451,6 +451,17 @@ Samples sirenLoop(int rate) {
     return s;
 }
 
+Samples farSirenLoop(int rate) {
+    Samples s = sirenLoop(rate);
+    // Walls take the top off a distant siren and throw back a late copy of it.
+    loopLowPass(s, 1100, rate);
+    Samples echo = s;
+    loopLowPass(echo, 700, rate);
+    mixLooped(s, echo, 0.23f, 0.45f, rate);
+    normalize(s, 0.55f);
+    return s;
+}
+
 Samples hornSound(int rate) {
     Samples s = chord({415.0f, 523.0f}, 0.55f, Wave::Square, 0.7f, rate);
     lowPass(s, 2400, rate);
@@ -491,6 +502,7 @@ GameSounds GameSounds::make(int rate) {
     g.brakeScreech = toClip("BrakeScreech", screechLoop(rate), rate);
     g.horn = toClip("Horn", hornSound(rate), rate);
     g.siren = toClip("Siren", sirenLoop(rate), rate);
+    g.sirenFar = toClip("SirenFar", farSirenLoop(rate), rate);
     g.gunShot = toClip("GunShot", pistolShot(rate), rate);
     const float pitches[3] = {1.0f, 0.8f, 1.2f};
     for (int i = 0; i < 3; ++i)

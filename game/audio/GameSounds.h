@@ -32,6 +32,7 @@ public:
     eng::AudioClipPtr brakeScreech;
     eng::AudioClipPtr horn;
     eng::AudioClipPtr siren;
+    eng::AudioClipPtr sirenFar;  // the same wail blocks away: dull, with an echo off the buildings
     std::vector<eng::AudioClipPtr> crashes;
     eng::AudioClipPtr gunShot;  // the player's pistol
 

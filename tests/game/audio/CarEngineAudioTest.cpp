@@ -8,6 +8,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/Wheel.h"
 #include "game/audio/CarEngineAudio.h"
+#include "game/audio/PoliceChaseAudio.h"
 #include "game/audio/PoliceSirenAudio.h"
 #include "game/common/PoliceChaseLink.h"
 #include "game/player/PlayerOwnedCar.h"
@@ -207,6 +208,71 @@ TEST_F(AudioScene, TheSirenFadesInForAChaseAndOutIn280msAfterIt) {
     EXPECT_NEAR(frames * dt, 0.85f / 3.0f, dt + 1e-4f);  // about 0.28 s
     EXPECT_LT(rms(heard(10, dt), 240), 0.001f);
     EXPECT_TRUE(siren->source()->isPlaying());  // keeps running silently for the next chase
+}
+
+}  // namespace
+}  // namespace taxi::test
+
+namespace taxi::test {
+namespace {
+
+class ChaseSound : public AudioScene {
+protected:
+    eng::SceneObject* police = nullptr;
+    eng::SceneObject* player = nullptr;
+    FakeChase* driver = nullptr;
+    PoliceChaseAudio* chase = nullptr;
+
+    void SetUp() override {
+        AudioScene::SetUp();
+        player = world.createObject("Player");
+        player->tag = "Player";
+        police = world.createObject("Police");
+        driver = police->addComponent<FakeChase>();
+        chase = police->addComponent<PoliceChaseAudio>();
+        chase->sirenNearClip = sine(800, 1);
+        chase->sirenFarClip = sine(600, 1);
+        chase->chaseVoiceLines = {sine(300, 0.5f)};
+        world.frame(0.02f);
+    }
+};
+
+TEST_F(ChaseSound, NearAndFarSirensCrossFadeWithTheDistanceToThePlayer) {
+    struct Case {
+        bool chasing;
+        float distance;  // horizontal; a height difference does not count
+        float nearVolume, farVolume;
+    };
+    const Case cases[] = {
+        {true, 10, 1, 0},           // inside 15 m: near only
+        {true, 37.5f, 0.5f, 0.5f},  // half way between 15 and 60 m
+        {true, 90, 0, 1},           // beyond 60 m: far only
+        {false, 10, 0, 0},          // no chase, no siren
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " m, chasing " << c.chasing);
+        driver->chasing = c.chasing;
+        player->setPosition({c.distance, 30, 0});
+        for (int i = 0; i < 25; ++i) world.frame(0.02f);  // 0.5 s: the fade (5 a second) is done
+        EXPECT_NEAR(chase->nearSource()->volume, c.nearVolume, 1e-4f);
+        EXPECT_NEAR(chase->farSource()->volume, c.farVolume, 1e-4f);
+    }
+}
+
+TEST_F(ChaseSound, TheCrewShoutsOnlyInAChaseWithThePlayerClose) {
+    driver->chasing = true;
+    player->setPosition({40, 0, 0});  // too far: the wait stands still
+    const float wait = chase->voiceLineTimer();
+    for (int i = 0; i < 50; ++i) world.frame(0.02f);
+    EXPECT_FLOAT_EQ(chase->voiceLineTimer(), wait);
+    player->setPosition({20, 0, 0});
+    ASSERT_TRUE(framesUntil([&] { return chase->voiceSource()->isPlaying(); }, 800));
+    EXPECT_GE(chase->voiceLineTimer(), 6.0f - 0.02f);  // a new wait from 6..14 s
+    driver->chasing = false;
+    world.frame(0.02f);
+    const float a = chase->voiceLineTimer();
+    world.frame(0.02f);
+    EXPECT_NE(chase->voiceLineTimer(), a);  // outside a chase a new wait is drawn every frame
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ TEST(GameSounds, EverySoundTypeHasAnAudibleClipOfAFittingLength) {
 
 TEST(GameSounds, CarLoopsAreSeamlessAndTheOneShotsEndQuietly) {
     const GameSounds& g = GameSounds::shared();
-    for (const AudioClipPtr& c : {g.engineIdle, g.engineGas, g.engineHighRev, g.brakeScreech, g.siren}) {
+    for (const AudioClipPtr& c :
+         {g.engineIdle, g.engineGas, g.engineHighRev, g.brakeScreech, g.siren, g.sirenFar}) {
         ASSERT_TRUE(c);
         SCOPED_TRACE(c->name());
         EXPECT_GE(c->length(), 1.0f);

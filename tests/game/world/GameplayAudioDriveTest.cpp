@@ -15,6 +15,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/LoopbackAudioDevice.h"
 #include "engine/audio/WavFile.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/scene/SceneObject.h"
 #include "game/audio/AudioPriority.h"
 #include "game/audio/CarEngineAudio.h"
@@ -52,6 +53,7 @@ TEST(GameplayAudio, TwentySecondsOfDrivingPastTrafficMixCleanlyWithinTheVoiceLim
     eng::AudioSystem& audio = eng::AudioSystem::install(g.world(), eng::AudioBackend::Loopback, o);
     ASSERT_NE(audio.loopback(), nullptr);
     registerGameScenes();
+    eng::PreferenceStore::instance().setString("SelectedCarName", "Pride");  // as the garage leaves it
     ASSERT_TRUE(g->loadScene("Gameplay"));
     EXPECT_EQ(audio.audibleLimit(), AudioPriority::kGameAudibleLimit);
     g.frames(5);
