@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/LocalDate.h"
 #include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "engine/ui/UiSystem.h"
@@ -26,6 +28,7 @@ class HeadlessWorld {
 public:
     explicit HeadlessWorld(uint64_t seed = 1, float frameTime = kFrameTime) : dt_(frameTime) {
         eng::DataFolder::set(folder_.path());
+        eng::PreferenceStore::instance().open(folder_.path());
         world_ = std::make_unique<eng::World>();
         world_->random().setSeed(seed);
         world_->system<eng::RenderSystem>();
@@ -35,10 +38,16 @@ public:
     }
     ~HeadlessWorld() {
         world_.reset();
+        eng::PreferenceStore::instance().close();
         eng::DataFolder::reset();
     }
     HeadlessWorld(const HeadlessWorld&) = delete;
     HeadlessWorld& operator=(const HeadlessWorld&) = delete;
+
+    // A player who chose a car in the garage: the city puts it by the garage on the first frame.
+    void chooseCar(const std::string& name = "Pride") {
+        eng::PreferenceStore::instance().setString("SelectedCarName", name);
+    }
 
     eng::World& world() { return *world_; }
     eng::World* operator->() { return world_.get(); }

@@ -77,6 +77,7 @@ float heading(const Vec3& d) { return std::atan2(d.x, d.z) * eng::kRad2Deg; }
 
 TEST(CameraRigInTheCity, StaysOutOfCollidersDrivingAndWalkingAlongAWall) {
     testutil::HeadlessWorld g(7);
+    g.chooseCar();
     registerGameScenes();
     ASSERT_TRUE(g->loadScene("Gameplay"));
     g.frames(10);

@@ -53,7 +53,7 @@ TEST(GameplayAudio, TwentySecondsOfDrivingPastTrafficMixCleanlyWithinTheVoiceLim
     eng::AudioSystem& audio = eng::AudioSystem::install(g.world(), eng::AudioBackend::Loopback, o);
     ASSERT_NE(audio.loopback(), nullptr);
     registerGameScenes();
-    eng::PreferenceStore::instance().setString("SelectedCarName", "Pride");  // as the garage leaves it
+    g.chooseCar();
     ASSERT_TRUE(g->loadScene("Gameplay"));
     EXPECT_EQ(audio.audibleLimit(), AudioPriority::kGameAudibleLimit);
     g.frames(5);

@@ -56,11 +56,9 @@ using eng::Vec3;
 // A headless game with the game's scenes registered, for a player who chose the garage's first car.
 struct Game : testutil::HeadlessWorld {
     explicit Game(uint64_t seed = 7) : HeadlessWorld(seed) {
-        eng::PreferenceStore::instance().open(folder().path());
-        eng::PreferenceStore::instance().setString("SelectedCarName", "Pride");
+        chooseCar();
         registerGameScenes();
     }
-    ~Game() { eng::PreferenceStore::instance().close(); }
 };
 
 bool hasErrors(const eng::LogCapture& log, std::string* first) {
@@ -352,7 +350,7 @@ TEST_F(City, TemplatesCarryTheirAnchorsTagsAndLayers) {
             garage.push_back(o);
         else if (o->tag == "Car")
             traffic.push_back(o);
-        else if (o->name != "BloodSplash")
+        else if (o->name != "BloodSplash" && o->name != "BloodEffect")
             figures.push_back(o);
     }
     ASSERT_GE(garage.size(), 3u);
