@@ -140,6 +140,39 @@ TEST_F(TaxiScene, DeliveredFromAnotherCarWithThatCarsCrashes) {
     EXPECT_EQ(gm->Data->passengersDelivered, 1);
 }
 
+TEST_F(TaxiScene, GetsOutOnTheKerbSideUnlessSomethingStandsThere) {
+    struct Case {
+        const char* what;
+        float blockHeight;  // a box right of the car (0: none)
+        float expectX;
+    };
+    // The car stands at x = 0 facing +Z: its right is +X. A raised pavement (0.15 m) is no
+    // obstacle; a wall is, and the passenger gets out on the left (the road side).
+    const Case cases[] = {{"open", 0, 2.2f}, {"pavement", 0.15f, 2.2f}, {"wall", 3.0f, -2.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::SceneObject* block = nullptr;
+        if (c.blockHeight > 0) {
+            block = world.createObject("Block");
+            block->setPosition({4.2f, c.blockHeight * 0.5f, 20});
+            block->addComponent<eng::BoxCollider>()->setSize({4, c.blockHeight, 60});
+        }
+        eng::SceneObject* car = makeCar("Taxi", {0, 0.6f, 17});
+        Passenger* p = placePassenger({2, 0, 17}, {0, 0, 20});
+        drive(car);
+        run(1.0f);
+        ASSERT_EQ(p->currentState, State::Delivered);
+        EXPECT_NEAR(p->object().position().x, c.expectX, 1e-3f);
+        EXPECT_NEAR(p->object().position().y, c.blockHeight > 0 && c.expectX > 0 ? c.blockHeight : 0.0f,
+                    1e-3f);
+        world.destroy(&p->object().root());
+        world.destroy(car);
+        if (block) world.destroy(block);
+        getOut();
+        run(4.0f);
+    }
+}
+
 TEST_F(TaxiScene, SuspiciousPassengerAlertsOnlyAListeningWantedSystem) {
     std::vector<int> alerts;
     auto board = [&] {
