@@ -64,6 +64,7 @@ public:
 
 private:
     friend class SceneObject;
+    friend class RoutineScheduler;
     friend class World;
     SceneObject* object_ = nullptr;
     bool enabled_ = true;

@@ -57,7 +57,6 @@ World::~World() {
         eraseObjects(doomed);
     }
     routines_.clear();
-    routineById_.clear();
     for (auto it = systemOrder_.rbegin(); it != systemOrder_.rend(); ++it) {
         for (auto& [k, v] : systems_)
             if (v.get() == *it) {
@@ -620,146 +619,16 @@ void World::addSystem(std::type_index key, std::unique_ptr<WorldSystem> s) {
 
 // ---------------------------------------------------------------- routines
 
-static void resumeState(RoutineState* st) {
-    RoutineState* prev = RoutineState::current;
-    RoutineState::current = st;
-    st->kind = WaitKind::None;
-    st->condition = nullptr;
-    st->running = true;
-    st->leaf.resume();
-    st->running = false;
-    RoutineState::current = prev;
-}
-
 RoutineHandle World::startRoutine(Behaviour* owner, Routine r) {
-    Routine::Handle h = r.release();
-    if (!h) return {};
-    if (owner && (owner->destroyed_ || !owner->object_ || !owner->object_->activeInHierarchy())) {
-        log::warning("World: a routine cannot start on an inactive or destroyed behaviour");
-        h.destroy();
-        return {};
-    }
-    auto st = std::make_unique<RoutineState>();
-    st->id = nextRoutineId_++;
-    st->owner = Ref<Behaviour>(owner);
-    st->hasOwner = owner != nullptr;
-    st->clock = &clock_;
-    st->root = h;
-    st->leaf = h;
-    h.promise().state = st.get();
-    RoutineState* raw = st.get();
-    routines_.push_back(std::move(st));
-    routineById_[raw->id] = raw;
-    if (owner) owner->ownedRoutines_.push_back(raw);
-    RoutineHandle handle(raw->id);
-    ++routineBusy_;
-    resumeState(raw);
-    --routineBusy_;
-    if (raw->done || raw->stopRequested) retireRoutine(raw);
-    return handle;
+    return routines_.start(owner, std::move(r), clock_);
 }
-
-RoutineState* World::findRoutine(uint64_t id) const {
-    auto it = routineById_.find(id);
-    return it == routineById_.end() ? nullptr : it->second;
-}
-
-void World::retireRoutine(RoutineState* st) {
-    if (st->dead) return;
-    st->dead = true;
-    ++deadRoutines_;
-    routineById_.erase(st->id);
-    if (Behaviour* o = st->owner.get()) {
-        auto& mine = o->ownedRoutines_;
-        auto it = std::find(mine.begin(), mine.end(), st);
-        if (it != mine.end()) mine.erase(it);
-    }
-    // The frame goes now (its locals' destructors run at the stop, as before); the record stays
-    // until the next sweep so that a pass walking the list never sees it move.
-    if (!st->running && st->root) {
-        st->root.destroy();
-        st->root = {};
-    }
-}
-
-void World::sweepRoutines() {
-    if (routineBusy_ > 0 || deadRoutines_ == 0) return;
-    routines_.erase(
-        std::remove_if(routines_.begin(), routines_.end(), [](const auto& st) { return st->dead; }),
-        routines_.end());
-    deadRoutines_ = 0;
-}
-
-void World::stopRoutine(const RoutineHandle& h) {
-    if (!h) return;
-    RoutineState* st = findRoutine(h.id());
-    if (!st) return;
-    if (st->running)
-        st->stopRequested = true;  // a routine stopping itself ends at its next wait
-    else
-        retireRoutine(st);
-}
-
-void World::stopRoutinesOf(const Behaviour* owner) {
-    if (!owner || owner->ownedRoutines_.empty()) return;
-    std::vector<RoutineState*> mine = owner->ownedRoutines_;
-    for (RoutineState* st : mine) {
-        if (st->dead) continue;
-        if (st->running)
-            st->stopRequested = true;
-        else
-            retireRoutine(st);
-    }
-}
-
-bool World::routineRunning(const RoutineHandle& h) const {
-    RoutineState* st = findRoutine(h.id());
-    return st && !st->done && !st->stopRequested;
-}
-
-int World::routineCount() const { return static_cast<int>(routineById_.size()); }
+void World::stopRoutine(const RoutineHandle& h) { routines_.stop(h); }
+void World::stopRoutinesOf(const Behaviour* owner) { routines_.stopAllOf(owner); }
+bool World::routineRunning(const RoutineHandle& h) const { return routines_.running(h); }
+int World::routineCount() const { return routines_.count(); }
 
 void World::resumeRoutines(bool physicsStep) {
-    sweepRoutines();
-    ++routineBusy_;
-    // Routines started while resuming are appended and wait for the next pass.
-    size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineState* st = routines_[i].get();
-        if (st->dead || st->running) continue;
-        // A routine ends with its owner, also when the owner is only marked for destruction.
-        if (st->done || st->stopRequested ||
-            (st->hasOwner && (!st->owner.alive() || st->owner->destroyed_))) {
-            retireRoutine(st);
-            continue;
-        }
-        if (st->hasOwner && heldByBuild(st->owner.get())) continue;
-        bool ready = false;
-        switch (st->kind) {
-            case WaitKind::NextPhysicsStep:
-                ready = physicsStep;
-                break;
-            case WaitKind::NextFrame:
-                ready = !physicsStep && clock_.frameCount > st->frame;
-                break;
-            case WaitKind::GameSeconds:
-                ready = !physicsStep && clock_.time >= st->until;
-                break;
-            case WaitKind::RealSeconds:
-                ready = !physicsStep && clock_.unscaledTime >= st->until;
-                break;
-            case WaitKind::Until:
-                ready = !physicsStep && clock_.frameCount > st->frame && st->condition && st->condition();
-                break;
-            case WaitKind::None:
-                ready = !physicsStep;
-                break;
-        }
-        if (!ready) continue;
-        resumeState(st);
-        if (st->done || st->stopRequested) retireRoutine(st);
-    }
-    --routineBusy_;
+    routines_.resume(clock_, physicsStep, [this](const Behaviour* b) { return heldByBuild(b); });
 }
 
 }  // namespace eng

@@ -21,6 +21,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Clock.h"
+#include "engine/scene/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -185,9 +186,6 @@ private:
     void runFirstFrames();
     void physicsSteps();
     void resumeRoutines(bool physicsStep = false);
-    RoutineState* findRoutine(uint64_t id) const;
-    void retireRoutine(RoutineState* st);
-    void sweepRoutines();
     void processDestroyQueue();
     void processDelayedDestroys();
     void advanceAsyncLoad();
@@ -225,11 +223,7 @@ private:
     std::vector<Delayed> delayed_;
     // Creation order; stopped ones are marked dead and swept at the start of a resume pass, so
     // stopping during a pass never moves the records the pass walks.
-    std::vector<std::unique_ptr<RoutineState>> routines_;
-    std::unordered_map<uint64_t, RoutineState*> routineById_;  // live routines only
-    int routineBusy_ = 0;                                      // resume passes and first runs on the stack
-    size_t deadRoutines_ = 0;
-    uint64_t nextRoutineId_ = 1;
+    RoutineScheduler routines_;
     std::map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
     std::vector<WorldSystem*> systemOrder_;
     float physicsAccumulator_ = 0.0f;
