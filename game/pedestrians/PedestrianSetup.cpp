@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/anim/Animator.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "game/common/InstallContext.h"
@@ -48,8 +49,31 @@ CityWalkerSpawner* addCityWalkers(eng::Scene& scene, const std::vector<eng::Scen
     return spawner;
 }
 
+namespace {
+
+// A traffic car's driver becomes a reactive pedestrian once the player throws it out: its
+// behaviour and agent wait switched off while it sits in the car.
+void equipDrivers(const std::vector<eng::SceneObject*>& drivers) {
+    for (eng::SceneObject* d : drivers) {
+        if (!d || d->getComponent<Pedestrians>()) continue;
+        auto* agent = d->addComponent<eng::NavAgent>();
+        agent->speed = 1.4f;
+        agent->radius = 0.35f;
+        agent->height = 1.8f;
+        agent->stoppingDistance = 0.3f;
+        agent->setEnabled(false);
+        auto* p = d->addComponent<Pedestrians>();
+        p->animator = d->getComponentInChildren<eng::Animator>(true);
+        p->ragdoll = d;
+        p->setEnabled(false);
+    }
+}
+
+}  // namespace
+
 PedestrianObjects addPedestrians(InstallContext& ctx, CityPedestrians kind) {
     PedestrianObjects out;
+    equipDrivers(ctx.drivers);
     if (const char* view = std::getenv("TAXI_PEDESTRIAN_VIEW"); view && *view) {
         auto* closeUp = ctx.scene.createObject("PedestrianCloseUp")->addComponent<PedestrianCloseUp>();
         closeUp->mode = view;

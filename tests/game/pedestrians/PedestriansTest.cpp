@@ -5,6 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Layers.h"
+#include "game/common/InstallContext.h"
+#include "game/pedestrians/PedestrianSetup.h"
 #include "tests/game/pedestrians/PedestrianScene.h"
 
 namespace taxi::test {
@@ -136,6 +138,31 @@ TEST_F(ReactivePedestrian, OnTheRoadItHeadsForTheNearestPavementWithinASecond) {
     eng::NavHit hit;
     ASSERT_TRUE(world().system<eng::NavMesh>().samplePosition(ped->object().position(), hit, 1.0f));
     EXPECT_EQ(hit.area, eng::NavAreas::Walkable);
+}
+
+TEST_F(ReactivePedestrian, AThrownOutDriverWakesAsAReactivePedestrianAndRuns) {
+    bake();
+    eng::SceneObject* seated = world().createObject("Driver");
+    figureParts(seated);
+    seated->markAsTemplate();
+    InstallContext ctx(world().activeScene());
+    ctx.drivers = {seated};
+    ctx.player = player;
+    addPedestrians(ctx, CityPedestrians::None);
+    eng::SceneObject* driver = world().instantiate(*seated, {10, 0, 0}, eng::Quat::identity());
+    auto* p = driver->getComponent<Pedestrians>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->enabled());  // asleep while it sits in the car
+    run(0.5f);
+    EXPECT_FALSE(p->agent);
+    // What the car-entry logic does with the driver it throws out.
+    p->setEnabled(true);
+    run(0.1f);
+    p->BoostSpeed();
+    ASSERT_TRUE(p->agent && p->agent->isOnNavMesh());
+    EXPECT_FLOAT_EQ(p->agent->speed, 6.0f);
+    p->TakeDamage(10);
+    EXPECT_TRUE(p->dead);
 }
 
 TEST_F(ReactivePedestrian, AnUnknownLayerIsReportedAndChangesNothing) {
