@@ -90,16 +90,21 @@ void mixScene(const taxi::GameSounds& sounds, int limit) {
     const int frames = 600;
     world.frame(1.0f / 60.0f);
     WallClock::time_point t = WallClock::now();
+    int maxAudible = 0, maxCulled = 0;
     for (int f = 0; f < frames; ++f) {
+        // Back and forth at 15 m/s, turning every 2 s, so the street stays within hearing.
+        const float dir = (f / 120) % 2 ? -1.0f : 1.0f;
         for (size_t i = 0; i < movers.size(); ++i)
-            movers[i]->setPosition(movers[i]->position() +
-                                   Vec3{(i % 2 ? 1.0f : -1.0f) * 15.0f / 60.0f, 0, 0});
+            movers[i]->setPosition(movers[i]->position() + Vec3{(i % 2 ? dir : -dir) * 15.0f / 60.0f, 0, 0});
         world.frame(1.0f / 60.0f);
+        maxAudible = std::max(maxAudible, audio.audibleCount());
+        maxCulled = std::max(maxCulled, audio.culledCount());
     }
     double ms = msSince(t);
-    std::printf("scene of %zu sources, limit %s: %.3f ms per 1/60 s frame (audible %d, culled %d)\n",
-                movers.size(), limit > 0 ? std::to_string(limit).c_str() : "none", ms / frames,
-                audio.audibleCount(), audio.culledCount());
+    std::printf(
+        "scene of %zu sources, limit %s: %.3f ms per 1/60 s frame (audible at most %d, culled at most %d)\n",
+        movers.size(), limit > 0 ? std::to_string(limit).c_str() : "none", ms / frames, maxAudible,
+        maxCulled);
 }
 
 }  // namespace
