@@ -139,15 +139,16 @@ bool DailyMissionManager::RepairMissions(DailyMissionData& d) {
     const size_t before = d.missions.size();
     std::erase_if(d.missions, [](const MissionEntry& m) {
         if (knownType(m.type)) return false;
-        eng::log::warning(eng::format("DailyMissions: dropped stored mission '{0}' of unknown type {1}", m.title,
-                                      static_cast<int>(m.type)));
+        eng::log::warning(eng::format("DailyMissions: dropped stored mission '{0}' of unknown type {1}",
+                                      m.title, static_cast<int>(m.type)));
         return true;
     });
     const size_t dropped = before - d.missions.size();
     if (dropped == 0) return false;
     std::vector<const MissionTemplate*> unused;
     for (const auto& t : templates)
-        if (std::none_of(d.missions.begin(), d.missions.end(), [&](const MissionEntry& m) { return m.type == t.type; }))
+        if (std::none_of(d.missions.begin(), d.missions.end(),
+                         [&](const MissionEntry& m) { return m.type == t.type; }))
             unused.push_back(&t);
     for (size_t i = 0; i < dropped && !unused.empty(); ++i) {
         const int pick = drawIndex(static_cast<int>(unused.size()));
@@ -165,7 +166,9 @@ std::vector<MissionEntry>& DailyMissionManager::GetMissions() {
     return none_;
 }
 
-int64_t DailyMissionManager::GetTimeUntilReset() const { return eng::LocalClock::now().secondsUntilMidnight(); }
+int64_t DailyMissionManager::GetTimeUntilReset() const {
+    return eng::LocalClock::now().secondsUntilMidnight();
+}
 
 void DailyMissionManager::OnPassengerDelivered() { UpdateProgress(MissionType::DeliverPassengers, 1); }
 void DailyMissionManager::OnPoliceEscaped() { UpdateProgress(MissionType::EscapePolice, 1); }
