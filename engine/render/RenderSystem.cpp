@@ -184,7 +184,6 @@ void RenderSystem::buildFrame(RenderFrame& f) {
     std::vector<MeshRenderer*> dynamic;
     dynamic.reserve(renderers_.size());
     for (MeshRenderer* r : renderers_) {
-        if (building) break;
         if (!r->visible || !r->isActiveAndEnabled() || !r->mesh || !r->drawnMaterial()) continue;
         if (r->mesh->indices.empty()) continue;
         std::string why;
@@ -198,11 +197,12 @@ void RenderSystem::buildFrame(RenderFrame& f) {
         }
         if (r->isStatic && !r->drawnMaterial()->transparent)
             staticScratch_.push_back(r);
-        else
+        else if (!building)
             dynamic.push_back(r);
     }
     batcher_.chunkSize = settings.staticChunkSize;
-    if (!building) batcher_.update(staticScratch_);
+    // Batched while it builds too, so that its first drawn frame does not batch the whole city.
+    batcher_.update(staticScratch_);
     stats_.staticBatches = batcher_.batchCount();
     stats_.batchesRebuilt = batcher_.rebuiltLastUpdate();
 

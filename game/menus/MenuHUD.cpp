@@ -85,7 +85,9 @@ void MenuHUD::RefreshAll() {
     UpdateXPBar(d->currentXP, d->GetXPForCurrentLevel());
     UpdateCoins(d->coins);
     UpdateRank(d->playerLevel);
-    if (nameInputField) nameInputField->setTextWithoutNotify(d->playerName);
+    // A first-run player types a name into an empty field rather than after the stand-in "Player".
+    if (nameInputField)
+        nameInputField->setTextWithoutNotify(d->hasSetPlayerName ? d->playerName : std::string());
 }
 
 void MenuHUD::UpdateName(const std::string& name) {

@@ -48,14 +48,16 @@ SceneLoadingScreen* addLoadingScreen(eng::Scene& s, const std::string& fixedText
 
 namespace {
 // A column up the left edge, above the statistics.
-eng::Vec2 rowSlot(int i) { return {190, 380.0f - 112.0f * static_cast<float>(i)}; }
+// Between the profile card and the stats panel there is room for six.
+eng::Vec2 rowSlot(int i) { return {190, 290.0f - 94.0f * static_cast<float>(i)}; }
+constexpr eng::Vec2 kRowButton{320, 84};
 }  // namespace
 
 eng::Button* addMenuButton(MenuShell& m, const std::string& name, const std::string& caption) {
     if (!m.panelMenu) return nullptr;
     MenuWidgets ui{m.panelMenu->scene()};
-    return ui.button(m.panelMenu, name, {0, 0.5f}, rowSlot(m.menuButtons++), {320, 96}, caption,
-                     MenuWidgets::kButton, 36);
+    return ui.button(m.panelMenu, name, {0, 0.5f}, rowSlot(m.menuButtons++), kRowButton, caption,
+                     MenuWidgets::kButton, 34);
 }
 
 void placeInMenuRow(MenuShell& m, eng::Button* b, const std::string& name) {
@@ -65,7 +67,7 @@ void placeInMenuRow(MenuShell& m, eng::Button* b, const std::string& name) {
     if (auto* rt = b->object().getComponent<eng::RectTransform>()) {
         rt->anchorMin = rt->anchorMax = {0, 0.5f};
         rt->anchoredPosition = rowSlot(m.menuButtons++);
-        rt->sizeDelta = {320, 96};
+        rt->sizeDelta = kRowButton;
     }
 }
 
@@ -83,10 +85,10 @@ MenuShell addMainMenu(eng::Scene& s, const std::vector<CarSelectSystem::CarData>
     // Profile: name, level badge and the XP bar, top left.
     eng::Image* profile = ui.panel(m.panelMenu, "Profile", {0, 1}, {300, -95}, {560, 150});
     hud->nameText =
-        Ref<eng::Text>(ui.labelAt(&profile->object(), "Name", {0.5f, 1}, {40, -42}, {440, 64}, "", 46));
-    hud->xpBar = Ref<eng::Slider>(ui.slider(&profile->object(), "XPBar", {0.5f, 0}, {40, 44}, {440, 22}));
+        Ref<eng::Text>(ui.labelAt(&profile->object(), "Name", {0.5f, 1}, {40, -40}, {440, 60}, "", 44));
+    hud->xpBar = Ref<eng::Slider>(ui.slider(&profile->object(), "XPBar", {0.5f, 0}, {40, 62}, {440, 20}));
     hud->xpBar->interactable = false;
-    hud->xpText = Ref<eng::Text>(ui.labelAt(&profile->object(), "XPText", {0.5f, 0}, {40, 86}, {440, 40}, "",
+    hud->xpText = Ref<eng::Text>(ui.labelAt(&profile->object(), "XPText", {0.5f, 0}, {40, 26}, {440, 36}, "",
                                             28, Color{0.85f, 0.9f, 1, 1}, false));
     eng::Image* badge =
         ui.panel(m.panelMenu, "LevelBadge", {0, 1}, {70, -95}, {110, 110}, MenuWidgets::kAccent);
@@ -142,7 +144,7 @@ MenuShell addMainMenu(eng::Scene& s, const std::vector<CarSelectSystem::CarData>
         dot->raycastTarget = false;
         garage->dots.emplace_back(dot);
     }
-    eng::Image* stats = ui.panel(canvasObj, "StatsPanel", {0, 0}, {270, 240}, {480, 330});
+    eng::Image* stats = ui.panel(canvasObj, "StatsPanel", {0, 0}, {270, 195}, {480, 290});
     garage->statsPanel = Ref<SceneObject>(&stats->object());
     const char* names[4] = {"سرعت", "شتاب", "فرمان", "ترمز"};
     const char* keys[4] = {"TopSpeed", "Accel", "Handling", "Braking"};
@@ -151,7 +153,7 @@ MenuShell addMainMenu(eng::Scene& s, const std::vector<CarSelectSystem::CarData>
     Ref<eng::Image>* bars[4] = {&garage->statTopSpeedBar, &garage->statAccelBar, &garage->statHandlingBar,
                                 &garage->statBrakingBar};
     for (int i = 0; i < 4; ++i) {
-        const float y = -55.0f - 75.0f * static_cast<float>(i);
+        const float y = -48.0f - 64.0f * static_cast<float>(i);
         ui.labelAt(&stats->object(), std::string("Stat") + keys[i] + "Name", {1, 1}, {-70, y}, {120, 50},
                    names[i], 34);
         *texts[i] = Ref<eng::Text>(ui.labelAt(&stats->object(), std::string("Stat") + keys[i] + "Text",

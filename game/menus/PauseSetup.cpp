@@ -32,7 +32,8 @@ PauseObjects addPause(InstallContext& ctx) {
     auto* canvas = root->addComponent<eng::Canvas>();
     canvas->referenceResolution = {1920, 1080};
     canvas->sortOrder = 50;
-    p.pauseButton = ui.button(root, "PauseButton", {1, 1}, {-90, -90}, {110, 110}, "", MenuWidgets::kButton);
+    // Top centre, clear of the counters and buttons in the corners.
+    p.pauseButton = ui.button(root, "PauseButton", {0.5f, 1}, {0, -75}, {100, 100}, "", MenuWidgets::kButton);
     // Two bars: the pause sign.
     for (float x : {-17.0f, 17.0f}) {
         eng::Image* bar =

@@ -105,15 +105,18 @@ std::vector<eng::SceneStep> GameplayScene::steps(const Options& o) {
     auto cityPieces = std::make_shared<std::vector<std::function<void()>>>();
     auto layout = std::make_shared<std::shared_ptr<const CityLayout>>();
     std::vector<eng::SceneStep> out;
-    // The city in its pieces, one a step.
+    // The layout first (its generation is a frame's work of its own), then the city in its
+    // pieces, one a step.
+    out.push_back([o, ctx, layout](eng::Scene& s) {
+        ensurePersistentServices(s);
+        *ctx = std::make_unique<InstallContext>(s);
+        (*ctx)->debugViews = o.debugViews;
+        *layout = std::make_shared<const CityLayout>(CityLayout::Generate(o.seed ? o.seed : citySeed()));
+        return true;
+    });
     for (size_t i = 0; i < CityBuilder::kBuildSteps; ++i) {
         out.push_back([o, ctx, city, cityPieces, layout, i](eng::Scene& s) {
             if (i == 0) {
-                ensurePersistentServices(s);
-                *ctx = std::make_unique<InstallContext>(s);
-                (*ctx)->debugViews = o.debugViews;
-                *layout =
-                    std::make_shared<const CityLayout>(CityLayout::Generate(o.seed ? o.seed : citySeed()));
                 CityBuilder::Options co;
                 co.bakeNavigation = false;
                 *cityPieces = CityBuilder::buildSteps(s, *layout, co, city);

@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Button.h"
 #include "game/daily/DailySetup.h"
 #include "game/leaderboard/LeaderboardSetup.h"
 #include "game/menus/CarStats.h"
@@ -71,7 +72,9 @@ MenuShell MenuScene::build(eng::Scene& s) {
 
     Leaderboard::LeaderboardObjects lb = Leaderboard::addLeaderboard(s, m.canvas);
     placeInMenuRow(m, lb.openButton, "Leaderboard_OpenBtn");
-    addDailyPanels(s, m.canvas, dailyDeveloperButtonsWanted());
+    DailyMenuObjects daily = addDailyPanels(s, m.canvas, dailyDeveloperButtonsWanted());
+    for (eng::Button* b : {daily.loginButton, daily.missionsButton, daily.wheelButton})
+        if (b) placeInMenuRow(m, b, b->object().name);
     return m;
 }
 
