@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "game/common/GameLayers.h"
@@ -77,6 +78,9 @@ float heading(const Vec3& d) { return std::atan2(d.x, d.z) * eng::kRad2Deg; }
 
 TEST(CameraRigInTheCity, StaysOutOfCollidersDrivingAndWalkingAlongAWall) {
     testutil::HeadlessWorld g(7);
+    // A player who chose the garage's first car.
+    eng::PreferenceStore::instance().open(g.folder().path());
+    eng::PreferenceStore::instance().setString("SelectedCarName", "Pride");
     registerGameScenes();
     ASSERT_TRUE(g->loadScene("Gameplay"));
     g.frames(10);
@@ -84,8 +88,11 @@ TEST(CameraRigInTheCity, StaysOutOfCollidersDrivingAndWalkingAlongAWall) {
     ASSERT_NE(player, nullptr);
     auto* entry = player->getComponent<EnterCar>();
     SceneObject* car = nullptr;
-    for (SceneObject* o : g->findAllWithTag("Car"))
-        if (o->getComponent<PlayerOwnedCar>()) car = o;
+    g.until(12.0f, [&] {
+        for (SceneObject* o : g->findAllWithTag("Car"))
+            if (o->getComponent<PlayerOwnedCar>()) car = o;
+        return car != nullptr;
+    });
     ASSERT_NE(car, nullptr);
     CameraCheck check;
 
@@ -182,6 +189,7 @@ TEST(CameraRigInTheCity, StaysOutOfCollidersDrivingAndWalkingAlongAWall) {
     EXPECT_GT(Vec3::distance(player->position(), start), 5.0f) << "the walk along the wall did not happen";
     (void)along;
     check.expectClean();
+    eng::PreferenceStore::instance().close();
 }
 
 }  // namespace
