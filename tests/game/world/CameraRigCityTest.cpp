@@ -85,8 +85,11 @@ TEST(CameraRigInTheCity, StaysOutOfCollidersDrivingAndWalkingAlongAWall) {
     ASSERT_NE(player, nullptr);
     auto* entry = player->getComponent<EnterCar>();
     SceneObject* car = nullptr;
-    for (SceneObject* o : g->findAllWithTag("Car"))
-        if (o->getComponent<PlayerOwnedCar>()) car = o;
+    g.until(12.0f, [&] {
+        for (SceneObject* o : g->findAllWithTag("Car"))
+            if (o->getComponent<PlayerOwnedCar>()) car = o;
+        return car != nullptr;
+    });
     ASSERT_NE(car, nullptr);
     CameraCheck check;
 

@@ -346,6 +346,8 @@ TEST_F(City, TemplatesCarryTheirAnchorsTagsAndLayers) {
             police = o;
         else if (o->name == "Player")
             playerFigure = o;
+        else if (o->name == "BloodEffect")
+            continue;  // the shooting's hit splash, not a figure
         else if (o->find("ArrowIndicator"))
             garage.push_back(o);
         else if (o->tag == "Car")
