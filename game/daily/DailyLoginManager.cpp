@@ -76,7 +76,9 @@ int DailyLoginManager::GetCurrentCycleDay() {
     return day <= 0 ? 1 : day;
 }
 
-DailyLoginManager::DayReward DailyLoginManager::GetTodayReward() { return GetTodayRewardForDay(GetCurrentCycleDay()); }
+DailyLoginManager::DayReward DailyLoginManager::GetTodayReward() {
+    return GetTodayRewardForDay(GetCurrentCycleDay());
+}
 
 DailyLoginManager::DayReward DailyLoginManager::GetTodayRewardForDay(int day) const {
     for (const auto& r : rewardTable)
@@ -126,7 +128,8 @@ void DailyLoginManager::DEBUG_ResetStreak() {
 void DailyLoginManager::DEBUG_SkipToNextDay() {
     GameData* d = data();
     if (!d) return;
-    if (auto last = eng::LocalDate::parse(d->lastLoginRewardDate)) d->lastLoginRewardDate = last->addDays(-1).toString();
+    if (auto last = eng::LocalDate::parse(d->lastLoginRewardDate))
+        d->lastLoginRewardDate = last->addDays(-1).toString();
     d->todayLoginClaimed = false;
     GameManager::Instance->SaveGame();
     OnStateChanged.invoke();

@@ -30,7 +30,8 @@ void DailyLoginUI::onFirstFrame() {
             if (auto* lm = DailyLoginManager::Instance.get()) lm->DEBUG_SkipToNextDay();
             RefreshUI();
         });
-    if (auto* lm = DailyLoginManager::Instance.get()) stateId_ = lm->OnStateChanged.add([this] { RefreshUI(); });
+    if (auto* lm = DailyLoginManager::Instance.get())
+        stateId_ = lm->OnStateChanged.add([this] { RefreshUI(); });
     if (panel) panel->setActive(false);
     RefreshUI();
 }
@@ -50,9 +51,10 @@ void DailyLoginUI::OpenPanel() {
 
 void DailyLoginUI::ClosePanel() {
     if (!panel) return;
-    UIAnimator::PanelClose(panel->getComponent<eng::RectTransform>(), [ref = eng::Ref<eng::SceneObject>(panel)] {
-        if (auto* o = ref.get()) o->setActive(false);
-    });
+    UIAnimator::PanelClose(panel->getComponent<eng::RectTransform>(),
+                           [ref = eng::Ref<eng::SceneObject>(panel)] {
+                               if (auto* o = ref.get()) o->setActive(false);
+                           });
 }
 
 void DailyLoginUI::OnClaimPressed() {
@@ -69,7 +71,8 @@ void DailyLoginUI::RefreshUI() {
         daySlots[i].SetState(lm->rewardTable[i], SlotState(static_cast<int>(i), d, c));
     if (claimButton) claimButton->interactable = c;
     if (claimButtonText)
-        claimButtonText->text = Fa::faConvert(c ? eng::format("دریافت جایزه روز {0}", d) : "فردا دوباره سر بزن!");
+        claimButtonText->text =
+            Fa::faConvert(c ? eng::format("دریافت جایزه روز {0}", d) : "فردا دوباره سر بزن!");
     if (notifBadge) notifBadge->setActive(c);
 }
 

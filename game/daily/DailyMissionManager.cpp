@@ -139,14 +139,15 @@ bool DailyMissionManager::RepairMissions(DailyMissionData& d) {
     const size_t before = d.missions.size();
     std::erase_if(d.missions, [](const MissionEntry& m) {
         if (knownType(m.type)) return false;
-        eng::log::warning(eng::format("DailyMissions: dropped stored mission '{0}' of unknown type {1}", m.title,
-                                      static_cast<int>(m.type)));
+        eng::log::warning(eng::format("DailyMissions: dropped stored mission '{0}' of unknown type {1}",
+                                      m.title, static_cast<int>(m.type)));
         return true;
     });
     // Fill up to today's three with kinds not yet present (the record may also have lost some).
     std::vector<const MissionTemplate*> unused;
     for (const auto& t : templates)
-        if (std::none_of(d.missions.begin(), d.missions.end(), [&](const MissionEntry& m) { return m.type == t.type; }))
+        if (std::none_of(d.missions.begin(), d.missions.end(),
+                         [&](const MissionEntry& m) { return m.type == t.type; }))
             unused.push_back(&t);
     const size_t wanted = std::min<size_t>(3, templates.size());
     int drawn = 0;
@@ -158,7 +159,8 @@ bool DailyMissionManager::RepairMissions(DailyMissionData& d) {
         d.missions.push_back(MakeMission(t, count > 0 ? drawIndex(count) : 0));
         ++drawn;
     }
-    if (drawn > 0) eng::log::warning(eng::format("DailyMissions: drew {0} missing missions for today", drawn));
+    if (drawn > 0)
+        eng::log::warning(eng::format("DailyMissions: drew {0} missing missions for today", drawn));
     return drawn > 0 || d.missions.size() != before;
 }
 
@@ -168,7 +170,9 @@ std::vector<MissionEntry>& DailyMissionManager::GetMissions() {
     return none_;
 }
 
-int64_t DailyMissionManager::GetTimeUntilReset() const { return eng::LocalClock::now().secondsUntilMidnight(); }
+int64_t DailyMissionManager::GetTimeUntilReset() const {
+    return eng::LocalClock::now().secondsUntilMidnight();
+}
 
 void DailyMissionManager::OnPassengerDelivered() { UpdateProgress(MissionType::DeliverPassengers, 1); }
 void DailyMissionManager::OnPoliceEscaped() { UpdateProgress(MissionType::EscapePolice, 1); }

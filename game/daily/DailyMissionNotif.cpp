@@ -48,7 +48,8 @@ eng::Routine DailyMissionNotif::WaitForManager() {
 }
 
 void DailyMissionNotif::onDestroy() {
-    if (auto* dm = DailyMissionManager::Instance.get(); dm && subscribed_) dm->OnMissionCompleted.remove(completedId_);
+    if (auto* dm = DailyMissionManager::Instance.get(); dm && subscribed_)
+        dm->OnMissionCompleted.remove(completedId_);
     subscribed_ = false;
 }
 

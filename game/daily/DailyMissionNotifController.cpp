@@ -49,7 +49,8 @@ eng::Routine DailyMissionNotifController::WaitForManager() {
 }
 
 void DailyMissionNotifController::onDestroy() {
-    if (auto* dm = DailyMissionManager::Instance.get(); dm && subscribed_) dm->OnMissionCompleted.remove(completedId_);
+    if (auto* dm = DailyMissionManager::Instance.get(); dm && subscribed_)
+        dm->OnMissionCompleted.remove(completedId_);
     subscribed_ = false;
 }
 

@@ -38,7 +38,8 @@ eng::Text* DailyPanels::text(SceneObject* parent, const std::string& name, Vec2 
     return t;
 }
 
-eng::Button* DailyPanels::openButton(const std::string& name, const std::string& caption, Color color, int slot) {
+eng::Button* DailyPanels::openButton(const std::string& name, const std::string& caption, Color color,
+                                     int slot) {
     eng::Button* b = ui_.button(canvas_, name, {0, 0}, {230, 170.0f + 150.0f * slot}, {360, 120},
                                 Fa::faConvert(caption), color, 44);
     RectTransform* badge = ui_.element(&b->object(), "NotifBadge", {1, 1}, {-10, -10}, {44, 44});
@@ -58,8 +59,8 @@ SceneObject* DailyPanels::panel(const std::string& name, Vec2 cardSize, SceneObj
     return card;
 }
 
-eng::Button* DailyPanels::developerButton(SceneObject* card, const std::string& name, const std::string& caption,
-                                          float x) {
+eng::Button* DailyPanels::developerButton(SceneObject* card, const std::string& name,
+                                          const std::string& caption, float x) {
     if (!developer_) return nullptr;
     return ui_.button(card, name, {0, 1}, {x, -50}, {220, 70}, caption, Color{0.35f, 0.35f, 0.4f, 0.95f}, 28);
 }
@@ -67,16 +68,19 @@ eng::Button* DailyPanels::developerButton(SceneObject* card, const std::string& 
 DailyLoginUI* DailyPanels::loginPanel(eng::Button* open) {
     SceneObject* panelObject = nullptr;
     SceneObject* card = panel("DailyLoginPanel", {1700, 720}, panelObject);
-    text(card, "Title", {0.5f, 1}, {0, -70}, {1000, 100}, 64, kGold)->text = Fa::faConvert("جایزه ورود روزانه");
+    text(card, "Title", {0.5f, 1}, {0, -70}, {1000, 100}, 64, kGold)->text =
+        Fa::faConvert("جایزه ورود روزانه");
     auto* ui = scene_.createObject("DailyLoginUI", canvas_)->addComponent<DailyLoginUI>();
     ui->panel = panelObject;
     ui->openButton = open;
     ui->notifBadge = open ? open->object().find("NotifBadge") : nullptr;
     for (int i = 0; i < 7; ++i) {
         const float x = 700.0f - 233.0f * i;  // day 1 on the right, as a Persian reader expects
-        SceneObject* glow = &ui_.element(card, "Glow" + std::to_string(i + 1), {0.5f, 0.5f}, {x, 10}, {226, 326})->object();
+        SceneObject* glow =
+            &ui_.element(card, "Glow" + std::to_string(i + 1), {0.5f, 0.5f}, {x, 10}, {226, 326})->object();
         glow->addComponent<eng::Image>()->color = {1.0f, 0.9f, 0.4f, 0.9f};
-        RectTransform* slot = ui_.element(card, "Day" + std::to_string(i + 1), {0.5f, 0.5f}, {x, 10}, {210, 310});
+        RectTransform* slot =
+            ui_.element(card, "Day" + std::to_string(i + 1), {0.5f, 0.5f}, {x, 10}, {210, 310});
         DayRewardSlotUI s;
         s.root = &slot->object();
         s.background = slot->object().addComponent<eng::Image>();
@@ -91,7 +95,8 @@ DailyLoginUI* DailyPanels::loginPanel(eng::Button* open) {
     }
     ui->claimButton = ui_.button(card, "ClaimButton", {0.5f, 0}, {0, 90}, {620, 120}, "", kGreen, 48);
     ui->claimButtonText = ui->claimButton->object().getComponentInChildren<eng::Text>();
-    ui->closeButton = ui_.button(card, "CloseButton", {1, 1}, {-110, -60}, {170, 80}, Fa::faConvert("بستن"), kRed, 36);
+    ui->closeButton =
+        ui_.button(card, "CloseButton", {1, 1}, {-110, -60}, {170, 80}, Fa::faConvert("بستن"), kRed, 36);
     ui->testResetButton = developerButton(card, "DebugResetStreak", "DEBUG reset", 140);
     ui->testSkipDayButton = developerButton(card, "DebugSkipDay", "DEBUG next day", 380);
     return ui;
@@ -100,7 +105,8 @@ DailyLoginUI* DailyPanels::loginPanel(eng::Button* open) {
 DailyMissionUI* DailyPanels::missionsPanel(eng::Button* open) {
     SceneObject* panelObject = nullptr;
     SceneObject* card = panel("DailyMissionsPanel", {1300, 860}, panelObject);
-    text(card, "Title", {0.5f, 1}, {0, -70}, {1000, 100}, 64, kGold)->text = Fa::faConvert("ماموریت‌های روزانه");
+    text(card, "Title", {0.5f, 1}, {0, -70}, {1000, 100}, 64, kGold)->text =
+        Fa::faConvert("ماموریت‌های روزانه");
     auto* ui = scene_.createObject("DailyMissionUI", canvas_)->addComponent<DailyMissionUI>();
     ui->panel = panelObject;
     ui->openButton = open;
@@ -129,7 +135,8 @@ DailyMissionUI* DailyPanels::missionsPanel(eng::Button* open) {
         s.progressBar->fillRect = fill;
         s.progressBar->interactable = false;
         s.progressText = text(r, "Progress", {0, 0}, {90, 43}, {160, 50}, 32);
-        s.claimButton = ui_.button(r, "ClaimButton", {0, 0.5f}, {130, 0}, {220, 80}, Fa::faConvert("دریافت"), kGreen, 36);
+        s.claimButton =
+            ui_.button(r, "ClaimButton", {0, 0.5f}, {130, 0}, {220, 80}, Fa::faConvert("دریافت"), kGreen, 36);
         RectTransform* done = ui_.element(r, "Completed", {1, 1}, {-60, -35}, {80, 50});
         done->object().addComponent<eng::Image>()->color = kGreen;
         ui_.label(&done->object(), "OK", 30);
@@ -140,7 +147,8 @@ DailyMissionUI* DailyPanels::missionsPanel(eng::Button* open) {
         s.claimedOverlay = &claimed->object();
         ui->slots.push_back(s);
     }
-    ui->closeButton = ui_.button(card, "CloseButton", {1, 1}, {-110, -60}, {170, 80}, Fa::faConvert("بستن"), kRed, 36);
+    ui->closeButton =
+        ui_.button(card, "CloseButton", {1, 1}, {-110, -60}, {170, 80}, Fa::faConvert("بستن"), kRed, 36);
     ui->testButton = developerButton(card, "DebugProgress", "DEBUG progress", 140);
     ui->skipDayButton = developerButton(card, "DebugSkipDay", "DEBUG next day", 380);
     RectTransform* popup = ui_.element(canvas_, "LevelUpPopup", {0.5f, 0.5f}, {0, 300}, {520, 140});
@@ -166,8 +174,8 @@ SpinWheelUI* DailyPanels::wheelPanel(eng::Button* open, const SpinWheelManager& 
     for (int k = 0; k < count; ++k) {
         // Labels read outward from the centre along their segment.
         const float a = SpinWheelGraphic::SegmentCentre(k, count);
-        RectTransform* slot = ui_.element(&wheelRt->object(), "Segment" + std::to_string(k), {0.5f, 0.5f},
-                                          {0, 0}, {10, 10});
+        RectTransform* slot =
+            ui_.element(&wheelRt->object(), "Segment" + std::to_string(k), {0.5f, 0.5f}, {0, 0}, {10, 10});
         slot->rotation = -a;
         eng::Text* t = text(&slot->object(), "Label", {0.5f, 0.5f}, {0, 200}, {190, 100}, 34,
                             Color{0.08f, 0.06f, 0.1f, 1});
@@ -185,14 +193,15 @@ SpinWheelUI* DailyPanels::wheelPanel(eng::Button* open, const SpinWheelManager& 
     overlay->object().addComponent<eng::Image>()->color = {0, 0, 0, 0.7f};
     ui->cooldownText = ui_.label(&overlay->object(), "", 44, Color{0.8f, 0.9f, 1.0f, 1});
     ui->cooldownOverlay = &overlay->object();
-    ui->closeButton = ui_.button(card, "CloseButton", {1, 1}, {-110, -60}, {170, 80}, Fa::faConvert("بستن"), kRed, 36);
+    ui->closeButton =
+        ui_.button(card, "CloseButton", {1, 1}, {-110, -60}, {170, 80}, Fa::faConvert("بستن"), kRed, 36);
     ui->testResetButton = developerButton(card, "DebugResetCooldown", "DEBUG reset", 140);
 
     RectTransform* popup = ui_.element(panelObject, "ResultPopup", {0.5f, 0.5f}, {0, 40}, {560, 360});
     popup->object().addComponent<eng::Image>()->color = {0.12f, 0.1f, 0.2f, 0.98f};
     ui->resultText = text(&popup->object(), "Result", {0.5f, 1}, {0, -120}, {520, 200}, 60, kGold);
-    ui->resultCloseButton =
-        ui_.button(&popup->object(), "ResultClose", {0.5f, 0}, {0, 70}, {260, 90}, Fa::faConvert("باشه"), kGreen, 40);
+    ui->resultCloseButton = ui_.button(&popup->object(), "ResultClose", {0.5f, 0}, {0, 70}, {260, 90},
+                                       Fa::faConvert("باشه"), kGreen, 40);
     ui->resultPopup = &popup->object();
     return ui;
 }

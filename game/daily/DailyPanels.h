@@ -27,7 +27,8 @@ public:
         : scene_(scene), ui_(scene), canvas_(canvas), developer_(developerButtons) {}
 
     // A button on the menu's left edge (slot 0 at the bottom) with a hidden "NotifBadge" child.
-    eng::Button* openButton(const std::string& name, const std::string& persianCaption, eng::Color color, int slot);
+    eng::Button* openButton(const std::string& name, const std::string& persianCaption, eng::Color color,
+                            int slot);
     DailyLoginUI* loginPanel(eng::Button* open);
     DailyMissionUI* missionsPanel(eng::Button* open);
     SpinWheelUI* wheelPanel(eng::Button* open, const SpinWheelManager& wheel);

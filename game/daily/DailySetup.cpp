@@ -33,7 +33,8 @@ DailyMenuObjects addDailyPanels(eng::Scene& scene, eng::SceneObject* canvas, boo
     if (!canvas) return d;
     DailyPanels panels(scene, canvas, developerButtons);
     d.loginButton = panels.openButton("DailyLogin_OpenBtn", "جایزه روزانه", {0.95f, 0.6f, 0.1f, 0.92f}, 0);
-    d.missionsButton = panels.openButton("DailyMission_OpenBtn", "ماموریت‌ها", {0.15f, 0.5f, 0.8f, 0.92f}, 1);
+    d.missionsButton =
+        panels.openButton("DailyMission_OpenBtn", "ماموریت‌ها", {0.15f, 0.5f, 0.8f, 0.92f}, 1);
     d.wheelButton = panels.openButton("SpinWheel_OpenBtn", "گردونه شانس", {0.75f, 0.2f, 0.5f, 0.92f}, 2);
     d.loginUI = panels.loginPanel(d.loginButton);
     d.missionsUI = panels.missionsPanel(d.missionsButton);

@@ -10,8 +10,8 @@ namespace taxi {
 
 using eng::UiTweens;
 
-int NoticeSlide::Show(eng::RectTransform& rt, eng::FadeGroup& group, float onX, float offX, const eng::Tracked* guard,
-                      std::function<void()> hidden) {
+int NoticeSlide::Show(eng::RectTransform& rt, eng::FadeGroup& group, float onX, float offX,
+                      const eng::Tracked* guard, std::function<void()> hidden) {
     const int myId = ++_showId;
     eng::Tweens& tw = UIAnimator::TweensOf(rt);
     tw.cancel(&rt.object());

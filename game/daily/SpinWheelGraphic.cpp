@@ -15,7 +15,8 @@ eng::Vec2 onCircle(eng::Vec2 c, float radius, float clockwiseDeg) {
     return {c.x + radius * std::sin(a), c.y + radius * std::cos(a)};
 }
 
-void fan(eng::UiDrawContext& ctx, eng::Vec2 c, float radius, float from, float to, int steps, eng::Color col) {
+void fan(eng::UiDrawContext& ctx, eng::Vec2 c, float radius, float from, float to, int steps,
+         eng::Color col) {
     const eng::Vec2 uv[3] = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
     for (int s = 0; s < steps; ++s) {
         const float a0 = from + (to - from) * s / steps;
@@ -42,7 +43,8 @@ void SpinWheelGraphic::populate(eng::UiDrawContext& ctx) {
         const float mid = SegmentCentre(k, count);
         eng::Color col = segmentColors[k];
         col.a *= groupAlpha;
-        fan(ctx, c, radius * 0.95f, mid - slice * 0.5f + 0.6f, mid + slice * 0.5f - 0.6f, stepsPerSegment, col);
+        fan(ctx, c, radius * 0.95f, mid - slice * 0.5f + 0.6f, mid + slice * 0.5f - 0.6f, stepsPerSegment,
+            col);
     }
     fan(ctx, c, radius * 0.16f, 0.0f, 360.0f, 24, rim);
 }

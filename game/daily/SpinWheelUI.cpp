@@ -17,7 +17,8 @@
 namespace taxi {
 
 float SpinWheelUI::FinalAngle(int target, float jitter, float sliceAngle, int extraSpins) {
-    return jitter + 360.0f - sliceAngle * static_cast<float>(target) + static_cast<float>(extraSpins) * 360.0f;
+    return jitter + 360.0f - sliceAngle * static_cast<float>(target) +
+           static_cast<float>(extraSpins) * 360.0f;
 }
 
 int SpinWheelUI::SegmentAt(float rotation, int count) {
@@ -82,9 +83,10 @@ void SpinWheelUI::OpenPanel() {
 
 void SpinWheelUI::ClosePanel() {
     if (!panel) return;
-    UIAnimator::PanelClose(panel->getComponent<eng::RectTransform>(), [ref = eng::Ref<eng::SceneObject>(panel)] {
-        if (auto* o = ref.get()) o->setActive(false);
-    });
+    UIAnimator::PanelClose(panel->getComponent<eng::RectTransform>(),
+                           [ref = eng::Ref<eng::SceneObject>(panel)] {
+                               if (auto* o = ref.get()) o->setActive(false);
+                           });
 }
 
 void SpinWheelUI::UpdateState() {

@@ -105,8 +105,7 @@ TEST_F(DailyMissions, ANewDayDrawsAgainButAClockSetBackKeepsTheMissions) {
         eng::LocalClock::advanceFixed(c.advance);
         dm->CheckAndResetDaily();
         EXPECT_EQ(missions()[0].currentValue == 0, c.redraw);
-        EXPECT_EQ(data().dailyMissions.lastResetDate,
-                  c.redraw ? eng::LocalClock::todayText() : stamp);
+        EXPECT_EQ(data().dailyMissions.lastResetDate, c.redraw ? eng::LocalClock::todayText() : stamp);
     }
 }
 
@@ -237,7 +236,9 @@ TEST_F(DailyMissions, OneManagerHearsEverySceneAndLeavesNoHandlerBehind) {
     for (const auto& m : missions()) counted += m.currentValue;
     int expected = 0;
     for (const auto& m : kinds)
-        expected += m.type == MissionType::DriveDistance ? 100 : m.type == MissionType::DeliverPassengers ? 0 : 1;
+        expected += m.type == MissionType::DriveDistance       ? 100
+                    : m.type == MissionType::DeliverPassengers ? 0
+                                                               : 1;
     EXPECT_EQ(counted, expected);
     g->destroyImmediate(&dm->object());
     EXPECT_TRUE(sig.policeEscape.empty());
