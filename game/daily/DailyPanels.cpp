@@ -41,7 +41,7 @@ eng::Text* DailyPanels::text(SceneObject* parent, const std::string& name, Vec2 
 eng::Button* DailyPanels::openButton(const std::string& name, const std::string& caption, Color color,
                                      int slot) {
     eng::Button* b = ui_.button(canvas_, name, {0, 0}, {230, 170.0f + 150.0f * slot}, {360, 120},
-                                Fa::faConvert(caption), color, 44);
+                                Fa::faConvert(caption), color, 36);
     RectTransform* badge = ui_.element(&b->object(), "NotifBadge", {1, 1}, {-10, -10}, {44, 44});
     auto* img = badge->object().addComponent<eng::Image>();
     img->color = {0.9f, 0.12f, 0.12f, 1};
