@@ -7,6 +7,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "game/common/InstallContext.h"
+#include "game/daily/DailyDeveloperKeys.h"
 #include "game/daily/DailyLoginManager.h"
 #include "game/daily/DailyMissionManager.h"
 #include "game/daily/DailyMissionNotif.h"
@@ -44,6 +45,8 @@ DailyMenuObjects addDailyPanels(eng::Scene& scene, eng::SceneObject* canvas, boo
 
 DailyMissionNotif* addDailyNotice(InstallContext& ctx) {
     ensureDailyMissions(ctx.scene);
+    if (dailyDeveloperButtonsWanted())
+        ctx.scene.createObject("DailyDeveloperKeys")->addComponent<DailyDeveloperKeys>();
     if (!ctx.hudCanvas) return nullptr;
     // The notice's positions are laid out on a 1280 x 720 screen; scaled up to the canvas.
     eng::SceneObject* o = ctx.scene.createObject("DailyMissionNotif", ctx.hudCanvas);
