@@ -143,21 +143,25 @@ bool DailyMissionManager::RepairMissions(DailyMissionData& d) {
                                       m.title, static_cast<int>(m.type)));
         return true;
     });
-    const size_t dropped = before - d.missions.size();
-    if (dropped == 0) return false;
+    // Fill up to today's three with kinds not yet present (the record may also have lost some).
     std::vector<const MissionTemplate*> unused;
     for (const auto& t : templates)
         if (std::none_of(d.missions.begin(), d.missions.end(),
                          [&](const MissionEntry& m) { return m.type == t.type; }))
             unused.push_back(&t);
-    for (size_t i = 0; i < dropped && !unused.empty(); ++i) {
+    const size_t wanted = std::min<size_t>(3, templates.size());
+    int drawn = 0;
+    while (d.missions.size() < wanted && !unused.empty()) {
         const int pick = drawIndex(static_cast<int>(unused.size()));
         const MissionTemplate& t = *unused[pick];
         unused.erase(unused.begin() + pick);
         const int count = static_cast<int>(t.possibleTargets.size());
         d.missions.push_back(MakeMission(t, count > 0 ? drawIndex(count) : 0));
+        ++drawn;
     }
-    return true;
+    if (drawn > 0)
+        eng::log::warning(eng::format("DailyMissions: drew {0} missing missions for today", drawn));
+    return drawn > 0 || d.missions.size() != before;
 }
 
 std::vector<MissionEntry>& DailyMissionManager::GetMissions() {

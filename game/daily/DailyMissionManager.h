@@ -68,7 +68,7 @@ public:
 private:
     eng::Routine WaitForGameManagerThenInit();
     void GenerateNewMissions(DailyMissionData& d);
-    // Drops stored missions whose kind is unknown and draws kinds not yet present in their place.
+    // Drops stored missions whose kind is unknown and draws kinds not yet present up to three.
     bool RepairMissions(DailyMissionData& d);
     int drawIndex(int count);
 

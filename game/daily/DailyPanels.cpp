@@ -41,7 +41,7 @@ eng::Text* DailyPanels::text(SceneObject* parent, const std::string& name, Vec2 
 eng::Button* DailyPanels::openButton(const std::string& name, const std::string& caption, Color color,
                                      int slot) {
     eng::Button* b = ui_.button(canvas_, name, {0, 0}, {230, 170.0f + 150.0f * slot}, {360, 120},
-                                Fa::faConvert(caption), color, 44);
+                                Fa::faConvert(caption), color, 36);
     RectTransform* badge = ui_.element(&b->object(), "NotifBadge", {1, 1}, {-10, -10}, {44, 44});
     auto* img = badge->object().addComponent<eng::Image>();
     img->color = {0.9f, 0.12f, 0.12f, 1};
@@ -93,7 +93,7 @@ DailyLoginUI* DailyPanels::loginPanel(eng::Button* open) {
         s.checkmark = &check->object();
         ui->daySlots.push_back(s);
     }
-    ui->claimButton = ui_.button(card, "ClaimButton", {0.5f, 0}, {0, 90}, {620, 120}, "", kGreen, 48);
+    ui->claimButton = ui_.button(card, "ClaimButton", {0.5f, 0}, {0, 90}, {620, 120}, " ", kGreen, 48);
     ui->claimButtonText = ui->claimButton->object().getComponentInChildren<eng::Text>();
     ui->closeButton =
         ui_.button(card, "CloseButton", {1, 1}, {-110, -60}, {170, 80}, Fa::faConvert("بستن"), kRed, 36);
@@ -119,11 +119,11 @@ DailyMissionUI* DailyPanels::missionsPanel(eng::Button* open) {
         SceneObject* r = &row->object();
         MissionSlotUI s;
         s.root = r;
-        s.titleText = text(r, "Title", {1, 1}, {-250, -35}, {460, 60}, 42, kGold);
+        s.titleText = text(r, "Title", {1, 1}, {-340, -35}, {440, 60}, 42, kGold);
         s.titleText->alignment = eng::TextAnchor::MiddleRight;
-        s.descText = text(r, "Description", {1, 0.5f}, {-370, -5}, {700, 56}, 34);
+        s.descText = text(r, "Description", {1, 0.5f}, {-470, -5}, {700, 56}, 34);
         s.descText->alignment = eng::TextAnchor::MiddleRight;
-        s.rewardText = text(r, "Reward", {0, 1}, {200, -35}, {360, 60}, 34, Color{1.0f, 0.9f, 0.5f, 1});
+        s.rewardText = text(r, "Reward", {1, 1}, {-800, -35}, {400, 60}, 34, Color{1.0f, 0.9f, 0.5f, 1});
         RectTransform* bar = ui_.element(r, "ProgressBar", {0.5f, 0}, {120, 30}, {900, 26});
         bar->object().addComponent<eng::Image>()->color = {0.05f, 0.06f, 0.1f, 1};
         RectTransform* fillArea = ui_.fill(&bar->object(), "Fill Area");
@@ -134,9 +134,9 @@ DailyMissionUI* DailyPanels::missionsPanel(eng::Button* open) {
         s.progressBar = bar->object().addComponent<eng::Slider>();
         s.progressBar->fillRect = fill;
         s.progressBar->interactable = false;
-        s.progressText = text(r, "Progress", {0, 0}, {90, 43}, {160, 50}, 32);
-        s.claimButton =
-            ui_.button(r, "ClaimButton", {0, 0.5f}, {130, 0}, {220, 80}, Fa::faConvert("دریافت"), kGreen, 36);
+        s.progressText = text(r, "Progress", {0, 0}, {140, 30}, {240, 50}, 32);
+        s.claimButton = ui_.button(r, "ClaimButton", {0, 0.5f}, {140, 15}, {240, 80}, Fa::faConvert("دریافت"),
+                                   kGreen, 36);
         RectTransform* done = ui_.element(r, "Completed", {1, 1}, {-60, -35}, {80, 50});
         done->object().addComponent<eng::Image>()->color = kGreen;
         ui_.label(&done->object(), "OK", 30);
@@ -187,7 +187,7 @@ SpinWheelUI* DailyPanels::wheelPanel(eng::Button* open, const SpinWheelManager& 
     pointer->rotation = 45;
     pointer->object().addComponent<eng::Image>()->color = {0.95f, 0.95f, 1.0f, 1};
 
-    ui->spinButton = ui_.button(card, "SpinButton", {0.5f, 0}, {0, 80}, {460, 110}, "", kGreen, 48);
+    ui->spinButton = ui_.button(card, "SpinButton", {0.5f, 0}, {0, 80}, {460, 110}, " ", kGreen, 48);
     ui->spinButtonText = ui->spinButton->object().getComponentInChildren<eng::Text>();
     RectTransform* overlay = ui_.element(card, "CooldownOverlay", {0.5f, 0}, {0, 200}, {460, 80});
     overlay->object().addComponent<eng::Image>()->color = {0, 0, 0, 0.7f};

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "game/common/InstallContext.h"
+#include "game/daily/DailyDeveloperKeys.h"
 #include "game/daily/DailyLoginManager.h"
 #include "game/daily/DailyMissionManager.h"
 #include "game/daily/DailyMissionNotif.h"
@@ -34,7 +35,7 @@ DailyMenuObjects addDailyPanels(eng::Scene& scene, eng::SceneObject* canvas, boo
     DailyPanels panels(scene, canvas, developerButtons);
     d.loginButton = panels.openButton("DailyLogin_OpenBtn", "جایزه روزانه", {0.95f, 0.6f, 0.1f, 0.92f}, 0);
     d.missionsButton =
-        panels.openButton("DailyMissions_OpenBtn", "ماموریت‌ها", {0.15f, 0.5f, 0.8f, 0.92f}, 1);
+        panels.openButton("DailyMission_OpenBtn", "ماموریت‌ها", {0.15f, 0.5f, 0.8f, 0.92f}, 1);
     d.wheelButton = panels.openButton("SpinWheel_OpenBtn", "گردونه شانس", {0.75f, 0.2f, 0.5f, 0.92f}, 2);
     d.loginUI = panels.loginPanel(d.loginButton);
     d.missionsUI = panels.missionsPanel(d.missionsButton);
@@ -44,6 +45,8 @@ DailyMenuObjects addDailyPanels(eng::Scene& scene, eng::SceneObject* canvas, boo
 
 DailyMissionNotif* addDailyNotice(InstallContext& ctx) {
     ensureDailyMissions(ctx.scene);
+    if (dailyDeveloperButtonsWanted())
+        ctx.scene.createObject("DailyDeveloperKeys")->addComponent<DailyDeveloperKeys>();
     if (!ctx.hudCanvas) return nullptr;
     // The notice's positions are laid out on a 1280 x 720 screen; scaled up to the canvas.
     eng::SceneObject* o = ctx.scene.createObject("DailyMissionNotif", ctx.hudCanvas);

@@ -1,7 +1,7 @@
 // How the daily features join the game: the mission manager once per run (kept across scene
 // loads), the login, mission and wheel panels with their open buttons and badges in the menu, and
-// the mission notice in the city. Developer buttons (the DEBUG_ aids) are added only when asked for
-// (TAXI_DAILY_DEBUG=1).
+// the mission notice in the city. The developer aids (DEBUG_ buttons in the panels, F7/F8 in the
+// city) are added only when asked for with TAXI_DAILY_DEBUG=1.
 //   ensureDailyMissions(scene);
 //   DailyMenuObjects d = addDailyPanels(scene, canvas, developerButtons);   // the menu
 //   addDailyNotice(ctx);                                                    // the city

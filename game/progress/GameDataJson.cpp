@@ -268,8 +268,14 @@ std::optional<MissionEntry> readMission(MemberReader& r, const json& v, const st
     MissionEntry m;
     std::string w = at + ".";
     int32_t type = static_cast<int32_t>(m.type);
-    r.integer(v, "type", type, w, static_cast<int32_t>(MissionType::DeliverPassengers),
-              static_cast<int32_t>(MissionType::DriveDistance));
+    r.integer(v, "type", type, w);
+    // A mission of no known kind means nothing to count: it is dropped (the daily missions draw a
+    // replacement) rather than turned into some other kind.
+    if (type < static_cast<int32_t>(MissionType::DeliverPassengers) ||
+        type > static_cast<int32_t>(MissionType::DriveDistance)) {
+        r.skip(w + "type", "number out of range; mission dropped");
+        return std::nullopt;
+    }
     m.type = static_cast<MissionType>(type);
     r.string(v, "title", m.title, w);
     r.string(v, "description", m.description, w);

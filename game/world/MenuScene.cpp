@@ -70,11 +70,12 @@ MenuShell MenuScene::build(eng::Scene& s) {
     MenuWidgets ui{s};
     ui.labelAt(m.canvas, "Title", {0.5f, 1}, {0, -85}, {700, 150}, "تاکسی", 120, MenuWidgets::kAccent);
 
+    DailyMenuObjects daily = addDailyPanels(s, m.canvas, dailyDeveloperButtonsWanted());
+    placeInMenuRow(m, daily.loginButton, "DailyLogin_OpenBtn");
+    placeInMenuRow(m, daily.missionsButton, "DailyMission_OpenBtn");
+    placeInMenuRow(m, daily.wheelButton, "SpinWheel_OpenBtn");
     Leaderboard::LeaderboardObjects lb = Leaderboard::addLeaderboard(s, m.canvas);
     placeInMenuRow(m, lb.openButton, "Leaderboard_OpenBtn");
-    DailyMenuObjects daily = addDailyPanels(s, m.canvas, dailyDeveloperButtonsWanted());
-    for (eng::Button* b : {daily.loginButton, daily.missionsButton, daily.wheelButton})
-        if (b) placeInMenuRow(m, b, b->object().name);
     return m;
 }
 

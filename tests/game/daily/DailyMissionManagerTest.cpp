@@ -115,9 +115,16 @@ TEST_F(DailyMissions, AStoredMissionOfUnknownKindIsDroppedAndRedrawn) {
         missions()[1].type = static_cast<MissionType>(bad);
         missions()[1].title = "broken";
         eng::LogCapture log;
-        restart();
+        // Met in memory, or read back from the save (where the loader drops it).
+        if (bad == 7) {
+            restart();
+            EXPECT_TRUE(log.containsSubstring("type: number out of range; mission dropped"));
+        }
         dm->CheckAndResetDaily();
-        EXPECT_TRUE(log.containsPrefix("DailyMissions: dropped stored mission 'broken' of unknown type"));
+        if (bad != 7) {
+            EXPECT_TRUE(log.containsPrefix("DailyMissions: dropped stored mission 'broken' of unknown type"));
+        }
+        EXPECT_TRUE(log.contains("DailyMissions: drew 1 missing missions for today"));
         ASSERT_EQ(missions().size(), 3u);
         std::set<int> kinds;
         for (const auto& m : missions()) kinds.insert(static_cast<int>(m.type));

@@ -71,7 +71,7 @@ TEST_F(MissionNotice, ACompletionDuringTheSlideOutBringsThePanelBack) {
     EXPECT_FLOAT_EQ(controller->offScreenX(), 700.0f);
     auto* dm = taxi::DailyMissionManager::Instance.get();
     dm->OnMissionCompleted.invoke(done("one"));
-    g.seconds(0.45f + 3.0f + 0.2f);  // sliding out
+    g.seconds(0.45f + 3.0f + 0.3f);  // sliding out
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_GT(rt->anchoredPosition.x, 300.0f);
     dm->OnMissionCompleted.invoke(done("two"));

@@ -290,9 +290,10 @@ TEST(GameDataJson, AWrongMemberKeepsItsFreshValueAndTheRestLoads) {
              d.dailyMissions.missions = {{}};
              d.dailyMissions.missions[0].rewardCoins = 4;
          }},
-        {"mission type unknown", R"("dailyMissions": {"missions": [{"type": 9}]})",
-         "dailyMissions.missions[0].type: number out of range",
-         [](GameData& d) { d.dailyMissions.missions = {{}}; }},
+        {"mission type unknown",
+         R"("dailyMissions": {"missions": [{"type": 9}]})",
+         "dailyMissions.missions[0].type: number out of range; mission dropped",
+         {}},
     };
     for (auto& c : cases) {
         GameDataJson::Report report;
