@@ -36,7 +36,9 @@ void ShotEffects::onCreate() {
     unitBox_ = eng::makeMesh(eng::Mesh::box({1, 1, 1}));
     tracer_ = glowing({1.0f, 0.9f, 0.55f, 1}, {1.6f, 1.3f, 0.6f, 1});
     spark_ = glowing({1.0f, 0.8f, 0.3f, 1}, {2.0f, 1.4f, 0.4f, 1});
-    mark_ = eng::makeMaterial({0.05f, 0.05f, 0.05f, 1});
+    // Pale chipped plaster round a dark hole: it shows on dark and light walls alike.
+    mark_ = eng::makeMaterial({0.86f, 0.82f, 0.72f, 1});
+    hole_ = eng::makeMaterial({0.04f, 0.04f, 0.04f, 1});
 }
 
 eng::SceneObject* ShotEffects::piece(const char* name, const eng::MeshPtr& mesh, const eng::MaterialPtr& mat,
@@ -69,6 +71,8 @@ void ShotEffects::Play(const Vec3& from, const Vec3& to, bool hit, const Vec3& n
         // Just off the surface so it does not flicker into it.
         eng::SceneObject* m = piece("ShotMark", unitBox_, mark_, to + n * 0.012f, facing(n), markLifetime);
         m->setLocalScale({markSize, markSize, 0.01f});
+        eng::SceneObject* h = piece("ShotHole", unitBox_, hole_, to + n * 0.02f, facing(n), markLifetime);
+        h->setLocalScale({markSize * 0.45f, markSize * 0.45f, 0.01f});
     }
 }
 

@@ -19,7 +19,7 @@ public:
     float tracerTime = 0.07f;   // s
     float sparkTime = 0.12f;    // s
     float markLifetime = 8.0f;  // s
-    float markSize = 0.14f;     // m
+    float markSize = 0.2f;      // m
 
     // hit: the shot ended on a surface at `to` with `normal`; marks are for surfaces, not people.
     void Play(const eng::Vec3& from, const eng::Vec3& to, bool hit, const eng::Vec3& normal, bool mark);
@@ -31,7 +31,7 @@ private:
                             const eng::Vec3& position, const eng::Quat& rotation, float lifetime);
 
     eng::MeshPtr unitBox_;
-    eng::MaterialPtr tracer_, spark_, mark_;
+    eng::MaterialPtr tracer_, spark_, mark_, hole_;
 };
 
 // Shown for a moment each time it is switched on (the muzzle flash: PlayerShooting restarts it by
