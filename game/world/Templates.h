@@ -59,7 +59,7 @@ public:
     static const std::vector<CarSpec>& trafficCarSpecs();
     static CarSpec policeCarSpec();
 
-    // What the car's driving behaviour needs of a spec: its handling and the rear lamp positions.
+    // What the car's driving behaviour needs of a body: its handling and the rear lamp positions.
     static CarDrivingSpec drivingSpec(const CarSpec& carSpec);
 
     static eng::SceneObject* garageCar(eng::Scene& scene, int index);
