@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/common/CarDrivingSpec.h"
+#include "game/common/CarHandling.h"
 
 namespace eng {
 class Scene;
@@ -22,7 +22,7 @@ namespace taxi {
 
 struct CarTemplate {
     eng::SceneObject* body = nullptr;
-    CarDrivingSpec driving;
+    CarHandling driving;
 };
 
 struct InstallContext {

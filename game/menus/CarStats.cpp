@@ -33,7 +33,7 @@ CarStats CarStats::of(float mass, float motorTorque, bool allWheelDrive, float m
     return s;
 }
 
-CarStats CarStats::of(const eng::SceneObject& body, const CarDrivingSpec& d) {
+CarStats CarStats::of(const eng::SceneObject& body, const CarHandling& d) {
     const auto* rb = body.getComponent<eng::RigidBody>();
     float radius = 0.35f, friction = 1.0f;
     if (const eng::SceneObject* w = body.find("WheelFL"))

@@ -8,7 +8,7 @@
 //                 than the tyres' grip) as a percent of that grip
 #pragma once
 
-#include "game/common/CarDrivingSpec.h"
+#include "game/common/CarHandling.h"
 
 namespace eng {
 class SceneObject;
@@ -24,7 +24,7 @@ struct CarStats {
 
     // From a car body's RigidBody and front left wheel and its driving settings; the body's
     // defaults where it lacks them.
-    static CarStats of(const eng::SceneObject& body, const CarDrivingSpec& driving);
+    static CarStats of(const eng::SceneObject& body, const CarHandling& driving);
     static CarStats of(float mass, float motorTorque, bool allWheelDrive, float maxSpeed, float steeringAngle,
                        float brakeTorque, float wheelRadius, float friction);
 };

@@ -2,7 +2,7 @@
 // the effective throttle and the roll-to-a-stop damping. Pure functions, no scene objects.
 #pragma once
 
-#include "game/common/CarDrivingSpec.h"
+#include "game/common/CarHandling.h"
 
 namespace taxi {
 namespace carrules {

@@ -13,13 +13,13 @@
 
 namespace taxi {
 
-CarController* addCarDriving(eng::SceneObject& car, const CarDrivingSpec& spec) {
+CarController* addCarDriving(eng::SceneObject& car, const CarHandling& handling) {
     auto* cc = car.addComponent<CarController>();
-    cc->driveType = spec.driveType;
-    cc->acceleration = spec.acceleration;
-    cc->maxSpeed = spec.maxSpeed;
-    cc->steeringAngle = spec.steeringAngle;
-    cc->brakeForce = spec.brakeForce;
+    cc->driveType = handling.driveType;
+    cc->acceleration = handling.acceleration;
+    cc->maxSpeed = handling.maxSpeed;
+    cc->steeringAngle = handling.steeringAngle;
+    cc->brakeForce = handling.brakeForce;
     // Rescue landings only on streets and blocks, never on a roof.
     cc->teleportGroundLayer = eng::layerBit(GameLayers::Ground);
     eng::Ref<eng::Wheel>* wheels[] = {&cc->frontLeftWheel, &cc->frontRightWheel, &cc->rearLeftWheel,
@@ -35,8 +35,8 @@ CarController* addCarDriving(eng::SceneObject& car, const CarDrivingSpec& spec) 
     auto* brake = car.addComponent<BrakeLightController>();
     brake->brakeOnIntensity = 2.5f;  // a glow on the road behind, not a red floodlight
     brake->lightRange = 5.0f;
-    brake->leftOffset = spec.brakeLightLeft;
-    brake->rightOffset = spec.brakeLightRight;
+    brake->leftOffset = handling.brakeLightLeft;
+    brake->rightOffset = handling.brakeLightRight;
     return cc;
 }
 

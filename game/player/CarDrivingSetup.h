@@ -4,7 +4,7 @@
 //   addCarDriving(ctx);  // on every car template of the scene
 #pragma once
 
-#include "game/common/CarDrivingSpec.h"
+#include "game/common/CarHandling.h"
 
 namespace eng {
 class SceneObject;
@@ -15,7 +15,7 @@ namespace taxi {
 class CarController;
 struct InstallContext;
 
-CarController* addCarDriving(eng::SceneObject& car, const CarDrivingSpec& spec);
+CarController* addCarDriving(eng::SceneObject& car, const CarHandling& handling);
 
 // On the garage cars, the traffic cars and the police car of the context.
 void addCarDriving(InstallContext& ctx);

@@ -49,17 +49,17 @@ MenuShell MenuScene::build(eng::Scene& s) {
     std::vector<CarSelectSystem::CarData> cars;
     const auto& specs = Templates::garageCarSpecs();
     for (int i = 0; i < static_cast<int>(specs.size()); ++i) {
-        const Templates::CarSpec& spec = specs[static_cast<size_t>(i)];
+        const Templates::CarSpec& offer = specs[static_cast<size_t>(i)];
         SceneObject* body = Templates::garageCar(s, i);
         CarSelectSystem::CarData d;
-        d.carName = spec.name;
+        d.carName = offer.name;
         d.templateObject = eng::Ref<SceneObject>(body);
-        d.description = spec.description;
+        d.description = offer.description;
         d.purchaseType =
-            spec.coinPrice > 0 ? CarSelectSystem::PurchaseType::Coins : CarSelectSystem::PurchaseType::Free;
-        d.coinPrice = spec.coinPrice;
-        d.requiredLevel = spec.requiredLevel;
-        const CarStats st = CarStats::of(*body, Templates::drivingSpec(spec));
+            offer.coinPrice > 0 ? CarSelectSystem::PurchaseType::Coins : CarSelectSystem::PurchaseType::Free;
+        d.coinPrice = offer.coinPrice;
+        d.requiredLevel = offer.requiredLevel;
+        const CarStats st = CarStats::of(*body, Templates::handling(offer));
         d.topSpeed = st.topSpeed;
         d.acceleration = st.acceleration;
         d.handling = st.handling;

@@ -192,9 +192,9 @@ Templates::CarSpec Templates::policeCarSpec() {
 
 // ------------------------------------------------------------------ cars
 
-CarDrivingSpec Templates::drivingSpec(const CarSpec& carSpec) {
+CarHandling Templates::handling(const CarSpec& carSpec) {
     const Vec3 size = ModelKit::carSize(carSpec.look.shape);
-    CarDrivingSpec d;
+    CarHandling d;
     d.driveType = carSpec.driveType;
     d.acceleration = carSpec.acceleration;
     d.maxSpeed = carSpec.maxSpeed;
@@ -556,15 +556,14 @@ SceneObject* Templates::playerFigure(eng::Scene& s) {
 void addTemplates(InstallContext& ctx) {
     eng::Scene& s = ctx.scene;
     for (int i = 0; i < static_cast<int>(Templates::garageCarSpecs().size()); ++i)
-        ctx.garageCars.push_back(
-            {Templates::garageCar(s, i),
-             Templates::drivingSpec(Templates::garageCarSpecs()[static_cast<size_t>(i)])});
+        ctx.garageCars.push_back({Templates::garageCar(s, i),
+                                  Templates::handling(Templates::garageCarSpecs()[static_cast<size_t>(i)])});
     for (int i = 0; i < 4; ++i) ctx.drivers.push_back(Templates::driver(s, i));
     for (int i = 0; i < static_cast<int>(Templates::trafficCarSpecs().size()); ++i)
         ctx.trafficCars.push_back(
             {Templates::trafficCar(s, i),
-             Templates::drivingSpec(Templates::trafficCarSpecs()[static_cast<size_t>(i)])});
-    ctx.policeCar = {Templates::policeCar(s), Templates::drivingSpec(Templates::policeCarSpec())};
+             Templates::handling(Templates::trafficCarSpecs()[static_cast<size_t>(i)])});
+    ctx.policeCar = {Templates::policeCar(s), Templates::handling(Templates::policeCarSpec())};
     for (int i = 0; i < 4; ++i) ctx.pedestrians.push_back(Templates::pedestrian(s, i));
     for (int i = 0; i < 4; ++i) ctx.walkers.push_back(Templates::walker(s, i));
     for (int i = 0; i < 3; ++i) ctx.passengers.push_back(Templates::passenger(s, i));

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "game/common/CarDrivingSpec.h"
+#include "game/common/CarHandling.h"
 #include "game/world/city/ModelKit.h"
 
 namespace eng {
@@ -60,7 +60,7 @@ public:
     static CarSpec policeCarSpec();
 
     // What the car's driving behaviour needs of a body: its handling and the rear lamp positions.
-    static CarDrivingSpec drivingSpec(const CarSpec& carSpec);
+    static CarHandling handling(const CarSpec& carSpec);
 
     static eng::SceneObject* garageCar(eng::Scene& scene, int index);
     static eng::SceneObject* trafficCar(eng::Scene& scene, int index);

@@ -10,7 +10,7 @@ namespace taxi {
 // Which axle gets motor torque.
 enum class DriveType { RearWheelDrive = 0, FrontWheelDrive = 1, AllWheelDrive = 2 };
 
-struct CarDrivingSpec {
+struct CarHandling {
     DriveType driveType = DriveType::RearWheelDrive;
     float acceleration = 1000.0f;  // motor torque per unit of throttle
     float maxSpeed = 50.0f;        // m/s
