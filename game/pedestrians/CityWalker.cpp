@@ -5,7 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/SceneObject.h"
@@ -52,8 +52,9 @@ void CityWalker::SnapToGroundBeforePhysics() {
     if (!ground) return;
     const Vec3 p = object().position();
     eng::RaycastHit hit;
-    if (eng::Physics::raycast(p + Vec3::up() * groundSnapCheckHeight, Vec3::down(), &hit,
-                              groundSnapMaxDistance, ground, eng::QueryTriggers::Ignore))
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (physics && physics->raycast(p + Vec3::up() * groundSnapCheckHeight, Vec3::down(), &hit,
+                                    groundSnapMaxDistance, ground, eng::QueryTriggers::Ignore))
         object().setPosition({p.x, hit.point.y, p.z});
 }
 
@@ -269,12 +270,13 @@ WalkerSteeringSettings CityWalker::steering() const {
 
 float CityWalker::MeasureClearance(const Vec3& high, const Vec3& low, const Vec3& dir) const {
     eng::RaycastHit h;
-    const float a =
-        eng::Physics::raycast(high, dir, &h, castDistance, obstacleMask, eng::QueryTriggers::Ignore)
-            ? h.distance
-            : castDistance;
-    const float b = eng::Physics::raycast(low, dir, &h, kLowProbeReach * castDistance, obstacleMask,
-                                          eng::QueryTriggers::Ignore)
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics) return castDistance;
+    const float a = physics->raycast(high, dir, &h, castDistance, obstacleMask, eng::QueryTriggers::Ignore)
+                        ? h.distance
+                        : castDistance;
+    const float b = physics->raycast(low, dir, &h, kLowProbeReach * castDistance, obstacleMask,
+                                     eng::QueryTriggers::Ignore)
                         ? h.distance
                         : castDistance;
     return a < b ? a : b;
@@ -340,6 +342,7 @@ SceneObject* CityWalker::FindWaypointInClearDirection() {
     }
     const float sweepRadius = 0.85f * r;
     const Vec3 fwd = self.forward();
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
     SceneObject* best = nullptr;
     float bestScore = -9999.0f;
     for (const auto& ref : waypoints) {
@@ -350,8 +353,9 @@ SceneObject* CityWalker::FindWaypointInClearDirection() {
         if (dist < 1.0f) continue;
         const Vec3 dir = to / dist;
         eng::RaycastHit hit;
-        if (eng::Physics::capsuleCast(bottom, top, sweepRadius, dir, &hit, dist, obstacleMask,
-                                      eng::QueryTriggers::Ignore) &&
+        if (physics &&
+            physics->capsuleCast(bottom, top, sweepRadius, dir, &hit, dist, obstacleMask,
+                                 eng::QueryTriggers::Ignore) &&
             hit.distance < 0.85f * dist)
             continue;
         const float score = 1.5f * Vec3::dot(dir, fwd) + 1.2f * MeasureClearance(high, low, dir) -

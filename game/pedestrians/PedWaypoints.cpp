@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -65,8 +65,9 @@ eng::SceneObject* PedWaypoints::validSpawn(const WaypointList& list, const eng::
 
 eng::Vec3 PedWaypoints::groundBelow(const eng::Vec3& p) {
     eng::RaycastHit hit;
-    if (eng::Physics::raycast(p + eng::Vec3{0, 3.0f, 0}, eng::Vec3::down(), &hit, 10.0f,
-                              eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore))
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (physics && physics->raycast(p + eng::Vec3{0, 3.0f, 0}, eng::Vec3::down(), &hit, 10.0f,
+                                    eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore))
         return hit.point;
     return p;
 }

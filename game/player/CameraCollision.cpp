@@ -2,7 +2,7 @@
 #include "game/player/CameraCollision.h"
 
 #include "engine/core/MathUtil.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "game/player/CameraMath.h"
@@ -43,7 +43,8 @@ void CameraCollision::onAfterFrame() {
     float len = dir.length();
     eng::Vec3 u = len <= 0.00001f ? eng::Vec3{} : dir / len;
     eng::RaycastHit hit;
-    bool blocked = len > 0.00001f && eng::Physics::raycast(t->position(), u, &hit, len);
+    eng::PhysicsWorld* physics = len > 0.00001f ? eng::PhysicsWorld::current() : nullptr;
+    bool blocked = physics && physics->raycast(t->position(), u, &hit, len);
     wantedDistance_ = ClampedDistance(blocked, hit.distance, len, collisionRadius, minDistance, maxDistance);
     eng::Vec3 want = t->position() + u * wantedDistance_;
 

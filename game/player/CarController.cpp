@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/Wheel.h"
 #include "engine/scene/SceneObject.h"
@@ -183,8 +183,9 @@ bool CarController::belongsToThisCar(const eng::SceneObject* o) const {
 }
 
 bool CarController::isSpotFree(const Vec3& p) const {
-    auto colliders = eng::Physics::overlapSphere(p + Vec3{0.0f, 0.5f, 0.0f}, teleportClearRadius);
-    for (eng::Collider* c : colliders) {
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics) return true;
+    for (eng::Collider* c : physics->overlapSphere(p + Vec3{0.0f, 0.5f, 0.0f}, teleportClearRadius)) {
         eng::SceneObject* o = &c->object();
         if (belongsToThisCar(o)) continue;
         if (o->compareTag("Car")) return false;
@@ -196,9 +197,10 @@ bool CarController::isSpotFree(const Vec3& p) const {
 
 bool CarController::groundBelow(const Vec3& from, Vec3& hitPoint) const {
     // The car's own body is not ground: a waypoint under the stuck car must not put it on its roof.
-    auto hits =
-        eng::Physics::raycastAll(from, Vec3::down(), 40.0f, teleportGroundLayer, eng::QueryTriggers::Ignore);
-    for (const eng::RaycastHit& h : hits) {
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics) return false;
+    for (const eng::RaycastHit& h :
+         physics->raycastAll(from, Vec3::down(), 40.0f, teleportGroundLayer, eng::QueryTriggers::Ignore)) {
         if (h.collider && belongsToThisCar(&h.collider->object())) continue;
         hitPoint = h.point;
         return true;

@@ -7,7 +7,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -30,7 +30,9 @@ PlayerShooting::AimHit PlayerShooting::castAim(eng::RaycastHit* out) const {
     eng::SceneObject* muzzle = bulletSpawnPoint.get();
     if (!muzzle) return AimHit::Nothing;
     eng::RaycastHit hit;
-    if (!eng::Physics::raycast(muzzle->position(), muzzle->forward(), &hit, raycastDistance, aimLayerMask))
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics ||
+        !physics->raycast(muzzle->position(), muzzle->forward(), &hit, raycastDistance, aimLayerMask))
         return AimHit::Nothing;
     if (out) *out = hit;
     eng::SceneObject* o = hit.collider ? &hit.collider->object() : nullptr;
@@ -158,7 +160,9 @@ void PlayerShooting::Shoot() {
 
 void PlayerShooting::alarmPedestrians() {
     const eng::Vec3 origin = object().position();
-    for (eng::Collider* c : eng::Physics::overlapSphere(origin, alertRadius, aimLayerMask)) {
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics) return;
+    for (eng::Collider* c : physics->overlapSphere(origin, alertRadius, aimLayerMask)) {
         auto* ped = c->object().getComponentInParent<ReactivePedestrianLink>();
         if (ped && !ped->IsDead()) ped->OnHeardShooting(origin);
     }

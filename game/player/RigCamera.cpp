@@ -5,7 +5,7 @@
 
 #include "engine/core/MathUtil.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "game/common/GameLayers.h"
@@ -58,9 +58,11 @@ void RigCamera::updatePose(float dt, Vec3& position, eng::Quat& rotation) {
     if (wanted < 1e-4f) return;
     const Vec3 u = d / wanted;
 
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics) return;
     float allowed = wanted;
-    for (const eng::RaycastHit& h : eng::Physics::sphereCastAll(pivot, obstacleRadius, u, wanted,
-                                                                obstacleLayers, eng::QueryTriggers::Ignore))
+    for (const eng::RaycastHit& h :
+         physics->sphereCastAll(pivot, obstacleRadius, u, wanted, obstacleLayers, eng::QueryTriggers::Ignore))
         if (h.collider && blocksView(*h.collider))
             allowed = std::min(allowed, std::max(h.distance, minObstacleDistance));
     // In at once (never a frame inside a wall), out gently (no pumping at a corner).

@@ -7,7 +7,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/MathUtil.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/Wheel.h"
 #include "engine/scene/Clock.h"
@@ -264,8 +264,10 @@ bool PoliceCarAI::isClearWayToPlayer() const {
     const Vec3 b = p->position() + Vec3::up() * rayHeight;
     const float d = Vec3::distance(a, b);
     if (d < 0.1f) return true;
-    for (const eng::RaycastHit& h : eng::Physics::sphereCastAll(a, 0.8f, (b - a) * (1.0f / d), d,
-                                                                graphSettings.graphBlockMask, kNoTriggers)) {
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics) return true;
+    for (const eng::RaycastHit& h : physics->sphereCastAll(a, 0.8f, (b - a) * (1.0f / d), d,
+                                                           graphSettings.graphBlockMask, kNoTriggers)) {
         eng::SceneObject* o = h.object();
         if (h.collider && !belongsToThisCar(o) && !belongsToPlayer(o) && h.normal.y <= 0.7f) return false;
     }
@@ -366,6 +368,7 @@ void PoliceCarAI::senseObstacles(float v) {
     const Vec3 origin = object().position() + Vec3::up() * rayHeight;
     const Vec3 fwd = object().forward();
     const float D = detectionDistance;
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
     eng::RaycastHit nearest;
     for (float off : kRayOffsets) {
         const float a = std::fabs(off);
@@ -379,7 +382,7 @@ void PoliceCarAI::senseObstacles(float v) {
         float travelled = 0.0f;
         for (int tries = 0; tries < 4 && travelled < len; ++tries) {
             eng::RaycastHit h;
-            if (!eng::Physics::raycast(o, dir, &h, len - travelled, obstacleMask, kNoTriggers)) break;
+            if (!physics || !physics->raycast(o, dir, &h, len - travelled, obstacleMask, kNoTriggers)) break;
             eng::SceneObject* ho = h.object();
             if (!belongsToThisCar(ho) && !(skipPlayer && belongsToPlayer(ho)) && h.normal.y <= 0.7f) {
                 h.distance += travelled;
@@ -413,7 +416,8 @@ float PoliceCarAI::sideClearance(float angle, float length) const {
     const Vec3 origin = object().position() + Vec3::up() * rayHeight;
     const Vec3 dir = Quat::angleAxis(angle, Vec3::up()) * object().forward();
     eng::RaycastHit h;
-    if (eng::Physics::raycast(origin, dir, &h, length, obstacleMask, kNoTriggers) &&
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (physics && physics->raycast(origin, dir, &h, length, obstacleMask, kNoTriggers) &&
         !belongsToThisCar(h.object()) && h.normal.y <= 0.7f)
         return h.distance;
     return length;

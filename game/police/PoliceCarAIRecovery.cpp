@@ -7,7 +7,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/MathUtil.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Clock.h"
 #include "engine/scene/SceneObject.h"
@@ -42,7 +42,8 @@ bool PoliceCarAI::SeesPlayerDirectly() const {
     if (to.length() > sightDistance || eng::angleBetween(object().forward(), to) > 0.5f * viewAngle)
         return false;
     eng::RaycastHit h;
-    const bool hit = eng::Physics::linecast(eye, mark, &h, sightBlockMask, kNoTriggers);
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    const bool hit = physics && physics->linecast(eye, mark, &h, sightBlockMask, kNoTriggers);
     const bool seen = !hit || belongsToThisCar(h.object()) || belongsToPlayer(h.object());
     if (recordDebug) {
         PoliceDebugInfo& d = debug_;
@@ -146,10 +147,12 @@ float PoliceCarAI::rearClearance() const {
     const Vec3 origin = object().position() + Vec3::up() * rayHeight;
     const Vec3 back = -object().forward();
     float c = recoveryBackCheckDistance;
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics) return c;
     for (float a : {0.0f, 18.0f, -18.0f}) {
         eng::RaycastHit h;
-        if (eng::Physics::raycast(origin, Quat::angleAxis(a, Vec3::up()) * back, &h,
-                                  recoveryBackCheckDistance, obstacleMask, kNoTriggers) &&
+        if (physics->raycast(origin, Quat::angleAxis(a, Vec3::up()) * back, &h, recoveryBackCheckDistance,
+                             obstacleMask, kNoTriggers) &&
             !belongsToThisCar(h.object()) && h.normal.y <= 0.7f)
             c = std::min(c, h.distance);
     }
@@ -227,8 +230,10 @@ void PoliceCarAI::markBad(int j, float factor) {
 
 bool PoliceCarAI::sweepBlocked(const Vec3& from, const Vec3& dir, float length, float radius) const {
     const bool skipPlayer = chasingWithPlayer();
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics) return false;
     for (const eng::RaycastHit& h :
-         eng::Physics::sphereCastAll(from, radius, dir, length, obstacleMask, kNoTriggers)) {
+         physics->sphereCastAll(from, radius, dir, length, obstacleMask, kNoTriggers)) {
         eng::SceneObject* o = h.object();
         if (h.collider && !belongsToThisCar(o) && !(skipPlayer && belongsToPlayer(o)) && h.normal.y <= 0.7f)
             return true;
@@ -241,7 +246,9 @@ bool PoliceCarAI::isNodeViable(int j) const {
     const Vec3 car = object().position();
     const Vec3 w = net.GetNodePos(j);
     const Vec3 lift = Vec3::up() * graphSettings.graphCheckHeight;
-    if (eng::Physics::linecast(car + lift, w + lift, nullptr, graphSettings.graphBlockMask, kNoTriggers))
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (physics &&
+        physics->linecast(car + lift, w + lift, nullptr, graphSettings.graphBlockMask, kNoTriggers))
         return false;
     const Vec3 a = car + Vec3::up() * rayHeight, b = w + Vec3::up() * rayHeight;
     const float len = Vec3::distance(a, b);
@@ -305,8 +312,9 @@ bool PoliceCarAI::IsNodeVisibleToPlayer(int j) const {
     const Vec3 w = nodes_.get()->GetNodePos(j);
     if (horizontalDistance(w, p->position()) > sightDistance) return false;
     eng::RaycastHit h;
-    if (!eng::Physics::linecast(p->position() + Vec3::up() * sightEyeHeight, w + Vec3::up(), &h,
-                                sightBlockMask, kNoTriggers))
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics || !physics->linecast(p->position() + Vec3::up() * sightEyeHeight, w + Vec3::up(), &h,
+                                       sightBlockMask, kNoTriggers))
         return true;
     return belongsToPlayer(h.object());
 }

@@ -11,7 +11,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/physics/CharacterCapsule.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Clock.h"
@@ -226,8 +226,10 @@ bool WantedSystem::isOccupied(const Vec3& q) const {
     for (const auto& car : _activePoliceCars)
         if (PoliceCarAI* ai = car.get(); ai && Vec3::distance(ai->object().position(), q) < r) return true;
     // Nor into another car's body: two bodies born inside each other fly apart.
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics) return false;
     for (eng::Collider* c :
-         eng::Physics::overlapSphere(q + Vec3{0, 1.0f, 0}, 3.0f, eng::kAllLayers, eng::QueryTriggers::Ignore))
+         physics->overlapSphere(q + Vec3{0, 1.0f, 0}, 3.0f, eng::kAllLayers, eng::QueryTriggers::Ignore))
         if (c->object().getComponentInParent<eng::RigidBody>()) return true;
     return false;
 }
@@ -257,7 +259,8 @@ bool WantedSystem::findSpawnSpot(Vec3& pos, Quat& rot) {
         const float r = random().range(minDistanceFromPlayer, minDistanceFromPlayer + 20.0f);
         Vec3 q = p + dir * r;
         eng::RaycastHit h;
-        if (eng::Physics::raycast(q + Vec3{0, 50.0f, 0}, Vec3::down(), &h, 100.0f))
+        eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+        if (physics && physics->raycast(q + Vec3{0, 50.0f, 0}, Vec3::down(), &h, 100.0f))
             q = h.point + Vec3{0, 0.5f, 0};
         else
             q.y = p.y;

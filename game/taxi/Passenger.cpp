@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -194,11 +194,12 @@ void Passenger::PositionBesideCar(SceneObject& c) {
     const Vec3 carPos = c.position();
     const Vec3 right = c.right();
     // The ground under a drop point, or the point itself when there is none.
-    auto ground = [this](const Vec3& p) {
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    auto ground = [this, physics](const Vec3& p) {
         eng::RaycastHit hit;
         const Vec3 from = p + Vec3{0, exitGroundCheckHeight, 0};
-        if (eng::Physics::raycast(from, Vec3::down(), &hit, exitGroundCheckHeight * 2.0f, exitGroundLayer,
-                                  eng::QueryTriggers::Ignore))
+        if (physics && physics->raycast(from, Vec3::down(), &hit, exitGroundCheckHeight * 2.0f,
+                                        exitGroundLayer, eng::QueryTriggers::Ignore))
             return hit.point;
         return p;
     };
@@ -206,8 +207,8 @@ void Passenger::PositionBesideCar(SceneObject& c) {
     // Something standing on the right (a wall, a pole, another car) sends the passenger out on the
     // left. The test is made at body height above the car's base, so a kerb or the pavement itself
     // does not count as in the way. The left side is not tested again.
-    if (eng::Physics::checkSphere(point + Vec3{0, 0.9f, 0}, 0.5f, exitGroundLayer,
-                                  eng::QueryTriggers::Ignore))
+    if (physics &&
+        physics->checkSphere(point + Vec3{0, 0.9f, 0}, 0.5f, exitGroundLayer, eng::QueryTriggers::Ignore))
         point = carPos - right * exitSideOffset;
     point = ground(point);
     object().setPosition(point);

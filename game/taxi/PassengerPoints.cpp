@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/nav/NavMesh.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -19,8 +19,9 @@ namespace {
 
 bool onPavement(const Vec3& p, const PassengerPointRules& r) {
     eng::RaycastHit hit;
-    if (!eng::Physics::raycast(p + Vec3{0, 30, 0}, Vec3::down(), &hit, 60.0f, eng::kDefaultRaycastLayers,
-                               eng::QueryTriggers::Ignore))
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics || !physics->raycast(p + Vec3{0, 30, 0}, Vec3::down(), &hit, 60.0f,
+                                      eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore))
         return false;
     return hit.point.y >= r.minGroundY && hit.point.y <= r.maxGroundY;
 }

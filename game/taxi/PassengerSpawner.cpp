@@ -7,7 +7,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -167,8 +167,9 @@ SceneObject* PassengerSpawner::GetRandomWaypoint(const Vec3& center, float minDi
 
 Vec3 PassengerSpawner::SnapToGround(const Vec3& position) const {
     eng::RaycastHit hit;
-    if (eng::Physics::raycast(position + Vec3{0, groundCheckHeight, 0}, Vec3::down(), &hit,
-                              groundCheckHeight * 2.0f, groundLayer, eng::QueryTriggers::Ignore))
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (physics && physics->raycast(position + Vec3{0, groundCheckHeight, 0}, Vec3::down(), &hit,
+                                    groundCheckHeight * 2.0f, groundLayer, eng::QueryTriggers::Ignore))
         return hit.point + Vec3{0, groundOffset, 0};
     return position;
 }

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/Wheel.h"
 #include "engine/scene/SceneObject.h"
@@ -177,6 +177,7 @@ void CarAI::senseObstacles(float v) {
     eng::SceneObject& self = object();
     const Vec3 origin = self.position() + Vec3::up() * rayHeight;
     const Vec3 fwd = self.forward();
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
     eng::RaycastHit nearest;
     bool haveNearest = false;
     for (int k = 0; k < 7; ++k) {
@@ -189,7 +190,8 @@ void CarAI::senseObstacles(float v) {
         bool hitSomething = false;
         eng::RaycastHit h;
         for (int tries = 0; tries < 4 && travelled < len; ++tries) {
-            if (!eng::Physics::raycast(o, dir, &h, len - travelled, eng::kDefaultRaycastLayers, kRayTriggers))
+            if (!physics ||
+                !physics->raycast(o, dir, &h, len - travelled, eng::kDefaultRaycastLayers, kRayTriggers))
                 break;
             if (!belongsToThisCar(h.object()) && h.normal.y <= 0.7f) {
                 h.distance += travelled;
@@ -323,8 +325,9 @@ float CarAI::GetSideClearance(float direction) const {
     Vec3 origin = object().position() + Vec3::up() * rayHeight;
     Vec3 dir = object().right() * direction;
     eng::RaycastHit h;
-    if (eng::Physics::raycast(origin, dir, &h, carai::kSideRayLength, eng::kDefaultRaycastLayers,
-                              kRayTriggers) &&
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (physics &&
+        physics->raycast(origin, dir, &h, carai::kSideRayLength, eng::kDefaultRaycastLayers, kRayTriggers) &&
         !belongsToThisCar(h.object()))
         return h.distance;
     return carai::kSideRayLength;
@@ -381,7 +384,9 @@ bool CarAI::IsPlayerWatching() const {
 }
 
 bool CarAI::IsPositionOccupiedByCar(const Vec3& q) const {
-    for (eng::Collider* c : eng::Physics::overlapSphere(q + Vec3{0.0f, 0.5f, 0.0f}, 3.5f)) {
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics) return false;
+    for (eng::Collider* c : physics->overlapSphere(q + Vec3{0.0f, 0.5f, 0.0f}, 3.5f)) {
         eng::SceneObject* o = &c->object();
         if (belongsToThisCar(o)) continue;
         if (o->compareTag("Car") || o->getComponentInParent<CarAI>() ||

@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "game/traffic/CarAI.h"
@@ -66,7 +66,9 @@ bool CarSpawner::pointUsable(const eng::SceneObject& point, float minSqr, float 
     float d2 = (point.position() - p->position()).sqrLength();
     if (d2 < minSqr || d2 > maxSqr) return false;
     if (activeCars.count(point.instanceId())) return false;
-    for (eng::Collider* c : eng::Physics::overlapSphere(point.position(), spawnRadius))
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics) return true;
+    for (eng::Collider* c : physics->overlapSphere(point.position(), spawnRadius))
         if (c->object().compareTag("Car")) return false;
     return true;
 }

@@ -149,18 +149,17 @@ INSTANTIATE_TEST_SUITE_P(Backends, QueryTest, ::testing::Values(QueryBackend::Fa
 
 namespace eng::test {
 
-// A query in a world without physics answers nothing and says so, instead of making a system.
-TEST(PhysicsWithoutSystem, QueriesAnswerNothingAndLogAnError) {
+// Asking a world without physics for its queries gets nothing and says so, instead of making a
+// system that would answer from an empty scene.
+TEST(PhysicsWithoutSystem, CurrentIsNullAndLogsAnError) {
     LogCapture log;
     World world;
-    RaycastHit hit;
-    EXPECT_FALSE(Physics::raycast({0, 1, 0}, Vec3::down(), &hit));
-    EXPECT_TRUE(Physics::overlapSphere({0, 0, 0}, 5.0f).empty());
+    EXPECT_EQ(PhysicsWorld::current(), nullptr);
     EXPECT_EQ(world.findSystem<PhysicsWorld>(), nullptr);
     int errors = 0;
     for (const auto& e : log.entries())
         errors += e.level == LogLevel::Error && e.text == "Physics: the world has no physics system";
-    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(errors, 1);
 }
 
 }  // namespace eng::test

@@ -11,7 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
@@ -46,8 +46,9 @@ struct CameraCheck {
         }
         const Vec3 c = cam->object().position();
         const std::string at = std::string(phase) + " frame " + std::to_string(frame) + ": ";
+        eng::PhysicsWorld& physics = w.system<eng::PhysicsWorld>();
         for (eng::Collider* col :
-             eng::Physics::overlapSphere(c, 0.05f, eng::kAllLayers, eng::QueryTriggers::Ignore))
+             physics.overlapSphere(c, 0.05f, eng::kAllLayers, eng::QueryTriggers::Ignore))
             if (col->object().layer != GameLayers::Player && col->object().layer != GameLayers::Npc)
                 faults.push_back(at + "camera inside " + col->object().name);
         const Vec3 look = target->position() + Vec3{0, rig->lookAtHeight, 0};
@@ -55,8 +56,8 @@ struct CameraCheck {
         if (v.z <= 0.0f || v.x < 0.0f || v.x > 1.0f || v.y < 0.0f || v.y > 1.0f)
             faults.push_back(at + "target off screen");
         const Vec3 d = look - c;
-        for (const eng::RaycastHit& h : eng::Physics::raycastAll(c, d.normalized(), d.length(),
-                                                                 eng::kAllLayers, eng::QueryTriggers::Ignore))
+        for (const eng::RaycastHit& h :
+             physics.raycastAll(c, d.normalized(), d.length(), eng::kAllLayers, eng::QueryTriggers::Ignore))
             if (h.collider && rig->blocksView(*h.collider))
                 faults.push_back(at + h.collider->object().name + " between camera and target");
     }
@@ -153,9 +154,9 @@ TEST(CameraRigInTheCity, StaysOutOfCollidersDrivingAndWalkingAlongAWall) {
             start.y = 0.05f;
             bool clear = true;
             for (float s = 0.0f; s <= 10.0f && clear; s += 1.0f)
-                for (eng::Collider* c :
-                     eng::Physics::overlapSphere(start + side * s + Vec3{0, 1.0f, 0}, 0.5f, eng::kAllLayers,
-                                                 eng::QueryTriggers::Ignore))
+                for (eng::Collider* c : g->system<eng::PhysicsWorld>().overlapSphere(
+                         start + side * s + Vec3{0, 1.0f, 0}, 0.5f, eng::kAllLayers,
+                         eng::QueryTriggers::Ignore))
                     if (c->object().layer != GameLayers::Player) clear = false;
             if (!clear) continue;
             player->setPositionAndRotation(start, eng::Quat::lookRotation(side));

@@ -15,7 +15,7 @@
 
 #include "engine/core/LocalDate.h"
 #include "engine/input/Input.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/World.h"
 #include "game/traffic/CarAI.h"
@@ -246,9 +246,9 @@ private:
         float best = 1e30f;
         for (float off : carai::kRayOffsets) {
             eng::Vec3 dir = eng::Quat::angleAxis(off, eng::Vec3::up()) * self.forward();
-            for (const eng::RaycastHit& h :
-                 eng::Physics::raycastAll(origin, dir, carai::RayLength(ai, off, 0.0f),
-                                          eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore)) {
+            for (const eng::RaycastHit& h : ai.world().system<eng::PhysicsWorld>().raycastAll(
+                     origin, dir, carai::RayLength(ai, off, 0.0f), eng::kDefaultRaycastLayers,
+                     eng::QueryTriggers::Ignore)) {
                 const eng::SceneObject* o = h.object();
                 if (!o || o->isChildOf(&self) || h.normal.y > 0.7f || h.distance >= best) continue;
                 best = h.distance;

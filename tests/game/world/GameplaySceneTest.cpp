@@ -18,7 +18,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterCapsule.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/Wheel.h"
 #include "engine/platform/DataFolder.h"
@@ -170,8 +170,8 @@ TEST_F(City, EveryWaypointLiesOnTheCarriageway) {
         // What the wheels meet there is the road surface (y = 0), not a kerb, block or building.
         // (Cars standing there are moving bodies and do not count.)
         const eng::RaycastHit* ground = nullptr;
-        auto hits = eng::Physics::raycastAll(p + Vec3{0, 8, 0}, Vec3::down(), 20.0f,
-                                             eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore);
+        auto hits = world().system<eng::PhysicsWorld>().raycastAll(
+            p + Vec3{0, 8, 0}, Vec3::down(), 20.0f, eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore);
         for (const auto& hit : hits)
             if (!hit.rigidBody) {
                 ground = &hit;
@@ -272,8 +272,8 @@ TEST_F(City, GarageStationAndSpawnPointsAreInPlace) {
     EXPECT_TRUE(layout->onWalkable(station->position()));
     // The ground is on the "Ground" layer.
     eng::RaycastHit hit;
-    ASSERT_TRUE(eng::Physics::raycast(station->position() + Vec3{0, 3, 0}, Vec3::down(), &hit, 10.0f,
-                                      eng::layerBit(GameLayers::Ground)));
+    ASSERT_TRUE(world().system<eng::PhysicsWorld>().raycast(station->position() + Vec3{0, 3, 0}, Vec3::down(),
+                                                            &hit, 10.0f, eng::layerBit(GameLayers::Ground)));
     // The player's own car waits on the road by the garage.
     SceneObject* car = nullptr;
     for (auto* o : world().findAllWithTag("Car"))
