@@ -27,6 +27,7 @@ Minimap* addMinimap(InstallContext& ctx, const MinimapPicture& picture) {
     // A dark rim round the picture.
     auto* rim = root->addComponent<MinimapDisc>();
     rim->color = {0.05f, 0.06f, 0.08f, 0.85f};
+    rim->hole = size / (size + 12);
     rim->raycastTarget = false;
     auto* disc =
         ui.element(root, "Streets", {0.5f, 0.5f}, {0, 0}, {size, size})->object().addComponent<MinimapDisc>();

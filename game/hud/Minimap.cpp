@@ -40,20 +40,31 @@ void MinimapDisc::populate(eng::UiDrawContext& ctx) {
     const MapAxes axes(headingDeg);
     const int n = std::max(segments, 8);
     const Vec2 centreUV = pictureUV(bounds, centreWorld);
-    auto rim = [&](int i, Vec2& local, Vec2& uv) {
+    const float inner = std::clamp(hole, 0.0f, 1.0f);
+    auto at = [&](int i, float fraction, Vec2& local, Vec2& uv) {
         const float a = static_cast<float>(i) / static_cast<float>(n) * 6.2831853f;
-        const Vec2 dir{std::cos(a), std::sin(a)};
+        const Vec2 dir = Vec2{std::cos(a), std::sin(a)} * fraction;
         local = c + dir * radius;
         uv = pictureUV(bounds, centreWorld + axes.toWorld(dir * worldRadius));
     };
-    Vec2 prevLocal, prevUV;
-    rim(0, prevLocal, prevUV);
+    Vec2 prevLocal, prevUV, prevInLocal, prevInUV;
+    at(0, 1.0f, prevLocal, prevUV);
+    at(0, inner, prevInLocal, prevInUV);
     for (int i = 1; i <= n; ++i) {
-        Vec2 local, uv;
-        rim(i, local, uv);
-        const Vec2 p[3] = {c, prevLocal, local};
-        const Vec2 t[3] = {centreUV, prevUV, uv};
-        ctx.triangle(p, t, col, texture);
+        Vec2 local, uv, inLocal, inUV;
+        at(i, 1.0f, local, uv);
+        if (inner > 0.0f) {
+            at(i, inner, inLocal, inUV);
+            const Vec2 p[4] = {prevInLocal, prevLocal, local, inLocal};
+            const Vec2 t[4] = {prevInUV, prevUV, uv, inUV};
+            ctx.quad(p, t, col, texture);
+            prevInLocal = inLocal;
+            prevInUV = inUV;
+        } else {
+            const Vec2 p[3] = {c, prevLocal, local};
+            const Vec2 t[3] = {centreUV, prevUV, uv};
+            ctx.triangle(p, t, col, texture);
+        }
         prevLocal = local;
         prevUV = uv;
     }

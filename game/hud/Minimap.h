@@ -41,6 +41,9 @@ public:
     float worldRadius = 100.0f;    // metres from the centre to the rim
     float headingDeg = 0.0f;       // world heading that points up on the map
     int segments = 40;
+    // Part of the radius left empty (0: a full disc); a rim round the picture is a thin ring, so
+    // the pixels under the picture are not filled twice.
+    float hole = 0.0f;
 
     void populate(eng::UiDrawContext& ctx) override;
 };

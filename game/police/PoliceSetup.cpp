@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "game/common/GameLayers.h"
 #include "game/common/InstallContext.h"
+#include "game/hud/MinimapMarker.h"
 #include "game/player/CarController.h"
 #include "game/police/GarageDoorController.h"
 #include "game/police/GarageSafeZone.h"
@@ -49,6 +50,11 @@ void fitPoliceTemplate(eng::SceneObject& car, eng::SceneObject* waypointRoot) {
         ai->graphSettings.graphBlockMask =
             eng::kAllLayers & ~eng::layerBit(GameLayers::Player) & ~eng::layerBit(GameLayers::Police) &
             ~eng::layerBit(GameLayers::Npc) & ~eng::layerBit(eng::Layers::IgnoreRaycast);
+    }
+    if (!car.getComponent<MinimapMarker>()) {
+        auto* marker = car.addComponent<MinimapMarker>();
+        marker->kind = Minimap::Kind::Police;
+        marker->color = {1.0f, 0.15f, 0.15f, 1};
     }
     eng::SceneObject* bar = car.findDeep("LightBar");
     if (!bar || bar->getComponent<PoliceSirenLight>()) return;

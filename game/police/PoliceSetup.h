@@ -44,7 +44,7 @@ WantedSystem* addPolice(eng::Scene& scene, const PoliceSceneLinks& links);
 WantedSystem* addPolice(InstallContext& ctx, std::vector<eng::Vec3> extraStreetPoints = {});
 
 // Fits a car body template for police work: a PoliceCarAI with the car's wheels and a
-// PoliceSirenLight on its light bar (no-op for parts already there).
+// PoliceSirenLight on its light bar and a minimap marker (no-op for parts already there).
 void fitPoliceTemplate(eng::SceneObject& policeTemplate, eng::SceneObject* waypointRoot);
 
 // The police network of links.extraStreetPoints under a new root (null without extra points).

@@ -77,7 +77,7 @@ eng::Routine PassengerSpawner::RewardSequenceRoutine(PassengerType type, float d
     _statusTextRuntimeColor = rewardTotalColor;
     UpdateUI();
     PlayStatusPunch(totalPunchScale);
-    SetRewardAmountText("+" + std::to_string(fare.finalFare) + " سکه", rewardTotalColor, totalPunchScale);
+    SetRewardAmountText(eng::format("+{0} سکه", fare.finalFare), rewardTotalColor, totalPunchScale);
 
     if (GameManager* gm = GameManager::Instance.get()) gm->DeliverPassenger(fare.finalFare);
     UpdateXPDisplay();
@@ -105,7 +105,7 @@ eng::Routine PassengerSpawner::ShowRewardStep(std::string label, int amount, boo
     _statusTextRuntimeColor = rewardIntroColor;
     UpdateUI();
     PlayStatusPunch(stepPunchScale);
-    SetRewardAmountText((positive ? "+" : "-") + std::to_string(amount),
+    SetRewardAmountText(eng::format("{0}{1}", positive ? "+" : "-", amount),
                         positive ? rewardPositiveColor : rewardNegativeColor, rewardAmountPunchScale);
     if (positive) PlayRewardCoins(amount);
     co_await eng::WaitSeconds{rewardStepDelay};

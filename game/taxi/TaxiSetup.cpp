@@ -17,6 +17,7 @@
 #include "game/taxi/Passenger.h"
 #include "game/taxi/PassengerIcons.h"
 #include "game/taxi/PassengerLocator.h"
+#include "game/taxi/PassengerMapMarkers.h"
 #include "game/taxi/PassengerMessageToast.h"
 #include "game/taxi/PassengerPoints.h"
 #include "game/taxi/PassengerSpawner.h"
@@ -82,6 +83,7 @@ TaxiObjects addPassengers(eng::Scene& scene, const PassengerInstall& in) {
         out.toast = out.hud.toast->addComponent<PassengerMessageToast>();
         out.toast->messageText = out.hud.toastText;
     }
+    o->addComponent<PassengerMapMarkers>()->spawner = sp;
     auto* locator = o->addComponent<PassengerLocator>();
     out.locator = locator;
     if (in.hudCanvas) locator->canvasRect = in.hudCanvas->getComponent<eng::RectTransform>();

@@ -1,7 +1,8 @@
 // Puts the taxi service into a scene: the Passenger and PassengerWalkAway behaviours on the
 // body-only passenger templates, the pavement points beside the loop, the PassengerSpawner with
 // its ride panel and coin counter, the coin flight, the locator (key G and "FindPassengerBtn")
-// with its marker and toast, and the icons drawn in code.
+// with its marker and toast, the passenger and destination on the minimap, and the icons drawn in
+// code.
 //   TaxiObjects taxi = addPassengers(ctx);
 #pragma once
 

@@ -19,6 +19,7 @@
 #include "game/hud/FrameCounter.h"
 #include "game/hud/HudReadouts.h"
 #include "game/hud/Minimap.h"
+#include "game/hud/MinimapMarker.h"
 #include "game/hud/SaveFailureNotice.h"
 #include "game/hud/Speedometer.h"
 #include "game/progress/GameData.h"
@@ -103,6 +104,35 @@ TEST_F(Hud, MinimapMarkersFollowTheirObjectsOnATurningMap) {
     frame();
     frame();
     EXPECT_EQ(map->markerCount(), 1);  // a destroyed object takes its marker with it
+}
+
+// A template's marker: each live copy shows from its first frame, even when made before the map,
+// leaves the map while deactivated or disabled, comes back with it, and goes with a destroyed copy.
+TEST_F(Hud, MinimapMarkerShowsEachLiveCopyOfATemplate) {
+    SceneObject* tpl = world.createObject("PoliceCar");
+    auto* own = tpl->addComponent<MinimapMarker>();
+    own->kind = Minimap::Kind::Police;
+    tpl->markAsTemplate();
+    SceneObject* early = world.instantiate(*tpl, {5, 0, 5}, eng::Quat::identity());
+    Minimap* map = addMinimap(ctx, {});
+    ASSERT_NE(map, nullptr);
+    frame();
+    EXPECT_TRUE(map->hasMarker(early));
+    EXPECT_FALSE(map->hasMarker(tpl));
+    SceneObject* late = world.instantiate(*tpl, {-5, 0, 5}, eng::Quat::identity());
+    EXPECT_TRUE(map->hasMarker(late));
+    EXPECT_EQ(map->markerCount(), 3);  // with the player's own
+
+    early->setActive(false);
+    EXPECT_FALSE(map->hasMarker(early));
+    early->setActive(true);
+    EXPECT_TRUE(map->hasMarker(early));
+    late->getComponent<MinimapMarker>()->setEnabled(false);
+    EXPECT_FALSE(map->hasMarker(late));
+    world.destroy(early);
+    frame();
+    EXPECT_FALSE(map->hasMarker(early));
+    EXPECT_EQ(map->markerCount(), 1);
 }
 
 TEST(Speedometer, ShowsWholeKilometresPerHour) {

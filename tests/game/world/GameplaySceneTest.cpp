@@ -31,6 +31,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/common/Fa.h"
 #include "game/common/GameLayers.h"
+#include "game/hud/MinimapMarker.h"
 #include "game/player/CarController.h"
 #include "game/player/EnterCar.h"
 #include "game/player/PlayerMovement.h"
@@ -373,6 +374,7 @@ TEST_F(City, TemplatesCarryTheirAnchorsTagsAndLayers) {
     for (SceneObject* c : traffic) expectCarShape(c);
     expectCarShape(police);
     EXPECT_EQ(police->layer, GameLayers::Police);
+    EXPECT_NE(police->getComponent<MinimapMarker>(), nullptr);
     for (const char* l : {"LightBar/BlueLight", "LightBar/RedLight", "LightBar/BlueLamp", "LightBar/RedLamp"})
         EXPECT_NE(police->find(l), nullptr) << l;
     ASSERT_GE(figures.size(), 6u);
