@@ -31,6 +31,7 @@
 namespace taxi {
 
 int runGame(const Options& o) {
+    const auto launched = std::chrono::steady_clock::now();
     eng::LogLevel level = eng::LogLevel::Info;
     eng::log::parseLevel(o.logLevel, level);
     eng::log::setConsoleLevel(level);
@@ -129,7 +130,12 @@ int runGame(const Options& o) {
             last = now;
         }
         world.frame(dt);
-        ++frames;
+        if (++frames == 1)
+            eng::log::info(
+                "taxi: first frame of '" + world.activeScene().name() + "' " +
+                std::to_string(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - launched).count()) +
+                " ms after launch");
     }
     world.appQuit();
     if (o.printHash) {

@@ -47,7 +47,11 @@ void SilentAudioDevice::setClip(VoiceId v, AudioClipPtr clip) {
 }
 
 void SilentAudioDevice::setParams(VoiceId v, const VoiceParams& p) {
-    if (Voice* x = find(v)) x->params = p;
+    Voice* x = find(v);
+    if (!x) return;
+    // A loop turned into a one-shot goes on from where the loop is.
+    if (x->params.loop && !p.loop) x->time = time(v);
+    x->params = p;
 }
 
 void SilentAudioDevice::play(VoiceId v) {
@@ -74,7 +78,14 @@ VoiceState SilentAudioDevice::state(VoiceId v) const {
 
 float SilentAudioDevice::time(VoiceId v) const {
     const Voice* x = find(v);
-    return x ? static_cast<float>(x->time) : 0.0f;
+    if (!x) return 0.0f;
+    // A loop's position is wrapped only when asked, so that a loop nobody asks about never needs
+    // its clip's length (a deferred clip is then never made in a silent run).
+    if (x->params.loop && x->clip) {
+        const double len = x->clip->length();
+        if (len > 0.0 && x->time >= len) return static_cast<float>(std::fmod(x->time, len));
+    }
+    return static_cast<float>(x->time);
 }
 
 void SilentAudioDevice::setTime(VoiceId v, float seconds) {
@@ -94,15 +105,15 @@ void SilentAudioDevice::update(float realSeconds) {
     if (paused_ || !(realSeconds > 0.0f)) return;
     for (Voice& x : voices_) {
         if (!x.live || x.state != VoiceState::Playing || !x.clip) continue;
-        double len = x.clip->length();
         x.time += static_cast<double>(realSeconds) * std::max(0.0f, x.params.pitch);
-        if (x.time < len) continue;
-        if (x.params.loop && len > 0.0) {
-            x.time = std::fmod(x.time, len);
-        } else {
-            x.state = VoiceState::Stopped;
-            x.time = 0.0;
+        if (x.params.loop) {
+            // Wrapped when its position is asked for; an empty loop has nothing to play.
+            if (!x.clip->ready() || x.clip->sampleCount() > 0) continue;
+        } else if (x.time < x.clip->length()) {
+            continue;
         }
+        x.state = VoiceState::Stopped;
+        x.time = 0.0;
     }
 }
 

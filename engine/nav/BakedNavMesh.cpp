@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/WorkerThreads.h"
 #include "engine/nav/BakedNavMeshImpl.h"
 
 namespace eng {
@@ -305,10 +306,11 @@ std::unique_ptr<BakedNavMesh> BakedNavMesh::bake(const NavGeometry& geometry,
     const int tileCount = job.tilesX * job.tilesZ;
     std::vector<TileResult> results(tileCount);
     int workers = st.workerThreads;
-    if (workers <= 0) workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    if (workers <= 0) workers = std::clamp(workers::usableCores(), 1, 8);
     workers = std::min(workers, tileCount);
     std::atomic<int> next{0};
     auto work = [&] {
+        if (st.background) workers::yieldToForeground();
         for (int i = next++; i < tileCount; i = next++)
             results[i] = buildTile(job, i % job.tilesX, i / job.tilesX);
     };

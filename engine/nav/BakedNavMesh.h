@@ -27,7 +27,8 @@ struct NavBakeSettings {
     float edgeMaxError = 1.3f;          // cells
     float detailSampleDistance = 6.0f;  // cells
     float detailSampleMaxError = 1.0f;  // cells
-    int workerThreads = 0;              // 0: one per core, at most 8; 1: bake on the calling thread
+    int workerThreads = 0;              // 0: one per usable core, at most 8; 1: bake on the calling thread
+    bool background = false;            // the workers give way to the game thread (frames go on meanwhile)
 };
 
 struct NavBakeStats {

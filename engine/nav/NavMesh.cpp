@@ -55,7 +55,9 @@ void NavMesh::beginBake() {
     if (pendingBake_.valid()) pendingBake_.wait();
     NavGeometry g;
     const bool nothing = gather(g) == 0;
-    pendingBake_ = std::async(std::launch::async, [g = std::move(g), s = settings, nothing] {
+    NavBakeSettings s = settings;
+    s.background = true;
+    pendingBake_ = std::async(std::launch::async, [g = std::move(g), s, nothing] {
         BakeResult r;
         r.nothing = nothing;
         if (!nothing) r.mesh = BakedNavMesh::bake(g, s, &r.stats);

@@ -101,7 +101,9 @@ bool World::loadScene(const std::string& name) {
         pendingScene_ = name;
         return true;
     }
-    buildScene(name);
+    // A copy: the name may belong to a behaviour of the scene torn down here (a menu button's
+    // scene name).
+    buildScene(std::string(name));
     runPendingScenes();
     return true;
 }

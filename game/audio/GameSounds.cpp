@@ -4,11 +4,16 @@
 #include "game/audio/GameSounds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/audio/Synth.h"
 #include "engine/core/Random.h"
+#include "engine/core/WorkerThreads.h"
 
 namespace taxi {
 
@@ -480,35 +485,92 @@ const GameSounds& GameSounds::shared() {
 GameSounds GameSounds::make(int rate) {
     rate = std::max(rate, 8000);
     GameSounds g;
-    auto put = [&](Type t, Samples s) {
-        g.byType_[static_cast<size_t>(t)] = toClip(SoundManager::soundTypeName(t), s, rate);
+    // Each sound is made when first needed (or by prepareInBackground), not here.
+    auto later = [rate](std::string name, std::function<Samples()> synth) {
+        return eng::AudioClip::deferred(std::move(name), rate, std::move(synth));
     };
-    put(Type::MenuMusic, menuMusic(rate));
-    put(Type::GameplayMusic, gameplayMusic(rate));
-    put(Type::ChaseMusic, chaseMusic(rate));
-    put(Type::PassengerPickup, passengerPickup(rate));
-    put(Type::PassengerDeliver, passengerDeliver(rate));
-    put(Type::PassengerExpire, passengerExpire(rate));
-    put(Type::UIClick, uiClick(rate));
-    put(Type::CoinCollect, coin(rate));
-    put(Type::LevelUp, levelUp(rate));
-    put(Type::CrashImpact, crash(rate, 41, 1.0f));
-    put(Type::PanelOpen, panelWhoosh(rate, true));
-    put(Type::PanelClose, panelWhoosh(rate, false));
+    auto put = [&](Type t, Samples (*synth)(int)) {
+        g.byType_[static_cast<size_t>(t)] =
+            later(SoundManager::soundTypeName(t), [synth, rate] { return synth(rate); });
+    };
+    put(Type::MenuMusic, menuMusic);
+    put(Type::GameplayMusic, gameplayMusic);
+    put(Type::ChaseMusic, chaseMusic);
+    put(Type::PassengerPickup, passengerPickup);
+    put(Type::PassengerDeliver, passengerDeliver);
+    put(Type::PassengerExpire, passengerExpire);
+    put(Type::UIClick, uiClick);
+    put(Type::CoinCollect, coin);
+    put(Type::LevelUp, levelUp);
+    g.byType_[static_cast<size_t>(Type::CrashImpact)] =
+        later(SoundManager::soundTypeName(Type::CrashImpact), [rate] { return crash(rate, 41, 1.0f); });
+    g.byType_[static_cast<size_t>(Type::PanelOpen)] =
+        later(SoundManager::soundTypeName(Type::PanelOpen), [rate] { return panelWhoosh(rate, true); });
+    g.byType_[static_cast<size_t>(Type::PanelClose)] =
+        later(SoundManager::soundTypeName(Type::PanelClose), [rate] { return panelWhoosh(rate, false); });
 
-    g.engineIdle = toClip("EngineIdle", engineLoop(32, 900.0f, 0.25f, 51, rate), rate);
-    g.engineGas = toClip("EngineGas", engineLoop(55, 1800.0f, 0.15f, 52, rate), rate);
-    g.engineHighRev = toClip("EngineHighRev", engineLoop(90, 3500.0f, 0.1f, 53, rate), rate);
-    g.brakeScreech = toClip("BrakeScreech", screechLoop(rate), rate);
-    g.horn = toClip("Horn", hornSound(rate), rate);
-    g.siren = toClip("Siren", sirenLoop(rate), rate);
-    g.sirenFar = toClip("SirenFar", farSirenLoop(rate), rate);
-    g.gunShot = toClip("GunShot", pistolShot(rate), rate);
+    g.engineIdle = later("EngineIdle", [rate] { return engineLoop(32, 900.0f, 0.25f, 51, rate); });
+    g.engineGas = later("EngineGas", [rate] { return engineLoop(55, 1800.0f, 0.15f, 52, rate); });
+    g.engineHighRev = later("EngineHighRev", [rate] { return engineLoop(90, 3500.0f, 0.1f, 53, rate); });
+    g.brakeScreech = later("BrakeScreech", [rate] { return screechLoop(rate); });
+    g.horn = later("Horn", [rate] { return hornSound(rate); });
+    g.siren = later("Siren", [rate] { return sirenLoop(rate); });
+    g.sirenFar = later("SirenFar", [rate] { return farSirenLoop(rate); });
+    g.gunShot = later("GunShot", [rate] { return pistolShot(rate); });
     const float pitches[3] = {1.0f, 0.8f, 1.2f};
     for (int i = 0; i < 3; ++i)
-        g.crashes.push_back(toClip("Crash" + std::to_string(i + 1),
-                                   crash(rate, 60u + static_cast<uint32_t>(i) * 3u, pitches[i]), rate));
+        g.crashes.push_back(later("Crash" + std::to_string(i + 1), [rate, i, pitch = pitches[i]] {
+            return crash(rate, 60u + static_cast<uint32_t>(i) * 3u, pitch);
+        }));
     return g;
+}
+
+std::vector<AudioClipPtr> GameSounds::allClips() const {
+    std::vector<AudioClipPtr> out(byType_.begin(), byType_.end());
+    for (const AudioClipPtr& c :
+         {engineIdle, engineGas, engineHighRev, brakeScreech, horn, siren, sirenFar, gunShot})
+        out.push_back(c);
+    out.insert(out.end(), crashes.begin(), crashes.end());
+    return out;
+}
+
+namespace {
+// The warm-up worker; stopped and joined when the program ends (after the clip in hand).
+class SoundWarmer {
+public:
+    ~SoundWarmer() { stop(); }
+    void start(std::vector<AudioClipPtr> clips) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (thread_.joinable()) return;
+        thread_ = std::thread([this, clips = std::move(clips)] {
+            eng::workers::yieldToForeground();
+            for (const AudioClipPtr& c : clips) {
+                if (stop_) return;
+                c->prepare();
+            }
+        });
+    }
+    void stop() {
+        stop_ = true;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+SoundWarmer& warmer() {
+    static SoundWarmer w;
+    return w;
+}
+}  // namespace
+
+void GameSounds::prepareInBackground() const {
+    // The worker holds the clips it makes, whatever happens to this set meanwhile.
+    warmer().start(allClips());
 }
 
 AudioClipPtr GameSounds::clipFor(Type type) const {

@@ -1,6 +1,8 @@
-// Every sound of the game, synthesized at start-up (no sound files ship): the music loops and
-// effects behind each SoundManager::SoundType, and the engine, screech, horn, siren and crash
-// sounds of the cars. Made once per run and shared.
+// Every sound of the game, synthesized (no sound files ship): the music loops and effects behind
+// each SoundManager::SoundType, and the engine, screech, horn, siren and crash sounds of the cars.
+// Shared by the whole run. Each clip is synthesized the first time something needs its samples, so
+// a silent run makes only what it plays one-shot; with real output prepareInBackground() makes
+// them all on a worker, the music first, before they are played.
 //   soundManager->sounds = GameSounds::shared().soundEntries();
 #pragma once
 
@@ -16,9 +18,12 @@ class GameSounds {
 public:
     static constexpr int kSampleRate = 32000;
 
-    // Built on first use (a fraction of a second), then kept for the run.
+    // The clips exist at once; their samples are made when first needed.
     static const GameSounds& shared();
     static GameSounds make(int sampleRate = kSampleRate);
+    // Starts a worker that makes every clip of shared() in turn (the music first); once per run.
+    void prepareInBackground() const;
+    std::vector<eng::AudioClipPtr> allClips() const;
 
     eng::AudioClipPtr clipFor(SoundManager::SoundType type) const;
     // One entry per sound type, with the volume that balances it against the others.

@@ -168,6 +168,27 @@ void CarSelectSystem::ConfirmSelectCar(const CarData& car) {
     RefreshUI();
 }
 
+bool CarSelectSystem::ChooseACarIfNoneChosen() {
+    for (const CarData& c : cars)
+        if (IsSelected(c)) return true;
+    auto usable = [this](int i) {
+        const CarData& c = cars[static_cast<size_t>(i)];
+        return IsOwned(c) && IsUnlocked(c);
+    };
+    int pick = -1;
+    if (_idx >= 0 && _idx < static_cast<int>(cars.size()) && usable(_idx)) pick = _idx;
+    for (int i = 0; pick < 0 && i < static_cast<int>(cars.size()); ++i)
+        if (usable(i)) pick = i;
+    if (pick < 0) return false;
+    if (pick != _idx) {
+        _idx = pick;
+        ShowCar(pick);
+        RefreshDots();
+    }
+    ConfirmSelectCar(cars[static_cast<size_t>(pick)]);
+    return true;
+}
+
 void CarSelectSystem::TryBuyWithCoins(const CarData& car) {
     GameManager* gm = GameManager::Instance.get();
     if (!gm) {

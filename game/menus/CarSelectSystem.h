@@ -73,6 +73,11 @@ public:
     bool IsSelected(const CarData& car) const;
     void ConfirmSelectCar(const CarData& car);
     void TryBuyWithCoins(const CarData& car);
+    // Before the game starts from the menu's own start button: when no car of the list is chosen,
+    // chooses the car shown if it is owned and unlocked, else the first such car (turning the
+    // carousel to it), so that a first run starts at the wheel rather than on foot. False when no
+    // car can be chosen.
+    bool ChooseACarIfNoneChosen();
     void ShowCar(int index);
     eng::SceneObject* SpawnAt(int index, const eng::Vec3& position);
     static void StripGameplay(eng::SceneObject* model);

@@ -13,6 +13,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/common/Fa.h"
+#include "game/menus/CarSelectSystem.h"
 #include "game/menus/EmojiPicture.h"
 #include "game/menus/HtmlColor.h"
 #include "game/menus/SceneLoadingScreen.h"
@@ -153,6 +154,12 @@ SceneLoadingScreen* MenuHUD::loadingScreen() const {
 bool MenuHUD::loading() const {
     SceneLoadingScreen* s = loadingScreen();
     return s && s->loading();
+}
+
+void MenuHUD::StartGame() {
+    if (!loading())
+        if (CarSelectSystem* g = garage.get()) g->ChooseACarIfNoneChosen();
+    LoadGameplayWithLoading("Gameplay");
 }
 
 void MenuHUD::LoadGameplayWithLoading(const std::string& sceneName) {

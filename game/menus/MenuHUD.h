@@ -20,6 +20,7 @@ class Text;
 
 namespace taxi {
 
+class CarSelectSystem;
 class SceneLoadingScreen;
 
 class MenuHUD : public eng::Behaviour {
@@ -39,12 +40,14 @@ public:
     eng::Ref<eng::Image> loadingFill;
     eng::Ref<eng::Text> loadingText;
     float minLoadingTime = 0.8f;
+    eng::Ref<CarSelectSystem> garage;  // the menu's garage, if it has one
 
     void onFirstFrame() override;
     void onDisable() override;
 
     void LoadGameplayWithLoading(const std::string& sceneName);
-    void StartGame() { LoadGameplayWithLoading("Gameplay"); }
+    // The garage's car is chosen first when none is (see CarSelectSystem::ChooseACarIfNoneChosen).
+    void StartGame();
     void SaveNameFromInput();
     void RefreshAll();
     void CheckFirstTimeName();

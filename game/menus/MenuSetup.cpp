@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/menus/MenuHUD.h"
 #include "game/menus/MenuWidgets.h"
+#include "game/menus/PanelDataController.h"
 #include "game/menus/SceneLoadingScreen.h"
 #include "game/menus/SettingsPanel.h"
 
@@ -46,18 +47,48 @@ SceneLoadingScreen* addLoadingScreen(eng::Scene& s, const std::string& fixedText
     return screen;
 }
 
+PanelDataController* addStatisticsPanel(eng::Scene& s, eng::SceneObject* canvas) {
+    MenuWidgets ui{s};
+    // The controller stays active beside its panel, so that it starts while the panel is hidden.
+    SceneObject* holder = &ui.fill(canvas, "Statistics")->object();
+    auto* c = holder->addComponent<PanelDataController>();
+    eng::Image* bg =
+        ui.panel(holder, "Panel_Data", {0.5f, 0.5f}, {0, 0}, {820, 700}, Color{0.07f, 0.09f, 0.15f, 0.97f});
+    SceneObject* p = &bg->object();
+    c->panelData = Ref<SceneObject>(p);
+    ui.labelAt(p, "Title", {0.5f, 1}, {0, -60}, {700, 80}, "آمار", 60, MenuWidgets::kAccent);
+    // Caption on the right, figure on the left, one row each.
+    auto row = [&](const char* key, float y, const std::string& caption) {
+        ui.labelAt(p, std::string(key) + "Label", {1, 1}, {-210, y}, {360, 60}, caption, 40);
+        return Ref<eng::Text>(ui.labelAt(p, std::string(key) + "Text", {0, 1}, {200, y}, {320, 60}, "0", 44,
+                                         Color::white(), false));
+    };
+    c->coinText = row("Coins", -160, "سکه");
+    c->deliverPassengerText = row("Delivered", -240, "مسافر رسانده");
+    c->escapePoliceText = row("Escapes", -320, "فرار از پلیس");
+    c->levelText = row("Level", -400, "سطح");
+    c->xpText = row("XP", -480, "امتیاز تجربه");
+    c->xpSlider = Ref<eng::Slider>(ui.slider(p, "XPSlider", {0.5f, 1}, {0, -545}, {640, 22}));
+    c->xpSlider->interactable = false;
+    c->closeButton = Ref<eng::Button>(
+        ui.button(p, "Close", {0.5f, 0}, {0, 70}, {300, 90}, "بستن", MenuWidgets::kGreen, 42));
+    p->setActive(false);
+    return c;
+}
+
 namespace {
 // A column up the left edge, above the statistics.
 // Between the profile card and the stats panel there is room for six.
-eng::Vec2 rowSlot(int i) { return {190, 290.0f - 94.0f * static_cast<float>(i)}; }
-constexpr eng::Vec2 kRowButton{320, 84};
+eng::Vec2 rowSlot(int i) { return {190, 300.0f - 86.0f * static_cast<float>(i)}; }
+constexpr eng::Vec2 kRowButton{320, 76};
+constexpr float kRowCaption = 34;
 }  // namespace
 
 eng::Button* addMenuButton(MenuShell& m, const std::string& name, const std::string& caption) {
     if (!m.panelMenu) return nullptr;
     MenuWidgets ui{m.panelMenu->scene()};
     return ui.button(m.panelMenu, name, {0, 0.5f}, rowSlot(m.menuButtons++), kRowButton, caption,
-                     MenuWidgets::kButton, 34);
+                     MenuWidgets::kButton, kRowCaption);
 }
 
 void placeInMenuRow(MenuShell& m, eng::Button* b, const std::string& name) {
@@ -69,6 +100,8 @@ void placeInMenuRow(MenuShell& m, eng::Button* b, const std::string& name) {
         rt->anchoredPosition = rowSlot(m.menuButtons++);
         rt->sizeDelta = kRowButton;
     }
+    // One caption size down the row, whoever made the button.
+    if (eng::Text* t = MenuWidgets::caption(b)) t->fontSize = kRowCaption;
 }
 
 MenuShell addMainMenu(eng::Scene& s, const std::vector<CarSelectSystem::CarData>& cars) {
@@ -162,6 +195,7 @@ MenuShell addMainMenu(eng::Scene& s, const std::vector<CarSelectSystem::CarData>
             ui.bar(&stats->object(), std::string("Stat") + keys[i] + "Bar", {0.5f, 1}, {10, y}, {170, 22}));
     }
     garage->coinsBalanceText = hud->coinsText;
+    hud->garage = Ref<CarSelectSystem>(garage);
 
     // Start, bottom right; the menu's own buttons on the left.
     m.startButton = ui.button(m.panelMenu, "StartGame", {1, 0}, {-230, 110}, {380, 130}, "شروع بازی",
@@ -194,6 +228,11 @@ MenuShell addMainMenu(eng::Scene& s, const std::vector<CarSelectSystem::CarData>
     m.settings = addSettingsPanel(s, canvasObj);
     SettingsPanel* settings = m.settings;
     m.settingsButton->onClick.add([settings] { settings->Open(); });
+
+    m.statistics = addStatisticsPanel(s, canvasObj);
+    m.statisticsButton = addMenuButton(m, "Stats_OpenBtn", "آمار");
+    PanelDataController* statistics = m.statistics;
+    m.statisticsButton->onClick.add([statistics] { statistics->ShowPanel(); });
 
     m.loading = addLoadingScreen(s);
     hud->loadingPanel = m.loading->panel;

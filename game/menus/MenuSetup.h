@@ -1,7 +1,7 @@
 // The menu scene's interface in one call: the head-up display (profile with name, level and XP,
 // coins, the rank card), the garage carousel over the cars given, the start button, the row of menu
-// buttons that other panels add theirs to, the first-run name entry, the settings panel and the
-// loading screen.
+// buttons that other panels add theirs to, the first-run name entry, the settings and statistics
+// panels and the loading screen.
 //   MenuShell m = addMainMenu(scene, garageCars);
 //   eng::Button* b = addMenuButton(m, "Leaderboard_OpenBtn", "رتبه‌ها");
 #pragma once
@@ -21,6 +21,7 @@ class SceneObject;
 namespace taxi {
 
 class MenuHUD;
+class PanelDataController;
 class SceneLoadingScreen;
 class SettingsPanel;
 
@@ -36,6 +37,8 @@ struct MenuShell {
     eng::InputField* nameInput = nullptr;
     eng::Button* saveNameButton = nullptr;
     SettingsPanel* settings = nullptr;
+    PanelDataController* statistics = nullptr;
+    eng::Button* statisticsButton = nullptr;
     SceneLoadingScreen* loading = nullptr;
     int menuButtons = 0;
 };
@@ -47,6 +50,8 @@ void placeInMenuRow(MenuShell& menu, eng::Button* button, const std::string& nam
 // A menu button in the row on the left (a direct child of "Panel_Menu", so that it comes in with
 // the menu's entrance when its name is one of MenuHUD::entranceNames()).
 eng::Button* addMenuButton(MenuShell& menu, const std::string& name, const std::string& persianCaption);
+// The statistics panel (coins, deliveries, escapes, level and XP), hidden until shown.
+PanelDataController* addStatisticsPanel(eng::Scene& scene, eng::SceneObject* canvas);
 // The loading screen, a canvas of its own drawn over everything (kept across the switch it covers).
 SceneLoadingScreen* addLoadingScreen(eng::Scene& scene, const std::string& fixedText = "");
 

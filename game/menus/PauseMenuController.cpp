@@ -7,6 +7,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "game/progress/GameManager.h"
 
 namespace taxi {
 
@@ -58,6 +59,8 @@ void PauseMenuController::Close() {
 
 void PauseMenuController::OnMenuButtonPressed() {
     world().clock().timeScale = 1.0f;
+    // Leaving the city is a save point.
+    if (GameManager* gm = GameManager::Instance.get()) gm->SaveGame();
     world().loadScene(mainMenuSceneName);
 }
 

@@ -1,10 +1,11 @@
-// Layout of the pause pieces of the city and the chosen car's spawner.
+// Layouts of the city's two pause controllers and the chosen car's spawner.
 #include "game/menus/PauseSetup.h"
 
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -12,6 +13,7 @@
 #include "game/menus/MenuSetup.h"
 #include "game/menus/MenuWidgets.h"
 #include "game/menus/PauseManager.h"
+#include "game/menus/PauseMenuController.h"
 #include "game/menus/SceneLoadingScreen.h"
 #include "game/menus/SelectedCarSpawner.h"
 #include "game/menus/SettingsPanel.h"
@@ -22,24 +24,31 @@ using eng::Color;
 using eng::Ref;
 using eng::SceneObject;
 
+namespace {
+// The canvas over the city's own interface, with the pause button at the top centre, clear of the
+// counters and buttons in the corners.
+SceneObject* pauseCanvas(const MenuWidgets& ui, eng::Button*& pauseButton) {
+    SceneObject* root = ui.scene.createObject("PauseCanvas");
+    auto* canvas = root->addComponent<eng::Canvas>();
+    canvas->referenceResolution = {1920, 1080};
+    canvas->sortOrder = 50;
+    pauseButton = ui.button(root, "PauseButton", {0.5f, 1}, {0, -75}, {100, 100}, "", MenuWidgets::kButton);
+    // Two bars: the pause sign.
+    for (float x : {-17.0f, 17.0f}) {
+        eng::Image* bar =
+            ui.panel(&pauseButton->object(), "Bar", {0.5f, 0.5f}, {x, 0}, {20, 56}, Color::white());
+        bar->raycastTarget = false;
+    }
+    return root;
+}
+}  // namespace
+
 PauseObjects addPause(InstallContext& ctx) {
     eng::Scene& s = ctx.scene;
     MenuWidgets ui{s};
     SceneObject* onScreenControls = ctx.hudCanvas ? ctx.hudCanvas->findDeep("mobileControls") : nullptr;
     PauseObjects p;
-    // Over the city's own interface.
-    SceneObject* root = s.createObject("PauseCanvas");
-    auto* canvas = root->addComponent<eng::Canvas>();
-    canvas->referenceResolution = {1920, 1080};
-    canvas->sortOrder = 50;
-    // Top centre, clear of the counters and buttons in the corners.
-    p.pauseButton = ui.button(root, "PauseButton", {0.5f, 1}, {0, -75}, {100, 100}, "", MenuWidgets::kButton);
-    // Two bars: the pause sign.
-    for (float x : {-17.0f, 17.0f}) {
-        eng::Image* bar =
-            ui.panel(&p.pauseButton->object(), "Bar", {0.5f, 0.5f}, {x, 0}, {20, 56}, Color::white());
-        bar->raycastTarget = false;
-    }
+    SceneObject* root = pauseCanvas(ui, p.pauseButton);
     eng::Image* panel =
         ui.panel(root, "Panel_Pause", {0.5f, 0.5f}, {0, 0}, {720, 640}, Color{0.07f, 0.09f, 0.15f, 0.95f});
     p.panel = &panel->object();
@@ -67,6 +76,40 @@ PauseObjects addPause(InstallContext& ctx) {
     pm->mainMenuButtonLabel = Ref<eng::Text>(MenuWidgets::caption(p.menuButton));
     pm->loadingText = p.loading->text;
     p.manager = pm;
+    return p;
+}
+
+PauseMenuBoxObjects addPauseMenuBox(InstallContext& ctx) {
+    eng::Scene& s = ctx.scene;
+    MenuWidgets ui{s};
+    PauseMenuBoxObjects p;
+    SceneObject* root = pauseCanvas(ui, p.pauseButton);
+    // The whole pause layer: the dimmed city behind, the box springing open over it.
+    p.root = &ui.fill(root, "PauseLayer")->object();
+    SceneObject* dim = &ui.fill(p.root, "Dim")->object();
+    dim->addComponent<eng::Image>()->color = {0, 0, 0, 0.55f};
+    auto* dimGroup = dim->addComponent<eng::FadeGroup>();
+    eng::Image* box =
+        ui.panel(p.root, "MenuBox", {0.5f, 0.5f}, {0, 0}, {680, 520}, Color{0.07f, 0.09f, 0.15f, 0.97f});
+    auto* boxGroup = box->object().addComponent<eng::FadeGroup>();
+    ui.labelAt(&box->object(), "PausedText", {0.5f, 1}, {0, -80}, {600, 100}, "توقف بازی", 70,
+               MenuWidgets::kAccent);
+    p.resumeButton = ui.button(&box->object(), "Resume", {0.5f, 1}, {0, -230}, {440, 110}, "ادامه",
+                               MenuWidgets::kGreen, 50);
+    p.menuButton = ui.button(&box->object(), "MainMenu", {0.5f, 1}, {0, -370}, {440, 110}, "منو");
+
+    auto* c = root->addComponent<PauseMenuController>();
+    c->pauseButtonObject = Ref<SceneObject>(&p.pauseButton->object());
+    c->pausePanelRoot = Ref<SceneObject>(p.root);
+    c->backgroundGroup = Ref<eng::FadeGroup>(dimGroup);
+    c->menuBox = Ref<eng::RectTransform>(box->object().getComponent<eng::RectTransform>());
+    c->menuBoxGroup = Ref<eng::FadeGroup>(boxGroup);
+    // This game's menu scene.
+    c->mainMenuSceneName = "Menu";
+    p.pauseButton->onClick.add([c] { c->OnPauseButtonPressed(); });
+    p.resumeButton->onClick.add([c] { c->OnResumeButtonPressed(); });
+    p.menuButton->onClick.add([c] { c->OnMenuButtonPressed(); });
+    p.controller = c;
     return p;
 }
 

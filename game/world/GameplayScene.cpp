@@ -73,7 +73,11 @@ void installLife(InstallContext& ctx, const CityLayout& layout, const GameplaySc
     addPolice(ctx, offLoopStreetPoints(layout));
     addPassengers(ctx);
     addAudio(ctx);
-    addPause(ctx);
+    const char* pause = std::getenv("TAXI_PAUSE");
+    if (o.pauseBox || (pause && std::string(pause) == "box"))
+        addPauseMenuBox(ctx);
+    else
+        addPause(ctx);
 
     // Controls that player control shows bounce in.
     ctx.scene.createObject("PopupBounce")->addComponent<PopupBounceListener>();

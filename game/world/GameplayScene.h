@@ -29,6 +29,9 @@ public:
         // spawner switches the reactive one off). Off by default until walkers crossing the loop no
         // longer hold up the traffic; $TAXI_PEDESTRIANS ("walkers", "reactive", "both") picks a kind.
         CityPedestrians pedestrians = CityPedestrians::None;
+        // The pause: the panel with settings (PauseManager) or, with $TAXI_PAUSE=box, the springing
+        // box (PauseMenuController).
+        bool pauseBox = false;
         std::string cameraView;               // "foot" (default), "car", "top"; empty: $TAXI_CAMERA
         std::vector<std::string> debugViews;  // shown from the start: "traffic", "police", ...
     };

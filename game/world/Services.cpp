@@ -1,6 +1,7 @@
 // Creates the run-wide managers in the order they need each other.
 #include "game/world/Services.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/scene/World.h"
 #include "game/audio/GameSounds.h"
 #include "game/audio/SceneMusicAutoPlay.h"
@@ -23,6 +24,10 @@ void ensurePersistentServices(eng::Scene& scene) {
         eng::SceneObject* o = scene.createObject("SoundManager");
         auto* sm = o->addComponent<SoundManager>();
         sm->sounds = GameSounds::shared().soundEntries();
+        // Heard sounds are made ahead on a worker; a silent run makes only what it plays.
+        auto* audio = scene.world().findSystem<eng::AudioSystem>();
+        if (audio && audio->backend() != eng::AudioBackend::Silent)
+            GameSounds::shared().prepareInBackground();
         // Beside the manager so that it hears every scene load.
         o->addComponent<SceneMusicAutoPlay>();
     }

@@ -58,6 +58,7 @@ struct Builder {
     CityObjects out;
     eng::MaterialPtr mat = ModelKit::vertexColored();
     size_t objectsBefore = 0;
+    SceneObject* buildingsParent = nullptr;
 
     Builder(eng::Scene& s, const CityLayout& layout) : scene(s), L(layout) {
         objectsBefore = s.objects().size();
@@ -310,9 +311,12 @@ struct Builder {
         return m;
     }
 
-    void buildings() {
-        SceneObject* parent = make("Buildings", out.root);
-        for (size_t i = 0; i < L.buildings.size(); ++i) {
+    // The buildings from..to (indices of the layout's list) under one "Buildings" parent; each
+    // building draws from its own random source, so the pieces may be built in any slices.
+    void buildings(size_t from, size_t to) {
+        if (!buildingsParent) buildingsParent = make("Buildings", out.root);
+        SceneObject* parent = buildingsParent;
+        for (size_t i = from; i < std::min(to, L.buildings.size()); ++i) {
             const CityBuilding& b = L.buildings[i];
             if (b.use == CityBuilding::Use::Garage) {
                 garage(b);
@@ -589,7 +593,11 @@ std::vector<std::function<void()>> CityBuilder::buildSteps(eng::Scene& scene,
         b->streets();
         b->blocks();
     });
-    steps.push_back([b, layout] { b->buildings(); });
+    // The buildings are the heaviest piece: a slice of them a step.
+    const size_t n = layout->buildings.size();
+    for (size_t k = 0; k < kBuildingSlices; ++k)
+        steps.push_back(
+            [b, layout, n, k] { b->buildings(n * k / kBuildingSlices, n * (k + 1) / kBuildingSlices); });
     steps.push_back([b, layout] {
         b->furniture();
         b->walls();

@@ -46,7 +46,8 @@ public:
     };
 
     static CityObjects build(eng::Scene& scene, const CityLayout& layout, const Options& options);
-    static constexpr size_t kBuildSteps = 4;
+    static constexpr size_t kBuildingSlices = 4;
+    static constexpr size_t kBuildSteps = 3 + kBuildingSlices;
     // The same build in kBuildSteps pieces to run in order (a background load runs one a frame);
     // result is filled when the last has run.
     static std::vector<std::function<void()>> buildSteps(eng::Scene& scene,

@@ -1,5 +1,10 @@
-// The silent backend keeps playback state as if it played: lengths, looping, pitch and pauses.
+// The silent backend keeps playback state as if it played: lengths, looping, pitch and pauses;
+// and clips whose samples are made when first needed.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/audio/Synth.h"
@@ -88,4 +93,83 @@ TEST(SilentAudioDevice, VoicesWithoutClipOrIdNeverPlayAndIdsAreReused) {
     d.play(b);
     d.update(0.01f);
     EXPECT_EQ(d.state(b), VoiceState::Stopped);
+}
+
+// A deferred clip is made once, when something first needs its samples: a silent run that only
+// loops it never makes it, a one-shot makes it to know where it ends, and the result is the clip
+// that would have been made at once.
+TEST(DeferredClip, MadeOnceOnFirstNeedAndNeverForASilentLoop) {
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        return synth::tone(440, 1.0f, synth::Wave::Sine, 0.5f, 1000);
+    };
+    {
+        AudioClipPtr loop = AudioClip::deferred("loop", 1000, make);
+        SilentAudioDevice d;
+        VoiceId v = d.createVoice();
+        d.setClip(v, loop);
+        VoiceParams p;
+        p.loop = true;
+        d.setParams(v, p);
+        d.play(v);
+        for (int i = 0; i < 510; ++i) d.update(0.02f);
+        EXPECT_EQ(d.state(v), VoiceState::Playing);
+        EXPECT_FALSE(loop->ready());
+        EXPECT_EQ(made, 0);
+        // Asking where it is needs the length: 10.2 s into a 1 s loop is 0.2 s into it.
+        EXPECT_NEAR(d.time(v), 0.2f, 1e-3f);
+        EXPECT_EQ(made, 1);
+    }
+    made = 0;
+    AudioClipPtr once = AudioClip::deferred("once", 1000, make);
+    SilentAudioDevice d;
+    VoiceId v = d.createVoice();
+    d.setClip(v, once);
+    d.play(v);
+    for (int i = 0; i < 49; ++i) d.update(0.02f);
+    EXPECT_EQ(d.state(v), VoiceState::Playing);
+    d.update(0.03f);
+    EXPECT_EQ(d.state(v), VoiceState::Stopped);  // ends at its length, like a clip made at once
+    EXPECT_EQ(made, 1);
+    AudioClipPtr atOnce = synth::toClip("once", make(), 1000);
+    EXPECT_EQ(once->samples(), atOnce->samples());
+    EXPECT_EQ(once->sampleRate(), atOnce->sampleRate());
+    EXPECT_NE(once->id(), atOnce->id());
+}
+
+TEST(DeferredClip, ThreadsAskingTogetherGetOneMaking) {
+    std::atomic<int> made{0};
+    AudioClipPtr c = AudioClip::deferred("c", 8000, [&made] {
+        ++made;
+        return synth::noise(0.5f, 3, 0.5f, 8000);
+    });
+    std::vector<std::thread> askers;
+    std::vector<int> counts(4);
+    for (int i = 0; i < 4; ++i)
+        askers.emplace_back([&, i] { counts[static_cast<size_t>(i)] = c->sampleCount(); });
+    for (auto& t : askers) t.join();
+    EXPECT_EQ(made.load(), 1);
+    for (int n : counts) EXPECT_EQ(n, 4000);
+    EXPECT_TRUE(c->ready());
+}
+
+// A loop switched to a one-shot part-way carries on from where the loop is and ends at the clip's
+// end.
+TEST(SilentAudioDevice, ALoopTurnedOneShotEndsWhereTheClipEnds) {
+    SilentAudioDevice d;
+    VoiceId v = d.createVoice();
+    d.setClip(v, secondsClip(1.0f));
+    VoiceParams p;
+    p.loop = true;
+    d.setParams(v, p);
+    d.play(v);
+    for (int i = 0; i < 10; ++i) d.update(0.25f);  // 2.5 s: half-way through the third time round
+    p.loop = false;
+    d.setParams(v, p);
+    EXPECT_NEAR(d.time(v), 0.5f, 1e-4f);
+    d.update(0.4f);
+    EXPECT_EQ(d.state(v), VoiceState::Playing);
+    d.update(0.2f);
+    EXPECT_EQ(d.state(v), VoiceState::Stopped);
 }

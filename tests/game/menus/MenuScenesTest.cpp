@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/common/Fa.h"
@@ -26,6 +27,7 @@
 #include "game/menus/CarStats.h"
 #include "game/menus/HtmlColor.h"
 #include "game/menus/MenuHUD.h"
+#include "game/menus/PanelDataController.h"
 #include "game/menus/PauseManager.h"
 #include "game/menus/SceneLoadingScreen.h"
 #include "game/player/PlayerOwnedCar.h"
@@ -246,6 +248,74 @@ TEST_F(MenuScenes, SwitchToCityShowsProgressSpawnsChosenCarPausesAndReturnsSavin
     EXPECT_EQ(run.world->activeScene().name(), "Menu");
     EXPECT_NE(save().find("\"coins\": 777"), std::string::npos);
     EXPECT_EQ(run.world->clock().timeScale, 1.0f);
+}
+
+// The menu's start button on a record with no car chosen: the car shown is taken when it can be
+// driven, otherwise the first car that can, so a first run starts at the wheel, not on foot.
+TEST_F(MenuScenes, StartWithNoCarChosenTakesTheFreeCarSoAFirstRunDrives) {
+    struct Case {
+        const char* browseTo;  // the car on the carousel when start is pressed
+        int level;
+        const char* chosen;
+        int index;
+    };
+    const Case cases[] = {
+        {"Pride", 1, "Pride", 0},
+        {"Toofan GT", 1, "Pride", 0},    // locked: the first free car instead
+        {"Samand Taxi", 2, "Pride", 0},  // not bought
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.browseTo);
+        TempFolder folder;
+        GameRun run(folder.path());
+        run.menu();
+        run.data().playerLevel = c.level;
+        run.showCar(c.browseTo);
+        ASSERT_EQ(run.data().selectedCar, "");
+        run.hud().StartGame();
+        EXPECT_EQ(run.data().selectedCar, c.chosen);
+        EXPECT_EQ(eng::PreferenceStore::instance().getString("SelectedCarName"), c.chosen);
+        EXPECT_EQ(eng::PreferenceStore::instance().getInt("SelectedCar"), c.index);
+        EXPECT_EQ(run.garage().shownIndex(), c.index);
+        EXPECT_TRUE(run.hud().loading());
+    }
+    // A car already chosen is what starts, whatever the carousel shows.
+    GameRun run(dir.path());
+    run.menu();
+    run.data().playerLevel = 2;
+    run.data().purchasedCars = {"Samand Taxi"};
+    run.data().selectedCar = "Samand Taxi";
+    run.showCar("Pride");
+    run.hud().StartGame();
+    EXPECT_EQ(run.data().selectedCar, "Samand Taxi");
+}
+
+TEST_F(MenuScenes, StatisticsPanelShowsTheRecordAsItIsWhenOpenedAndCloses) {
+    GameRun run(dir.path());
+    run.menu();
+    auto* stats = run.world->findObjectOfType<PanelDataController>();
+    ASSERT_NE(stats, nullptr);
+    EXPECT_FALSE(stats->panelData->activeSelf());
+    // Changed after the menu opened, as a daily reward would.
+    run.data().coins = 1234567;
+    run.data().passengersDelivered = 42;
+    run.data().policeEscapes = 3;
+    run.data().playerLevel = 3;
+    run.data().currentXP = 250;
+    SceneObject* open = run.world->find("Stats_OpenBtn");
+    ASSERT_NE(open, nullptr);
+    open->getComponent<eng::Button>()->click();
+    EXPECT_TRUE(stats->panelData->activeSelf());
+    EXPECT_EQ(stats->coinText->text, "1,234,567");
+    EXPECT_EQ(stats->deliverPassengerText->text, "42");
+    EXPECT_EQ(stats->escapePoliceText->text, "3");
+    EXPECT_EQ(stats->levelText->text, "3");
+    const int need = GameData::GetXPForLevel(3);
+    EXPECT_EQ(stats->xpText->text, "250 / " + std::to_string(need));
+    EXPECT_EQ(stats->xpSlider->maxValue, static_cast<float>(need));
+    EXPECT_EQ(stats->xpSlider->value(), 250.0f);
+    stats->closeButton->click();
+    EXPECT_FALSE(stats->panelData->activeSelf());
 }
 
 TEST_F(MenuScenes, MissingSceneLogsAndHidesTheLoadingScreen) {
