@@ -227,7 +227,6 @@ uint32_t CharacterCapsule::move(const Vec3& disp) {
     o.setPosition(o.position() + delta);
     place(c);
     impl.updateQueryShape(*rec, c, Quat::identity());
-    impl.movingDirty = true;
     rec->poseVersion = o.poseVersion();
     velocity_ = dt > 0.0f ? delta / dt : Vec3{};
     return flags;

@@ -106,6 +106,16 @@ int PhysicsWorld::staticColliderCount() const {
     return n;
 }
 
+PhysicsWorld::QueryStats PhysicsWorld::queryStats() const {
+    QueryStats s;
+    s.steps = impl_->steps;
+    s.movingRebuilds = impl_->movingRebuilds;
+    s.movingRefits = impl_->movingFullRefits;
+    s.movingSingleRefits = impl_->movingSingleRefits;
+    s.movingShapes = static_cast<int>(impl_->movingShapes.size());
+    return s;
+}
+
 // ------------------------------------------------------------------ queries
 
 static QueryFilter makeFilter(LayerMask mask, QueryTriggers t, bool global) {

@@ -4,6 +4,7 @@
 // delivers collision-begin and trigger-enter notifications.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,16 @@ public:
 
     int bodyCount() const;
     int staticColliderCount() const;
+    // Running counts, for benchmarks: physics steps, and how the moving-object query hierarchy
+    // kept up (rebuilt, refitted whole after a step, refitted along one shape's way up).
+    struct QueryStats {
+        int64_t steps = 0;
+        int64_t movingRebuilds = 0;
+        int64_t movingRefits = 0;
+        int64_t movingSingleRefits = 0;
+        int movingShapes = 0;
+    };
+    QueryStats queryStats() const;
 
     detail::PhysicsImpl& impl() { return *impl_; }
 

@@ -129,8 +129,22 @@ void Mesh::markChanged() {
 }
 
 bool Mesh::valid(std::string* why) const {
+    const size_t lengths[5] = {positions.size(), normals.size(), colors.size(), uvs.size(), indices.size()};
+    ValidityCheck& c = checked_;
+    if (!c.done || c.version != version_ || !std::equal(lengths, lengths + 5, c.lengths)) {
+        c.done = true;
+        c.version = version_;
+        std::copy(lengths, lengths + 5, c.lengths);
+        c.why = nullptr;
+        checkValid(c.why);
+    }
+    if (c.why && why) *why = c.why;
+    return c.why == nullptr;
+}
+
+bool Mesh::checkValid(const char*& why) const {
     auto fail = [&](const char* w) {
-        if (why) *why = w;
+        why = w;
         return false;
     };
     size_t n = positions.size();

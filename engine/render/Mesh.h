@@ -61,7 +61,8 @@ public:
     int vertexCount() const { return static_cast<int>(positions.size()); }
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
     // False (with the reason) when indices point outside the vertices or attribute arrays have the
-    // wrong length; such a mesh is not drawn.
+    // wrong length; such a mesh is not drawn. Checked once per change (version and array lengths),
+    // not on every call: renderers ask every frame.
     bool valid(std::string* why = nullptr) const;
 
     // Smooth normals from the triangles (area weighted).
@@ -93,9 +94,18 @@ public:
     static Mesh disc(float radius = 0.5f, int segments = 20, const Color& c = Color::white());
 
 private:
+    struct ValidityCheck {
+        bool done = false;
+        uint32_t version = 0;
+        size_t lengths[5] = {};
+        const char* why = nullptr;  // null: valid
+    };
+    bool checkValid(const char*& why) const;
+
     uint64_t id_;
     uint32_t version_ = 1;
     Bounds bounds_;
+    mutable ValidityCheck checked_;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

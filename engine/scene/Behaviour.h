@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/Ref.h"
@@ -26,7 +27,7 @@ class Collider;    // defined by the physics module
 class Behaviour : public Tracked {
 public:
     Behaviour() = default;
-    Behaviour(const Behaviour& o) : Tracked(o), enabled_(o.enabled_) {}
+    Behaviour(const Behaviour& o) : Tracked(o), enabled_(o.enabled_), listedAs_(o.listedAs_) {}
     Behaviour& operator=(const Behaviour&) = delete;
     ~Behaviour() override;
 
@@ -62,12 +63,24 @@ public:
     virtual void onCollisionBegin(const Collision& c) {}
     virtual void onTriggerEnter(Collider& other) {}
 
+    // The type whose live list (World::instances) holds this behaviour while it is enabled, if any.
+    const std::type_info* listedAs() const { return listedAs_; }
+
+protected:
+    // For types looked up every frame: keeps this behaviour in the world's live list of T while it
+    // is enabled (one list a behaviour; a subclass may name its own). Call from the constructor.
+    template <class T>
+    void listAs() {
+        listedAs_ = &typeid(T);
+    }
+
 private:
     friend class SceneObject;
     friend class RoutineScheduler;
     friend class World;
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
+    const std::type_info* listedAs_ = nullptr;
     bool started_ = false;
     bool created_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and onDisable not yet

@@ -7,6 +7,13 @@
 
 namespace eng {
 
+namespace {
+uint64_t nextSceneOrder() {
+    static uint64_t n = 0;
+    return ++n;
+}
+}  // namespace
+
 Scene::Scene(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
 Scene::~Scene() = default;
@@ -15,6 +22,7 @@ SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
     if (parent && &parent->scene() != this) return parent->scene().createObject(std::move(name), parent);
     auto o = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name)));
     SceneObject* raw = o.get();
+    raw->sceneOrder_ = nextSceneOrder();
     owned_.emplace(raw, std::move(o));
     order_.push_back(raw);
     if (parent) {
@@ -56,6 +64,7 @@ void Scene::adopt(std::unique_ptr<SceneObject> o) {
     // Keeps the subtree together: children move with their root.
     std::vector<SceneObject*> stack{o.get()};
     o->scene_ = this;
+    o->sceneOrder_ = nextSceneOrder();
     order_.push_back(o.get());
     owned_.emplace(o.get(), std::move(o));
     while (!stack.empty()) {
@@ -65,6 +74,7 @@ void Scene::adopt(std::unique_ptr<SceneObject> o) {
             auto mine = c->scene_->release(c);
             if (mine) {
                 mine->scene_ = this;
+                mine->sceneOrder_ = nextSceneOrder();
                 order_.push_back(mine.get());
                 owned_.emplace(mine.get(), std::move(mine));
             }

@@ -35,6 +35,7 @@ public:
     SceneObject* find(std::string_view name) const;
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    // Walk every object and test each behaviour: slow, for rare use (see World::instances).
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         for (SceneObject* o : order_) {

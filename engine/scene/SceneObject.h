@@ -37,6 +37,8 @@ public:
         setActive(false);
     }
     bool isTemplate() const { return isTemplate_; }
+    // Rises with every object a scene takes in (created or moved there): the order of Scene::objects.
+    uint64_t sceneOrder() const { return sceneOrder_; }
 
     // --- activity ---
     bool activeSelf() const { return activeSelf_; }
@@ -191,6 +193,7 @@ private:
     Quat localRot_{};
     Vec3 localScale_{1, 1, 1};
     uint64_t poseVersion_ = 1;
+    uint64_t sceneOrder_ = 0;
     bool activeSelf_ = true;
     bool pendingDestroy_ = false;
     bool isTemplate_ = false;

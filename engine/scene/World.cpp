@@ -334,6 +334,7 @@ void World::keepAcrossScenes(SceneObject* o) {
     if (r.parent()) return;
     std::unique_ptr<SceneObject> mine = r.scene().release(&r);
     if (mine) persistent_->adopt(std::move(mine));
+    registry_.reorder();
 }
 
 void World::destroyObjectNow(SceneObject* o) {
@@ -380,6 +381,7 @@ void World::retireBehaviour(Behaviour* b) {
     stopRoutinesOf(b);
     if (b->enabledCalled_) {
         b->enabledCalled_ = false;
+        if (b->listedAs_) registry_.remove(b);
         b->onDisable();
     }
     if (b->created_) {
@@ -490,6 +492,7 @@ void World::enableBehaviour(Behaviour* b) {
     }
     if (b->enabled_ && !b->enabledCalled_) {
         b->enabledCalled_ = true;
+        if (b->listedAs_) registry_.add(b);
         b->onEnable();
         if (!b->started_) pendingFirstFrame_.push_back(Ref<Behaviour>(b));
     }
@@ -498,6 +501,7 @@ void World::enableBehaviour(Behaviour* b) {
 void World::disableBehaviour(Behaviour* b) {
     if (b->enabledCalled_) {
         b->enabledCalled_ = false;
+        if (b->listedAs_) registry_.remove(b);
         b->onDisable();
     }
 }

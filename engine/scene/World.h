@@ -21,6 +21,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Clock.h"
+#include "engine/scene/InstanceRegistry.h"
 #include "engine/scene/RoutineScheduler.h"
 #include "engine/scene/Scene.h"
 
@@ -118,6 +119,17 @@ public:
     SceneObject* find(std::string_view name) const;
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    // The enabled instances of a type that keeps a live list (Behaviour::listAs), in the order
+    // findObjectsOfType finds them. Costs the length of the list: the way for per-frame code.
+    template <class T>
+    std::vector<T*> instances() {
+        std::vector<T*> out;
+        for (Behaviour* b : registry_.list(std::type_index(typeid(T)), active_.get(), persistent_.get()))
+            out.push_back(static_cast<T*>(b));
+        return out;
+    }
+    // The type lookups below walk every object of both scenes and test each behaviour: slow, for
+    // rare use (set-up, tools, tests). Types looked up every frame keep a live list instead.
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         if (T* p = active_->findObjectOfType<T>(includeInactive)) return p;
@@ -224,6 +236,7 @@ private:
     // Creation order; stopped ones are marked dead and swept at the start of a resume pass, so
     // stopping during a pass never moves the records the pass walks.
     RoutineScheduler routines_;
+    InstanceRegistry registry_;
     std::map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
     std::vector<WorldSystem*> systemOrder_;
     float physicsAccumulator_ = 0.0f;

@@ -19,6 +19,7 @@ public:
     float constantScale = 1.0f;  // used when scaleWithScreen is off
     int sortOrder = 0;           // higher draws later and is touched first
 
+    Canvas() { listAs<Canvas>(); }
     void onCreate() override;
 
     RectTransform* rectTransform() const;

@@ -98,7 +98,7 @@ std::vector<Canvas*> UiSystem::canvases() const {
     if (!world_) return out;
     // The interface of a scene still being built neither shows nor takes touches yet.
     Scene* building = world_->sceneBuildPending() ? &world_->activeScene() : nullptr;
-    for (Canvas* c : world_->findObjectsOfType<Canvas>()) {
+    for (Canvas* c : world_->instances<Canvas>()) {
         if (!live(c) || &c->object().scene() == building) continue;
         // A canvas inside another one is drawn as part of it.
         SceneObject* p = c->object().parent();

@@ -75,7 +75,7 @@ void RigCamera::updatePose(float dt, Vec3& position, eng::Quat& rotation) {
 
 RigCamera* CameraRigBrain::activeRigCamera() const {
     RigCamera* best = nullptr;
-    for (RigCamera* r : world().findObjectsOfType<RigCamera>())
+    for (RigCamera* r : world().instances<RigCamera>())
         if (r->isActiveAndEnabled() && (!best || r->priority > best->priority)) best = r;
     return best;
 }

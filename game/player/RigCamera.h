@@ -32,6 +32,8 @@ public:
     float minObstacleDistance = 0.5f;  // m from the look point the camera may come
     float easeOutSpeed = 4.0f;         // m/s back toward the wanted distance
     float thinPropWidth = 0.3f;        // m; colliders narrower than this on the ground plane are ignored
+
+    RigCamera() { listAs<RigCamera>(); }
     eng::LayerMask obstacleLayers = eng::kDefaultRaycastLayers;
 
     // Where the camera would be this frame with nothing in the way.

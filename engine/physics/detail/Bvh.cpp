@@ -10,8 +10,11 @@ constexpr int kBins = 12;
 constexpr uint32_t kLeafSize = 1;
 }  // namespace
 
-void Bvh::build(const std::vector<Aabb>& boxes) {
+void Bvh::build(const std::vector<Aabb>& boxes, bool refittable) {
     nodes_.clear();
+    slotBoxes_.clear();
+    parent_.clear();
+    leafOf_.clear();
     order_.resize(boxes.size());
     if (boxes.empty()) return;
     std::vector<Aabb> b = boxes;
@@ -23,6 +26,60 @@ void Bvh::build(const std::vector<Aabb>& boxes) {
     nodes_.reserve(boxes.size() * 2);
     nodes_.push_back({});
     buildRange(b, c, 0, static_cast<uint32_t>(boxes.size()));
+    if (!refittable) return;
+    slotBoxes_ = std::move(b);  // the build left them in slot order
+    parent_.assign(nodes_.size(), 0);
+    leafOf_.assign(boxes.size(), 0);
+    for (uint32_t i = 0; i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
+        if (n.count) {
+            for (uint32_t k = n.left; k < n.left + n.count; ++k) leafOf_[k] = i;
+        } else {
+            parent_[n.left] = i;
+            parent_[n.left + 1] = i;
+        }
+    }
+}
+
+void Bvh::fitNode(uint32_t i) {
+    Node& n = nodes_[i];
+    Aabb b;
+    if (n.count) {
+        for (uint32_t k = n.left; k < n.left + n.count; ++k) b.grow(slotBoxes_[k]);
+    } else {
+        for (uint32_t c = n.left; c <= n.left + 1; ++c) {
+            const Node& ch = nodes_[c];
+            b.grow(Aabb{{ch.bmin[0], ch.bmin[1], ch.bmin[2]}, {ch.bmax[0], ch.bmax[1], ch.bmax[2]}});
+        }
+    }
+    n.bmin[0] = b.min.x, n.bmin[1] = b.min.y, n.bmin[2] = b.min.z;
+    n.bmax[0] = b.max.x, n.bmax[1] = b.max.y, n.bmax[2] = b.max.z;
+}
+
+void Bvh::refit() {
+    // A node's children were made after it, so walking back visits them first.
+    for (size_t i = nodes_.size(); i-- > 0;) fitNode(static_cast<uint32_t>(i));
+}
+
+void Bvh::refitSlot(uint32_t slot) {
+    uint32_t i = leafOf_[slot];
+    for (;;) {
+        fitNode(i);
+        if (i == 0) return;
+        i = parent_[i];
+    }
+}
+
+float Bvh::cost() const {
+    if (nodes_.empty()) return 0.0f;
+    auto area = [](const Node& n) {
+        return Aabb{{n.bmin[0], n.bmin[1], n.bmin[2]}, {n.bmax[0], n.bmax[1], n.bmax[2]}}.area();
+    };
+    float root = area(nodes_[0]);
+    if (root <= 0.0f) return 0.0f;
+    float sum = 0.0f;
+    for (const Node& n : nodes_) sum += area(n);
+    return sum / root;
 }
 
 // Fills node 0 or the node already reserved by the parent: the node index is nodes_.size() - 1 at

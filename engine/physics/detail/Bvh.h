@@ -61,15 +61,31 @@ public:
         uint32_t count;  // 0 for inner nodes
     };
 
-    // Builds over the boxes; order() then maps item slots (leaf order) to input indices.
-    void build(const std::vector<Aabb>& boxes);
+    // Builds over the boxes; order() then maps item slots (leaf order) to input indices. refittable
+    // keeps what refit() and refitSlot() need (the item boxes and the way up from each leaf).
+    void build(const std::vector<Aabb>& boxes, bool refittable = false);
     void clear() {
         nodes_.clear();
         order_.clear();
+        slotBoxes_.clear();
+        parent_.clear();
+        leafOf_.clear();
     }
     bool empty() const { return nodes_.empty(); }
     const std::vector<uint32_t>& order() const { return order_; }
     const std::vector<Node>& nodes() const { return nodes_; }
+
+    // Refitting a tree built refittable: the topology stays, the boxes follow the items.
+    // Moves the box of the item in slot; the nodes above follow at the next refit or refitSlot.
+    void setSlotBox(uint32_t slot, const Aabb& b) { slotBoxes_[slot] = b; }
+    // Every node's box recomputed from its items or children (children before parents).
+    void refit();
+    // Only the leaf holding slot and its ancestors: the same boxes refit() gives when no other item
+    // moved since.
+    void refitSlot(uint32_t slot);
+    // Surface-area cost: the summed area of the nodes over the root's. Grows as refitted boxes
+    // overlap more than a fresh build's would.
+    float cost() const;
 
     // Visits leaves whose boxes (grown by inflate) the ray o + t*d, 0 <= t <= tMax, crosses, nearest
     // first. leaf(firstSlot, count, tMax&) may shrink tMax to prune the rest.
@@ -161,8 +177,14 @@ private:
     }
     uint32_t buildRange(std::vector<Aabb>& boxes, std::vector<Vec3>& centers, uint32_t first, uint32_t count);
 
+    void fitNode(uint32_t i);
+
     std::vector<Node> nodes_;
     std::vector<uint32_t> order_;
+    // Kept for refitting only.
+    std::vector<Aabb> slotBoxes_;
+    std::vector<uint32_t> parent_;  // by node; the root's is itself
+    std::vector<uint32_t> leafOf_;  // by slot
 };
 
 }  // namespace eng::detail

@@ -54,6 +54,24 @@ ObjInfo infoOf(const btCollisionObject* o) {
     return i;
 }
 
+// Bullet refreshes the bounding box of every object each step, the city's thousands of static
+// ones too; ours get theirs when they are added or moved (settleStaticBox), so the steps skip them.
+class StepWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            // Bodies are left alone: a kinematic one is flagged static by Bullet too.
+            const int flags = o->getCollisionFlags();
+            if (o->getUserIndex() == kObjCollider && (flags & btCollisionObject::CF_STATIC_OBJECT) &&
+                !(flags & btCollisionObject::CF_KINEMATIC_OBJECT))
+                continue;
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        }
+    }
+};
+
 }  // namespace
 
 // Pairs Bullet should look at: layers that collide, never a body with its own triggers, at least
@@ -82,8 +100,7 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                    config.get());
+    dyn = std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dyn->setGravity(btVector3(0, -9.81f, 0));
     filter = std::make_unique<FilterCallback>(*this);
     dyn->getPairCache()->setOverlapFilterCallback(filter.get());
@@ -121,6 +138,7 @@ ColliderRec* PhysicsImpl::addCollider(Collider* c) {
 
 void PhysicsImpl::removeCollider(ColliderRec* r) {
     detach(*r);
+    if (r->movingSlot >= 0) movingDirty = true;
     r->comp->rec_ = nullptr;
     auto it = std::find_if(colliders.begin(), colliders.end(), [&](auto& u) { return u.get() == r; });
     if (it != colliders.end()) colliders.erase(it);
@@ -204,11 +222,9 @@ void PhysicsImpl::detach(ColliderRec& r) {
         case Place::Own:
             dyn->removeCollisionObject(r.object.get());
             r.object.reset();
-            movingDirty = true;
             break;
         case Place::Compound:
             if (r.body) r.body->markDirty();
-            movingDirty = true;
             break;
         case Place::None:
             break;
@@ -219,9 +235,11 @@ void PhysicsImpl::detach(ColliderRec& r) {
         auto& ch = r.body->children;
         std::replace(ch.begin(), ch.end(), &r, static_cast<ColliderRec*>(nullptr));
     }
+    // The moving hierarchy's slot stays: resolve() decides whether the collider keeps it.
     r.body = nullptr;
     r.place = Place::None;
     r.moving = false;
+    r.movedStatic = false;
     r.childIndex = -1;
 }
 
@@ -231,6 +249,7 @@ bool PhysicsImpl::buildShape(ColliderRec& r) {
     Vec3 s = o.lossyScale();
     s = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
     if (!s.isFinite()) return false;
+    r.scale = s;
     r.shapeOffset = Vec3::scale(c.center(), s);
     r.shapeRot = Quat::identity();
     r.shape.reset();
@@ -332,9 +351,23 @@ void PhysicsImpl::updateQueryShape(ColliderRec& r, const Vec3& pos, const Quat& 
         q.setRotation(rot);
     }
     q.computeBounds();
+    if (r.movingSlot >= 0) movedShapes.push_back(&r);
 }
 
 void PhysicsImpl::resolve(ColliderRec& r) {
+    place(r);
+    // A collider placed again where it was (a body's part that moved against the body) keeps its
+    // slot in the moving hierarchy: a refit follows it. Only joining or leaving rebuilds.
+    const bool member = (r.moving || r.movedStatic) && r.valid && r.place != Place::None;
+    if (member && r.movingSlot >= 0) {
+        movedShapes.push_back(&r);
+    } else if (member || r.movingSlot >= 0) {
+        movingDirty = true;
+        r.movingSlot = -1;
+    }
+}
+
+void PhysicsImpl::place(ColliderRec& r) {
     detach(r);
     r.needsResolve = false;
     Collider& c = *r.comp;
@@ -384,7 +417,6 @@ void PhysicsImpl::resolve(ColliderRec& r) {
             r.place = Place::Compound;
             body->markDirty();
         }
-        movingDirty = true;
     } else {
         r.object = std::make_unique<btCollisionObject>();
         r.object->setCollisionShape(r.shape.get());
@@ -394,7 +426,6 @@ void PhysicsImpl::resolve(ColliderRec& r) {
             r.moving = true;
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
             r.object->setActivationState(DISABLE_DEACTIVATION);
-            movingDirty = true;
         } else {
             r.place = Place::Static;
             flags |= btCollisionObject::CF_STATIC_OBJECT;
@@ -405,6 +436,7 @@ void PhysicsImpl::resolve(ColliderRec& r) {
         r.object->setUserIndex(kObjCollider);
         r.object->setUserPointer(&r);
         dyn->addCollisionObject(r.object.get());
+        if (r.place == Place::Static) settleStaticBox(r.object.get());
         r.poseVersion = o.poseVersion();
     }
     updateQueryShape(r, wp, wq);
@@ -434,7 +466,23 @@ void PhysicsImpl::readdObject(btCollisionObject* o) {
     } else {
         dyn->removeCollisionObject(o);
         dyn->addCollisionObject(o);
+        if (o->isStaticObject()) settleStaticBox(o);
     }
+}
+
+void PhysicsImpl::settleStaticBox(btCollisionObject* o) {
+    // The broadphase finds pairs between the leaves of its trees. A static object refreshed every
+    // step kept a leaf of the step's box (grown by the contact margin) grown again by the
+    // broadphase's margin; one left alone is moved, after two steps, into the tree of resting
+    // objects with a leaf of its stored box alone, a few centimetres tighter, and then pairs with
+    // cars a little later than it used to. So the stored box is made that grown leaf: the same
+    // leaf from the start and after the move, and the same pairs as ever.
+    dyn->updateSingleAabb(o);
+    btBroadphaseProxy* p = o->getBroadphaseHandle();
+    if (!p) return;
+    const btVector3 grow(gDbvtMargin, gDbvtMargin, gDbvtMargin);
+    const btVector3 mn = p->m_aabbMin - grow, mx = p->m_aabbMax + grow;
+    broadphase->setAabb(p, mn, mx, dispatcher.get());
 }
 
 void PhysicsImpl::rebuildBody(BodyRec& b) {
@@ -558,7 +606,6 @@ void PhysicsImpl::refreshBodyShapes(BodyRec& b) {
         if (c->place == Place::Own && c->object) c->object->setWorldTransform(bt(wp, wq));
         updateQueryShape(*c, wp, wq);
     }
-    movingDirty = true;
 }
 
 void PhysicsImpl::teleportBody(BodyRec& b, const Vec3& pos, const Quat& rot) {
@@ -590,17 +637,14 @@ void PhysicsImpl::synchronize() {
             r.layer = layer;
             r.q.layerBit = layerBit(layer);
             if (r.object) readdObject(r.object.get());
-            if (r.place == Place::Static)
+            if (r.place == Place::Static && !r.movedStatic)
                 staticDirty = true;
             else
                 movingDirty = true;
         }
         switch (r.place) {
             case Place::Static:
-                if (o.poseVersion() != r.poseVersion) {
-                    r.needsResolve = true;
-                    anyResolve = true;
-                }
+                if (o.poseVersion() != r.poseVersion) moveStaticCollider(r);
                 break;
             case Place::Own:
                 if (r.capsuleController) {
@@ -612,7 +656,6 @@ void PhysicsImpl::synchronize() {
                             r.object->setWorldTransform(bt(wp, r.shapeRot));
                             dyn->updateSingleAabb(r.object.get());
                             updateQueryShape(r, wp, r.shapeRot);
-                            movingDirty = true;
                         }
                     }
                     break;
@@ -680,7 +723,7 @@ void PhysicsImpl::ensureQueryStructures() {
         staticDirty = false;
         std::vector<QShape> shapes;
         for (auto& c : colliders)
-            if (c->place == Place::Static && c->valid) shapes.push_back(c->q);
+            if (c->place == Place::Static && c->valid && !c->movedStatic) shapes.push_back(c->q);
         std::vector<Aabb> boxes(shapes.size());
         for (size_t i = 0; i < shapes.size(); ++i) boxes[i] = shapes[i].bounds;
         staticBvh.build(boxes);
@@ -689,17 +732,90 @@ void PhysicsImpl::ensureQueryStructures() {
         for (size_t i = 0; i < shapes.size(); ++i) boxes[i] = staticShapes[i].bounds;
         staticGrid.build(boxes);
     }
-    if (movingDirty) {
-        movingDirty = false;
-        std::vector<QShape> shapes;
-        for (auto& c : colliders)
-            if (c->moving && c->valid && c->place != Place::None) shapes.push_back(c->q);
-        std::vector<Aabb> boxes(shapes.size());
-        for (size_t i = 0; i < shapes.size(); ++i) boxes[i] = shapes[i].bounds;
-        movingBvh.build(boxes);
-        movingShapes.resize(shapes.size());
-        for (size_t i = 0; i < shapes.size(); ++i) movingShapes[i] = shapes[movingBvh.order()[i]];
+    if (movingDirty)
+        rebuildMovingHierarchy();
+    else if (!movedShapes.empty())
+        refitMovingHierarchy();
+}
+
+void PhysicsImpl::rebuildMovingHierarchy() {
+    movingDirty = false;
+    movedShapes.clear();
+    std::vector<ColliderRec*> members;
+    for (auto& c : colliders) {
+        c->movingSlot = -1;
+        if ((c->moving || c->movedStatic) && c->valid && c->place != Place::None) members.push_back(c.get());
     }
+    std::vector<Aabb> boxes(members.size());
+    for (size_t i = 0; i < members.size(); ++i) boxes[i] = members[i]->q.bounds;
+    movingBvh.build(boxes, true);
+    movingShapes.resize(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        ColliderRec* c = members[movingBvh.order()[i]];
+        movingShapes[i] = c->q;
+        c->movingSlot = static_cast<int>(i);
+    }
+    movingRefits = 0;
+    movingBuildCost = movingBvh.cost();
+    ++movingRebuilds;
+}
+
+void PhysicsImpl::refitMovingHierarchy() {
+    // A few shapes (the player's capsule between steps) refit their own way up; after a step, when
+    // most bodies moved, the whole tree is refitted once.
+    constexpr size_t kFewMoved = 4;
+    // A refitted tree answers exactly as a fresh one; it only gets slower as its boxes spread. Past
+    // these bounds a rebuild is cheaper than the slower queries.
+    constexpr int kMaxRefits = 100;
+    constexpr float kMaxCostGrowth = 1.5f;
+    if (movedShapes.size() <= kFewMoved) {
+        for (ColliderRec* c : movedShapes) {
+            const auto slot = static_cast<uint32_t>(c->movingSlot);
+            movingShapes[slot] = c->q;
+            movingBvh.setSlotBox(slot, c->q.bounds);
+            movingBvh.refitSlot(slot);
+            ++movingSingleRefits;
+        }
+        movedShapes.clear();
+        return;
+    }
+    movedShapes.clear();
+    for (size_t i = 0; i < movingShapes.size(); ++i) {
+        const auto* c = static_cast<const ColliderRec*>(movingShapes[i].owner);
+        movingShapes[i] = c->q;
+        movingBvh.setSlotBox(static_cast<uint32_t>(i), c->q.bounds);
+    }
+    movingBvh.refit();
+    ++movingFullRefits;
+    if (++movingRefits >= kMaxRefits || movingBvh.cost() > movingBuildCost * kMaxCostGrowth)
+        rebuildMovingHierarchy();
+}
+
+void PhysicsImpl::moveStaticCollider(ColliderRec& r) {
+    SceneObject& o = r.comp->object();
+    Vec3 s = o.lossyScale();
+    s = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+    Vec3 wp = o.position() + o.rotation() * r.shapeOffset;
+    Quat wq = o.rotation() * r.shapeRot;
+    if (!(s == r.scale) || !wp.isFinite() || !finite(wq) || !r.object) {
+        // A new size needs a new shape; a bad pose is logged and left out there.
+        r.needsResolve = true;
+        anyResolve = true;
+        return;
+    }
+    // Taken out and put back, as a new static collider would be: its leaf as the others' (see
+    // settleStaticBox), and no pairs kept from where it stood.
+    dyn->removeCollisionObject(r.object.get());
+    r.object->setWorldTransform(bt(wp, wq));
+    dyn->addCollisionObject(r.object.get());
+    settleStaticBox(r.object.get());
+    r.poseVersion = o.poseVersion();
+    if (!r.movedStatic) {
+        r.movedStatic = true;
+        staticDirty = true;
+        movingDirty = true;
+    }
+    updateQueryShape(r, wp, wq);
 }
 
 int PhysicsImpl::layerOfObject(const btCollisionObject* o) const { return infoOf(o).layer; }
@@ -721,6 +837,7 @@ ColliderRec* PhysicsImpl::colliderOf(const btCollisionObject* o, int childIndex)
 
 void PhysicsImpl::step(float dt) {
     lastDt = dt;
+    ++steps;
     synchronize();
     ensureQueryStructures();
     for (auto& up : bodies) {

@@ -49,6 +49,11 @@ struct ColliderRec {
     BodyRec* body = nullptr;
     Place place = Place::None;
     bool moving = false;  // owned by a body or a character capsule: in the moving hierarchy
+    // A static collider whose object moved: still static in Bullet (put back where it went, so its
+    // pairs stay those of a static collider), and in the moving hierarchy for queries, where
+    // following it costs a refit instead of rebuilding the static city's hierarchy and grid.
+    bool movedStatic = false;
+    int movingSlot = -1;  // its slot in the moving hierarchy, -1 when not in it
     bool capsuleController = false;
     bool needsResolve = true;
     bool valid = false;  // has a usable shape
@@ -67,6 +72,7 @@ struct ColliderRec {
     // Shape frame relative to the collider's object.
     Vec3 shapeOffset;
     Quat shapeRot;
+    Vec3 scale;                // the object's scale the shape was built for
     uint64_t poseVersion = 0;  // Static/capsule: object's version; on a body: version below the body
     int layer = 0;
     float volume = 0.0f;
@@ -165,9 +171,19 @@ struct PhysicsImpl {
     StaticGrid staticGrid;  // the same slots, for rays
     bool rayGrid = true;    // false: rays use the hierarchy too (benchmark and agreement tests)
     bool staticDirty = true;
-    std::vector<QShape> movingShapes;
+    // The moving hierarchy is refitted as its shapes move and rebuilt when its members change or
+    // its quality has dropped; between physics steps a shape that moves (a character capsule, a
+    // moved static collider) refits only its own way up.
+    std::vector<QShape> movingShapes;  // in hierarchy slot order
     Bvh movingBvh;
-    bool movingDirty = true;
+    bool movingDirty = true;                // members changed: rebuild
+    std::vector<ColliderRec*> movedShapes;  // in the hierarchy, moved since the last refit
+    int movingRefits = 0;                   // since the last rebuild
+    float movingBuildCost = 0.0f;           // the hierarchy's cost when it was built
+    int64_t steps = 0;                      // counts, for the benchmarks
+    int64_t movingRebuilds = 0;
+    int64_t movingFullRefits = 0;
+    int64_t movingSingleRefits = 0;
 
     // Notifications.
     std::unordered_set<uint64_t> touching, triggering;
@@ -185,17 +201,23 @@ struct PhysicsImpl {
     // --- sync ---
     void synchronize();
     void resolve(ColliderRec& r);
+    void place(ColliderRec& r);
     void detach(ColliderRec& r);
     bool buildShape(ColliderRec& r);
     void rebuildBody(BodyRec& b);
     void addBodyToWorld(BodyRec& b);
     void removeBodyFromWorld(BodyRec& b);
     void readdObject(btCollisionObject* o);
+    void settleStaticBox(btCollisionObject* o);
     void updateQueryShape(ColliderRec& r, const Vec3& pos, const Quat& rot);
     void refreshBodyShapes(BodyRec& b);
     void objectPose(const BodyRec& b, Vec3& pos, Quat& rot) const;
     void teleportBody(BodyRec& b, const Vec3& pos, const Quat& rot);
     void ensureQueryStructures();
+    void rebuildMovingHierarchy();
+    void refitMovingHierarchy();
+    // A static collider's object moved: follow it in place unless its shape must be made anew.
+    void moveStaticCollider(ColliderRec& r);
     int layerOfObject(const btCollisionObject* o) const;
 
     // --- stepping ---
