@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RtlText.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/common/Fa.h"
@@ -17,6 +18,19 @@ using eng::Color;
 using eng::RectTransform;
 using eng::SceneObject;
 using eng::Vec2;
+
+namespace {
+// A centred label that lets touches through.
+template <class T>
+T* styled(T* t, const std::string& text, float fontSize, Color c) {
+    t->text = text;
+    t->fontSize = fontSize;
+    t->alignment = eng::TextAnchor::MiddleCenter;
+    t->color = c;
+    t->raycastTarget = false;
+    return t;
+}
+}  // namespace
 
 RectTransform* MenuWidgets::element(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
                                     Vec2 size) const {
@@ -36,26 +50,15 @@ eng::Image* MenuWidgets::panel(SceneObject* parent, const std::string& name, Vec
 
 eng::Text* MenuWidgets::label(SceneObject* parent, const std::string& name, const std::string& text,
                               float size, Color c, bool shape) const {
-    auto* t = fill(parent, name)->object().addComponent<eng::Text>();
-    t->text = shape ? Fa::faConvert(text) : text;
-    t->fontSize = size;
-    t->alignment = eng::TextAnchor::MiddleCenter;
-    t->color = c;
-    t->raycastTarget = false;
-    return t;
+    return styled(fill(parent, name)->object().addComponent<eng::Text>(), shape ? Fa::faConvert(text) : text,
+                  size, c);
 }
 
 eng::Text* MenuWidgets::labelAt(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
                                 Vec2 size, const std::string& text, float fontSize, Color c,
                                 bool shape) const {
-    RectTransform* rt = element(parent, name, anchor, pos, size);
-    auto* t = rt->object().addComponent<eng::Text>();
-    t->text = shape ? Fa::faConvert(text) : text;
-    t->fontSize = fontSize;
-    t->alignment = eng::TextAnchor::MiddleCenter;
-    t->color = c;
-    t->raycastTarget = false;
-    return t;
+    return styled(element(parent, name, anchor, pos, size)->object().addComponent<eng::Text>(),
+                  shape ? Fa::faConvert(text) : text, fontSize, c);
 }
 
 eng::Button* MenuWidgets::button(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
@@ -63,6 +66,25 @@ eng::Button* MenuWidgets::button(SceneObject* parent, const std::string& name, V
     // Always with a caption, so that the screen can write it later.
     return UiBuild(scene).button(parent, name, anchor, pos, size,
                                  persian.empty() ? " " : Fa::faConvert(persian), c, fontSize);
+}
+
+eng::RtlText* MenuWidgets::mixedLabelAt(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
+                                        Vec2 size, const std::string& text, float fontSize, Color c) const {
+    return styled(element(parent, name, anchor, pos, size)->object().addComponent<eng::RtlText>(), text,
+                  fontSize, c);
+}
+
+eng::Button* MenuWidgets::mixedButton(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
+                                      Vec2 size, const std::string& text, Color c, float fontSize) const {
+    eng::Button* b = UiBuild(scene).button(parent, name, anchor, pos, size, "", c, fontSize);
+    // Named as button() names its caption, so that caption() finds it.
+    eng::RtlText* t = mixedLabelAt(&b->object(), "Text", {0.5f, 0.5f}, {0, 0}, size, text, fontSize);
+    if (auto* rt = t->object().getComponent<RectTransform>()) {
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->sizeDelta = {0, 0};
+    }
+    return b;
 }
 
 eng::Image* MenuWidgets::bar(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,

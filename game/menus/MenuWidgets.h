@@ -12,6 +12,7 @@ namespace eng {
 class Button;
 class Image;
 class RectTransform;
+class RtlText;
 class Scene;
 class SceneObject;
 class Slider;
@@ -43,6 +44,15 @@ struct MenuWidgets {
     eng::Button* button(eng::SceneObject* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 pos,
                         eng::Vec2 size, const std::string& persian, eng::Color c = kButton,
                         float fontSize = 40) const;
+    // For Persian mixed with Latin letters, digits or punctuation ("دویدن: Shift"): an element that
+    // orders and shapes the logical text itself, centred. Write its text unshaped.
+    eng::RtlText* mixedLabelAt(eng::SceneObject* parent, const std::string& name, eng::Vec2 anchor,
+                               eng::Vec2 pos, eng::Vec2 size, const std::string& text, float fontSize,
+                               eng::Color c = eng::Color::white()) const;
+    // A button whose caption is such an element.
+    eng::Button* mixedButton(eng::SceneObject* parent, const std::string& name, eng::Vec2 anchor,
+                             eng::Vec2 pos, eng::Vec2 size, const std::string& text, eng::Color c = kButton,
+                             float fontSize = 40) const;
     // A horizontal bar filled from the left: the dark track and the filled image on it.
     eng::Image* bar(eng::SceneObject* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 pos,
                     eng::Vec2 size, eng::Color c = kAccent) const;

@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RtlText.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
@@ -30,8 +31,9 @@ namespace {
 eng::RectTransform* rectOf(eng::SceneObject* o) {
     return o ? o->getComponent<eng::RectTransform>() : nullptr;
 }
+// The toggles' captions order their mixed text themselves (see MenuWidgets::mixedButton).
 void setCaption(eng::Button* b, const std::string& persian) {
-    if (eng::Text* t = MenuWidgets::caption(b)) t->text = Fa::faConvert(persian);
+    if (eng::Text* t = MenuWidgets::caption(b)) t->text = persian;
 }
 }  // namespace
 
@@ -164,15 +166,16 @@ SettingsPanel* addSettingsPanel(eng::Scene& s, eng::SceneObject* canvas) {
             Ref<eng::Button>(ui.button(p, std::string("Quality") + std::to_string(i), {0, 1},
                                        {180.0f + 200.0f * static_cast<float>(2 - i), -345}, {180, 76}, q[i]));
     sp->fullScreenButton = Ref<eng::Button>(
-        ui.button(p, "FullScreen", {0.5f, 1}, {-250, -450}, {460, 80}, "", MenuWidgets::kButton, 34));
+        ui.mixedButton(p, "FullScreen", {0.5f, 1}, {-250, -450}, {460, 80}, "", MenuWidgets::kButton, 34));
     sp->touchControlsButton = Ref<eng::Button>(
-        ui.button(p, "TouchControls", {0.5f, 1}, {250, -450}, {460, 80}, "", MenuWidgets::kButton, 34));
-    eng::Text* keys = ui.labelAt(
+        ui.mixedButton(p, "TouchControls", {0.5f, 1}, {250, -450}, {460, 80}, "", MenuWidgets::kButton, 34));
+    eng::Text* keys = ui.mixedLabelAt(
         p, "Keys", {0.5f, 1}, {0, -600}, {1000, 200},
         "حرکت و رانندگی: W A S D یا جهت‌ها\nسوار و پیاده شدن: F   "
         "ترمز: "
         "Space\n"
-        "دویدن: Shift   توقف بازی: Esc",
+        "دویدن: Shift   توقف بازی: Esc\n"
+        "بوق: H   پیدا کردن مسافر: G",
         32, Color{0.85f, 0.9f, 1, 1});
     keys->lineSpacing = 1.15f;
     sp->closeButton = Ref<eng::Button>(

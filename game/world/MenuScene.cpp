@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/daily/DailySetup.h"
 #include "game/leaderboard/LeaderboardSetup.h"
 #include "game/menus/CarStats.h"
@@ -68,7 +69,10 @@ MenuShell MenuScene::build(eng::Scene& s) {
     }
     MenuShell m = addMainMenu(s, cars);
     MenuWidgets ui{s};
-    ui.labelAt(m.canvas, "Title", {0.5f, 1}, {0, -85}, {700, 150}, "تاکسی", 120, MenuWidgets::kAccent);
+    eng::Text* title =
+        ui.labelAt(m.canvas, "Title", {0.5f, 1}, {0, -85}, {700, 150}, "تاکسی", 120, MenuWidgets::kAccent);
+    // Drawn first, under the menu's panels (settings, statistics) that open over it.
+    title->object().setSiblingIndex(0);
 
     DailyMenuObjects daily = addDailyPanels(s, m.canvas, dailyDeveloperButtonsWanted());
     placeInMenuRow(m, daily.loginButton, "DailyLogin_OpenBtn");
