@@ -16,11 +16,15 @@ namespace {
 
 using eng::SceneObject;
 
-TEST(StolenCar, FullThrottleMovesAStoppedTrafficCarWithinASecond) {
-    testutil::HeadlessWorld c(7);
+// At the tests' frame time and at the 10 frames a second of a software-rendered window, where
+// fewer physics steps fall in each frame.
+class StolenCar : public ::testing::TestWithParam<float> {};
+
+TEST_P(StolenCar, FullThrottleMovesAStoppedTrafficCarWithinASecond) {
+    testutil::HeadlessWorld c(7, GetParam());
     registerGameScenes();
     ASSERT_TRUE(c->loadScene("Gameplay"));
-    c.frames(100);
+    c.seconds(2.0f);
     SceneObject* player = c->findWithTag("Player");
     auto cars = c->findObjectsOfType<CarAI>();
     ASSERT_FALSE(cars.empty());
@@ -29,7 +33,7 @@ TEST(StolenCar, FullThrottleMovesAStoppedTrafficCarWithinASecond) {
 
     // The driver stops for the player standing in the lane ahead.
     player->setPosition(car->position() + car->forward() * 9.0f);
-    c.frames(150);
+    c.seconds(3.0f);
     ASSERT_LT(body->velocity().length(), 0.5f) << "the traffic car should have stopped for the player";
 
     player->setPosition(car->find("EnterPosition")->position());
@@ -42,10 +46,12 @@ TEST(StolenCar, FullThrottleMovesAStoppedTrafficCarWithinASecond) {
     for (eng::Wheel* w : car->getComponentsInChildren<eng::Wheel>(true)) EXPECT_EQ(w->brakeTorque, 0.0f);
 
     in->pressKey(eng::Key::W);
-    c.frames(50);
+    c.seconds(1.0f);
     EXPECT_GT(car->getComponent<CarController>()->speed, 5.0f);
     EXPECT_FALSE(body->isKinematic());
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, StolenCar, ::testing::Values(0.02f, 0.1f));
 
 }  // namespace
 }  // namespace taxi
