@@ -1,14 +1,19 @@
 // Line drawing for the developer overlays: world segments projected through a camera and drawn as
-// thin quads on the overlay's 2D draw list.
+// thin quads on the overlay's 2D draw list; and the overlay's place in the render system's overlay
+// pass while it is shown.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
 
 namespace taxi::overlay {
 
@@ -43,5 +48,30 @@ inline void worldLine(eng::DrawList2D& list, const eng::Camera& cam, const eng::
     eng::Vec2 sa, sb;
     if (project(cam, a, b, sa, sb)) quadLine(list, sa, sb, width, c);
 }
+
+// Calls draw in every overlay pass while shown; a world without rendering shows nothing.
+class Hook {
+public:
+    bool shown() const { return shown_; }
+    void show(eng::World& world, bool on, std::function<void(eng::DrawList2D&)> draw) {
+        auto* rs = world.findSystem<eng::RenderSystem>();
+        if (on && !shown_ && rs) {
+            id_ = rs->onBuildOverlay.add(std::move(draw));
+            shown_ = true;
+        } else if (!on && shown_ && rs) {
+            rs->onBuildOverlay.remove(id_);
+            shown_ = false;
+        }
+    }
+    void remove(eng::World& world) {
+        if (shown_)
+            if (auto* rs = world.findSystem<eng::RenderSystem>()) rs->onBuildOverlay.remove(id_);
+        shown_ = false;
+    }
+
+private:
+    eng::EventId id_ = 0;
+    bool shown_ = false;
+};
 
 }  // namespace taxi::overlay

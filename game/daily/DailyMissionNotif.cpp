@@ -19,39 +19,10 @@ std::string DailyMissionNotif::NoticeLine(const std::string& title) {
 
 void DailyMissionNotif::onFirstFrame() {
     CreateUI();
-    if (DailyMissionManager::Instance) {
-        Subscribe(false);
-    } else {
-        eng::log::warning("DailyMissionNotif: DailyMissionManager.Instance is null - will retry");
-        startRoutine(WaitForManager());
-    }
+    listener_.Start(*this, "DailyMissionNotif", [this](const MissionEntry& m) { OnMissionDone(m); });
 }
 
-void DailyMissionNotif::Subscribe(bool retry) {
-    auto* dm = DailyMissionManager::Instance.get();
-    completedId_ = dm->OnMissionCompleted.add([this](const MissionEntry& m) { OnMissionDone(m); });
-    subscribed_ = true;
-    eng::log::info(retry ? "DailyMissionNotif: subscribed to OnMissionCompleted (retry)"
-                         : "DailyMissionNotif: subscribed to OnMissionCompleted");
-}
-
-eng::Routine DailyMissionNotif::WaitForManager() {
-    float waited = 0.0f;
-    while (waited < 5.0f) {
-        co_await eng::NextFrame{};
-        waited += time().deltaTime;
-        if (DailyMissionManager::Instance) {
-            Subscribe(true);
-            co_return;
-        }
-    }
-}
-
-void DailyMissionNotif::onDestroy() {
-    if (auto* dm = DailyMissionManager::Instance.get(); dm && subscribed_)
-        dm->OnMissionCompleted.remove(completedId_);
-    subscribed_ = false;
-}
+void DailyMissionNotif::onDestroy() { listener_.Stop(); }
 
 void DailyMissionNotif::CreateUI() {
     _root = object().scene().createObject("DailyMissionNotif_Root", &object());

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/core/Event.h"
 #include "engine/scene/Behaviour.h"
+#include "game/daily/MissionCompletedListener.h"
 #include "game/daily/NoticeSlide.h"
 
 namespace eng {
@@ -45,16 +45,13 @@ public:
 private:
     void CreateUI();
     void ShowNotif();
-    void Subscribe(bool retry);
-    eng::Routine WaitForManager();
 
     eng::SceneObject* _root = nullptr;
     eng::RectTransform* _rootRect = nullptr;
     eng::Text* _text = nullptr;
     eng::FadeGroup* _group = nullptr;
     NoticeSlide _slide;
-    eng::EventId completedId_ = 0;
-    bool subscribed_ = false;
+    MissionCompletedListener listener_;
 };
 
 }  // namespace taxi

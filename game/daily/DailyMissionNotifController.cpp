@@ -20,39 +20,11 @@ void DailyMissionNotifController::onFirstFrame() {
         _offScreenX = _onScreenX + extraOffscreenOffset;
         notifPanel->setActive(false);
     }
-    if (DailyMissionManager::Instance) {
-        Subscribe(false);
-    } else {
-        eng::log::warning("DailyMissionNotifController: DailyMissionManager.Instance is null - will retry");
-        startRoutine(WaitForManager());
-    }
+    listener_.Start(*this, "DailyMissionNotifController",
+                    [this](const MissionEntry& m) { OnMissionDone(m); });
 }
 
-void DailyMissionNotifController::Subscribe(bool retry) {
-    auto* dm = DailyMissionManager::Instance.get();
-    completedId_ = dm->OnMissionCompleted.add([this](const MissionEntry& m) { OnMissionDone(m); });
-    subscribed_ = true;
-    eng::log::info(retry ? "DailyMissionNotifController: subscribed to OnMissionCompleted (retry)"
-                         : "DailyMissionNotifController: subscribed to OnMissionCompleted");
-}
-
-eng::Routine DailyMissionNotifController::WaitForManager() {
-    float waited = 0.0f;
-    while (waited < 5.0f) {
-        co_await eng::NextFrame{};
-        waited += time().deltaTime;
-        if (DailyMissionManager::Instance) {
-            Subscribe(true);
-            co_return;
-        }
-    }
-}
-
-void DailyMissionNotifController::onDestroy() {
-    if (auto* dm = DailyMissionManager::Instance.get(); dm && subscribed_)
-        dm->OnMissionCompleted.remove(completedId_);
-    subscribed_ = false;
-}
+void DailyMissionNotifController::onDestroy() { listener_.Stop(); }
 
 void DailyMissionNotifController::OnMissionDone(const MissionEntry& m) {
     eng::log::info("DailyMissionNotifController: mission completed - " + m.title);

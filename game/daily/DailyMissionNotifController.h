@@ -3,9 +3,9 @@
 // deactivated; a newer notice replaces an older one.
 #pragma once
 
-#include "engine/core/Event.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Routine.h"
+#include "game/daily/MissionCompletedListener.h"
 #include "game/daily/NoticeSlide.h"
 
 namespace eng {
@@ -38,8 +38,6 @@ public:
     float offScreenX() const { return _offScreenX; }
 
 private:
-    void Subscribe(bool retry);
-    eng::Routine WaitForManager();
     eng::Routine ShowNotifRoutine();
     void ShowAnimated();
 
@@ -49,8 +47,7 @@ private:
     float _offScreenX = 0.0f;
     NoticeSlide _slide;
     eng::RoutineHandle _routine;
-    eng::EventId completedId_ = 0;
-    bool subscribed_ = false;
+    MissionCompletedListener listener_;
 };
 
 }  // namespace taxi

@@ -47,20 +47,11 @@ void PoliceDebugOverlay::setVisible(bool on) {
     visible = on;
     PoliceCarAI::recordDebug = on;
     if (eng::Text* t = statusText.get()) t->object().setActive(on);
-    auto* rs = world().findSystem<eng::RenderSystem>();
-    if (on && !subscribed_ && rs) {
-        overlayHandler_ = rs->onBuildOverlay.add([this](eng::DrawList2D& list) { draw(list); });
-        subscribed_ = true;
-    } else if (!on && subscribed_ && rs) {
-        rs->onBuildOverlay.remove(overlayHandler_);
-        subscribed_ = false;
-    }
+    hook_.show(world(), on, [this](eng::DrawList2D& list) { draw(list); });
 }
 
 void PoliceDebugOverlay::onDestroy() {
-    if (subscribed_)
-        if (auto* rs = world().findSystem<eng::RenderSystem>()) rs->onBuildOverlay.remove(overlayHandler_);
-    subscribed_ = false;
+    hook_.remove(world());
     PoliceCarAI::recordDebug = false;
 }
 
@@ -79,7 +70,7 @@ void PoliceDebugOverlay::onFrame() {
     if (auto* in = world().findSystem<eng::Input>())
         if (in->keyDown(toggleKey)) setVisible(!visible);
     if (!visible) return;
-    if (!subscribed_) setVisible(true);
+    if (!hook_.shown()) setVisible(true);
     // The wanted system writes its own lines; the nearest car's state goes under them.
     eng::Text* t = statusText.get();
     WantedSystem* ws = WantedSystem::Instance.get();

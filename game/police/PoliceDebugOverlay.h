@@ -4,12 +4,12 @@
 // recovery candidates (magenta); the wanted system's status text and the nearest car's state.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "engine/input/Input.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Ref.h"
+#include "game/common/OverlayDrawing.h"
 
 namespace eng {
 struct DrawList2D;
@@ -38,8 +38,7 @@ public:
 private:
     void draw(eng::DrawList2D& list) const;
 
-    uint64_t overlayHandler_ = 0;
-    bool subscribed_ = false;
+    overlay::Hook hook_;
     std::string wantedStatus_;
 };
 

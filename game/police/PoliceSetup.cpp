@@ -14,7 +14,7 @@
 #include "game/common/GameLayers.h"
 #include "game/common/InstallContext.h"
 #include "game/hud/MinimapMarker.h"
-#include "game/player/CarController.h"
+#include "game/player/DriverWheelLinks.h"
 #include "game/police/GarageDoorController.h"
 #include "game/police/GarageSafeZone.h"
 #include "game/police/PoliceCarAI.h"
@@ -29,16 +29,7 @@ void fitPoliceTemplate(eng::SceneObject& car, eng::SceneObject* waypointRoot) {
     PoliceCarAI* ai = car.getComponent<PoliceCarAI>();
     if (!ai) {
         ai = car.addComponent<PoliceCarAI>();
-        if (auto* cc = car.getComponent<CarController>()) {
-            ai->frontLeftWheel = cc->frontLeftWheel;
-            ai->frontRightWheel = cc->frontRightWheel;
-            ai->rearLeftWheel = cc->rearLeftWheel;
-            ai->rearRightWheel = cc->rearRightWheel;
-            ai->frontLeftWheelTransform = cc->frontLeftTransform;
-            ai->frontRightWheelTransform = cc->frontRightTransform;
-            ai->rearLeftWheelTransform = cc->rearLeftTransform;
-            ai->rearRightWheelTransform = cc->rearRightTransform;
-        }
+        if (auto* cc = car.getComponent<CarController>()) takeWheelLinks(*cc, *ai);
         ai->path = waypointRoot;
         // The city's streets keep furniture and facades clear of a band about 4 m either side of
         // a lane; shorter rays keep the police sensors inside it (at 24 m the 42-degree rays

@@ -61,20 +61,11 @@ void TrafficDebugOverlay::setVisible(bool on) {
     visible = on;
     CarAI::recordDebug = on;
     if (eng::SceneObject* c = canvas_.get()) c->setActive(on);
-    auto* rs = world().findSystem<eng::RenderSystem>();
-    if (on && !subscribed_ && rs) {
-        overlayHandler_ = rs->onBuildOverlay.add([this](eng::DrawList2D& list) { draw(list); });
-        subscribed_ = true;
-    } else if (!on && subscribed_ && rs) {
-        rs->onBuildOverlay.remove(overlayHandler_);
-        subscribed_ = false;
-    }
+    hook_.show(world(), on, [this](eng::DrawList2D& list) { draw(list); });
 }
 
 void TrafficDebugOverlay::onDestroy() {
-    if (subscribed_)
-        if (auto* rs = world().findSystem<eng::RenderSystem>()) rs->onBuildOverlay.remove(overlayHandler_);
-    subscribed_ = false;
+    hook_.remove(world());
     CarAI::recordDebug = false;
 }
 
@@ -118,7 +109,7 @@ void TrafficDebugOverlay::onFrame() {
         if (in->keyDown(toggleKey)) setVisible(!visible);
     if (!visible) return;
     // The handler may have been missed when the renderer came up after the first frame.
-    if (!subscribed_) setVisible(true);
+    if (!hook_.shown()) setVisible(true);
     if (eng::Text* t = label_.get()) {
         CarAI* car = nearestCar();
         t->setText(car ? describe(*car) : std::string("no traffic car"));

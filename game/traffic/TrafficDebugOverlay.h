@@ -4,11 +4,10 @@
 // the status text of the nearest car in the top left corner.
 #pragma once
 
-#include <cstdint>
-
 #include "engine/input/Input.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Ref.h"
+#include "game/common/OverlayDrawing.h"
 
 namespace eng {
 struct DrawList2D;
@@ -42,8 +41,7 @@ private:
 
     eng::Ref<eng::Text> label_;
     eng::Ref<eng::SceneObject> canvas_;
-    uint64_t overlayHandler_ = 0;
-    bool subscribed_ = false;
+    overlay::Hook hook_;
 };
 
 }  // namespace taxi

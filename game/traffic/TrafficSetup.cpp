@@ -5,7 +5,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "game/common/InstallContext.h"
-#include "game/player/CarController.h"
+#include "game/player/DriverWheelLinks.h"
 #include "game/traffic/CarAI.h"
 #include "game/traffic/CarSpawner.h"
 #include "game/traffic/TrafficDebugOverlay.h"
@@ -18,16 +18,7 @@ namespace {
 
 void addDriver(SceneObject& car, const std::vector<SceneObject*>& drivers) {
     auto* ai = car.addComponent<CarAI>();
-    if (auto* cc = car.getComponent<CarController>()) {
-        ai->frontLeftWheel = cc->frontLeftWheel;
-        ai->frontRightWheel = cc->frontRightWheel;
-        ai->rearLeftWheel = cc->rearLeftWheel;
-        ai->rearRightWheel = cc->rearRightWheel;
-        ai->frontLeftWheelTransform = cc->frontLeftTransform;
-        ai->frontRightWheelTransform = cc->frontRightTransform;
-        ai->rearLeftWheelTransform = cc->rearLeftTransform;
-        ai->rearRightWheelTransform = cc->rearRightTransform;
-    }
+    if (auto* cc = car.getComponent<CarController>()) takeWheelLinks(*cc, *ai);
     for (SceneObject* d : drivers) ai->ped.push_back(d);
 }
 
