@@ -72,6 +72,7 @@ uniform sampler2D uTex;
 uniform vec3 uCamPos;
 uniform vec2 uFogRange;
 uniform int uHasTex;
+uniform int uDecal;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec4 uFogColor;   // a = 1 when fog is on for this surface
@@ -82,7 +83,13 @@ uniform vec3 uLightColor[8];  // colour × intensity
 out vec4 fragColor;
 void main() {
     vec4 base = uColor * vColor;
-    if (uHasTex == 1) base *= texture(uTex, vUv);
+    if (uHasTex == 1) {
+        vec4 t = texture(uTex, vUv);
+        if (uDecal == 1)
+            base.rgb = base.rgb * t.a + uColor.rgb * t.rgb;
+        else
+            base *= t;
+    }
     bool back = uDoubleSided == 1 && !gl_FrontFacing;
     vec3 light = back ? vLightBack : vLightFront;
     if (uLightCount > 0) {
@@ -305,6 +312,17 @@ public:
         return id;
     }
 
+    TextureId createSurfaceTexture(int width, int height, const uint8_t* rgba) override {
+        TextureId id = createTexture(width, height, rgba, true);
+        if (id == kWhiteTexture) return id;
+        Tex& t = textures_[id];
+        t.mipmaps = true;
+        glBindTexture(GL_TEXTURE_2D, t.gl);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        return id;
+    }
+
     void updateTexture(TextureId id, int x, int y, int w, int h, const uint8_t* rgba) override {
         auto it = textures_.find(id);
         if (it == textures_.end() || id == kWhiteTexture || !rgba) return;
@@ -316,6 +334,7 @@ public:
         glBindTexture(GL_TEXTURE_2D, it->second.gl);
         // Rows arrive top first and are stored that way: v = 0 is the top row.
         glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        if (it->second.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     }
 
     void destroyTexture(TextureId id) override {
@@ -344,10 +363,11 @@ private:
     struct Tex {
         GLuint gl;
         TextureInfo info;
+        bool mipmaps = false;
     };
     struct MeshUniforms {
         GLint viewProj, model, normalMat, tex, color, emission, sunDir, sunColor, sky, ground, camPos,
-            fogColor, fogRange, unlit, doubleSided, lightCount, lightPos, lightColor, hasTex;
+            fogColor, fogRange, unlit, doubleSided, lightCount, lightPos, lightColor, hasTex, decal;
     };
 
     bool link3(std::string& err) {
@@ -358,10 +378,10 @@ private:
         skyProg_ = link(kSkyVs, kSkyFs, err);
         if (!skyProg_) return false;
         auto u = [&](const char* n) { return glGetUniformLocation(meshProg_, n); };
-        mu_ = {u("uViewProj"),   u("uModel"),    u("uNormalMat"),  u("uTex"),   u("uColor"),
-               u("uEmission"),   u("uSunDir"),   u("uSunColor"),   u("uSky"),   u("uGround"),
-               u("uCamPos"),     u("uFogColor"), u("uFogRange"),   u("uUnlit"), u("uDoubleSided"),
-               u("uLightCount"), u("uLightPos"), u("uLightColor"), u("uHasTex")};
+        mu_ = {u("uViewProj"),   u("uModel"),    u("uNormalMat"),  u("uTex"),    u("uColor"),
+               u("uEmission"),   u("uSunDir"),   u("uSunColor"),   u("uSky"),    u("uGround"),
+               u("uCamPos"),     u("uFogColor"), u("uFogRange"),   u("uUnlit"),  u("uDoubleSided"),
+               u("uLightCount"), u("uLightPos"), u("uLightColor"), u("uHasTex"), u("uDecal")};
         uiScreen_ = glGetUniformLocation(uiProg_, "uScreen");
         uiTex_ = glGetUniformLocation(uiProg_, "uTex");
         uiAlpha_ = glGetUniformLocation(uiProg_, "uAlphaTex");
@@ -521,7 +541,7 @@ private:
     struct DrawState {
         int cull = -1;
         GLuint tex = ~0u;
-        int unlit = -1, doubleSided = -1, fog = -1;
+        int unlit = -1, doubleSided = -1, fog = -1, decal = -1;
     };
 
     void drawItem(const RenderFrame& f, const DrawItem& it) {
@@ -543,6 +563,10 @@ private:
             glBindTexture(GL_TEXTURE_2D, tex);
             state_.tex = tex;
             glUniform1i(mu_.hasTex, m.texture == kWhiteTexture ? 0 : 1);
+        }
+        if ((m.decalTexture ? 1 : 0) != state_.decal) {
+            state_.decal = m.decalTexture ? 1 : 0;
+            glUniform1i(mu_.decal, state_.decal);
         }
         if ((m.unlit ? 1 : 0) != state_.unlit) {
             state_.unlit = m.unlit ? 1 : 0;

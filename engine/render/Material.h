@@ -23,7 +23,10 @@ public:
     bool doubleSided = false;  // both faces drawn and lit (thin walls, road pieces of either winding)
     bool unlit = false;        // colour as is, no light or shade (markers, sky props)
     bool fog = true;           // fades into the fog colour with distance
-    int renderQueue = 0;       // order among transparent materials; higher draws later
+    // The texture is painted over the vertex colours, premultiplied: colour = vertex colour × texture
+    // alpha + texture colour (a window pattern over a wall of any colour; averages right when far).
+    bool decalTexture = false;
+    int renderQueue = 0;  // order among transparent materials; higher draws later
 
     Material() = default;
     explicit Material(const Color& c, std::string n = {}) : name(std::move(n)), color(c) {}

@@ -14,7 +14,9 @@ MeshRenderer::MeshRenderer(const MeshRenderer& o)
       sharedMaterial(o.sharedMaterial),
       visible(o.visible),
       isStatic(o.isStatic),
-      renderLayerMask(o.renderLayerMask) {}
+      renderLayerMask(o.renderLayerMask),
+      minDistance(o.minDistance),
+      maxDistance(o.maxDistance) {}
 
 Material& MeshRenderer::material() {
     if (!ownMaterial_) {

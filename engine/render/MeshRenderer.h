@@ -16,6 +16,12 @@ public:
     bool visible = true;      // hidden renderers stay registered (cheap to show again)
     bool isStatic = false;    // never moves: merged into static batches
     int renderLayerMask = 0;  // reserved
+    // Drawn only while the camera is at least minDistance and less than maxDistance metres away
+    // (0: no limit), both times the renderer's detail distance scale (the quality setting). A
+    // detailed model and its simpler stand-in split the range at one distance. Static renderers
+    // measure from their chunk of ground, so a pair on one object always switches together.
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
 
     MeshRenderer() = default;
     MeshRenderer(MeshPtr m, MaterialPtr mat, bool isStaticGeometry = false)

@@ -49,6 +49,18 @@ bool boxVisible(const Plane planes[6], const Bounds& b) {
     return true;
 }
 
+float distanceToBox(const Vec3& p, const Bounds& b) {
+    Vec3 q{std::clamp(p.x, b.min.x, b.max.x), std::clamp(p.y, b.min.y, b.max.y),
+           std::clamp(p.z, b.min.z, b.max.z)};
+    return (q - p).length();
+}
+
+// Whether a distance lies in a renderer's range [min, max) (0 for no limit) scaled by the quality.
+bool inDrawRange(float d, float minDistance, float maxDistance, float scale) {
+    if (minDistance > 0.0f && d < minDistance * scale) return false;
+    return !(maxDistance > 0.0f && d >= maxDistance * scale);
+}
+
 void assignLights(DrawItem& item, const Bounds& b, const std::vector<PointLightData>& lights) {
     item.lightCount = 0;
     if (lights.empty()) return;
@@ -229,9 +241,19 @@ void RenderSystem::buildFrame(RenderFrame& f) {
         Plane planes[6];
         frustumPlanes(p.projection * p.view, planes);
         LayerMask mask = cam->cullingMask;
+        const float scale = std::max(settings.detailDistanceScale, 0.0f);
+        const bool fogCull = L.fog && settings.cullBeyondFog;
+        auto pastFog = [&](const Material& m, const Bounds& b) {
+            return fogCull && m.fog && distanceToBox(p.position, b) > L.fogEnd;
+        };
 
         batcher_.forEachBatch([&](const StaticBatcher::Batch& b) {
             if (!(mask & layerBit(b.layer))) return;
+            if (!inDrawRange(distanceToBox(p.position, b.cell), b.minDistance, b.maxDistance, scale) ||
+                pastFog(b.material, b.bounds)) {
+                ++stats_.beyondRange;
+                return;
+            }
             if (!boxVisible(planes, b.bounds)) {
                 ++stats_.culled;
                 return;
@@ -248,6 +270,11 @@ void RenderSystem::buildFrame(RenderFrame& f) {
             if (!(mask & layerBit(r->object().layer))) continue;
             Mat4 model = r->object().localToWorld();
             Bounds wb = r->mesh->bounds().transformed(model);
+            if (!inDrawRange(distanceToBox(p.position, wb), r->minDistance, r->maxDistance, scale) ||
+                pastFog(*r->drawnMaterial(), wb)) {
+                ++stats_.beyondRange;
+                continue;
+            }
             if (!boxVisible(planes, wb)) {
                 ++stats_.culled;
                 continue;

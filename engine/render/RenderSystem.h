@@ -34,6 +34,11 @@ struct RenderSettings {
     Color fogColor{0.72f, 0.80f, 0.88f, 1.0f};
     float fogStart = 90.0f;  // metres from the camera
     float fogEnd = 480.0f;
+    // Nothing fogged is drawn wholly beyond the fog's end: it would be fog colour anyway.
+    bool cullBeyondFog = true;
+    // Multiplies the renderers' draw distances (MeshRenderer::minDistance, maxDistance): lower
+    // quality switches to simpler models and drops small things nearer the camera.
+    float detailDistanceScale = 1.0f;
     int maxPointLights = 32;        // nearest the main camera
     float staticChunkSize = 32.0f;  // metres; smaller culls finer and sorts front to back better
 };
@@ -45,6 +50,7 @@ struct RenderStats {
     int staticBatches = 0;   // existing batches
     int batchesRebuilt = 0;  // this frame
     int culled = 0;          // draws left out by the view test
+    int beyondRange = 0;     // draws left out by distance: past the fog or outside their range
     int pointLights = 0;     // lighting this frame
 };
 

@@ -24,6 +24,10 @@ public:
     virtual void draw(const RenderFrame& frame) = 0;
     // The last frame's pixels, rgba with the first row at the top. False when there are none.
     virtual bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) = 0;
+    // A texture for 3D surfaces: repeats and fades to its average with distance (mipmaps).
+    virtual TextureId createSurfaceTexture(int width, int height, const uint8_t* rgba) {
+        return createTexture(width, height, rgba, true);
+    }
     // Meshes that no longer exist; their buffers can go.
     virtual void releaseMeshes(const std::vector<uint64_t>& ids) {}
     // Size of a live texture; false for an unknown id.

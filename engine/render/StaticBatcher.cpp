@@ -9,12 +9,17 @@
 
 namespace eng {
 
-StaticBatcher::Key StaticBatcher::keyOf(MeshRenderer* r) const {
+StaticBatcher::Look StaticBatcher::lookOf(MeshRenderer* r) {
     const Material& m = *r->drawnMaterial();
+    return {m.texture, m.emission.r,   m.emission.g,      m.emission.b,   m.doubleSided, m.unlit,
+            m.fog,     m.decalTexture, r->object().layer, r->minDistance, r->maxDistance};
+}
+
+StaticBatcher::Key StaticBatcher::keyOf(MeshRenderer* r) const {
     Key k;
-    k.look = {m.texture,     m.emission.r, m.emission.g, m.emission.b,
-              m.doubleSided, m.unlit,      m.fog,        r->object().layer};
-    Vec3 c = r->worldBounds().center();
+    k.look = lookOf(r);
+    // By position, not by the mesh's bounds: a model and its simpler stand-in share the chunk.
+    Vec3 c = r->object().position();
     float size = chunkSize > 1.0f ? chunkSize : 1.0f;
     k.cx = static_cast<int>(std::floor(c.x / size));
     k.cz = static_cast<int>(std::floor(c.z / size));
@@ -56,10 +61,9 @@ void StaticBatcher::update(const std::vector<MeshRenderer*>& statics) {
             bool same = e.pose == pose && e.meshId == r->mesh->id() && e.meshVersion == r->mesh->version() &&
                         e.color == mat.color;
             if (same) {
-                // Look changes (emission, texture) move the renderer to another batch.
+                // Look changes (emission, texture, draw distances) move the renderer to another batch.
                 Key k = e.key;
-                k.look = {mat.texture,     mat.emission.r, mat.emission.g, mat.emission.b,
-                          mat.doubleSided, mat.unlit,      mat.fog,        r->object().layer};
+                k.look = lookOf(r);
                 if (k == e.key) continue;
             }
             detach(r, e.key);
@@ -99,6 +103,12 @@ void StaticBatcher::rebuild(const Key& k) {
     b.material.transparent = false;
     b.material.markChanged();
     b.layer = k.look.layer;
+    b.minDistance = k.look.minDistance;
+    b.maxDistance = k.look.maxDistance;
+    const float size = chunkSize > 1.0f ? chunkSize : 1.0f;
+    b.cell = {};
+    b.cell.add(Vec3{static_cast<float>(k.cx) * size, 0, static_cast<float>(k.cz) * size});
+    b.cell.add(Vec3{static_cast<float>(k.cx + 1) * size, 0, static_cast<float>(k.cz + 1) * size});
     b.members = static_cast<int>(mit->second.size());
     Mesh merged;
     merged.name = "static batch";

@@ -1,6 +1,7 @@
 // Merges static mesh renderers into a few large meshes: one per look (material without its colour,
-// which goes into the vertex colours), layer and square chunk of the ground (chunkSize metres), so a
-// city of thousands of boxes is a few hundred draws that can still be culled by chunk.
+// which goes into the vertex colours), layer, draw distance range and square chunk of the ground
+// (chunkSize metres, by the renderer's object position), so a city of thousands of boxes is a few
+// hundred draws that can still be culled, and switched to simpler models, by chunk.
 // Only changed chunks are rebuilt: a renderer that appears, goes, moves or changes look.
 #pragma once
 
@@ -26,6 +27,8 @@ public:
         Material material;  // colour white: the renderers' colours are in the vertices
         Mesh mesh;
         Bounds bounds;
+        Bounds cell;  // the chunk's square of ground (y = 0): what draw distances are measured to
+        float minDistance = 0, maxDistance = 0;
         int layer = 0;
         int members = 0;
     };
@@ -48,9 +51,13 @@ private:
     struct Look {
         TextureId texture;
         float er, eg, eb;
-        bool doubleSided, unlit, fog;
+        bool doubleSided, unlit, fog, decal;
         int layer;
-        auto tie() const { return std::tie(texture, er, eg, eb, doubleSided, unlit, fog, layer); }
+        float minDistance, maxDistance;
+        auto tie() const {
+            return std::tie(texture, er, eg, eb, doubleSided, unlit, fog, decal, layer, minDistance,
+                            maxDistance);
+        }
         bool operator<(const Look& o) const { return tie() < o.tie(); }
         bool operator==(const Look& o) const { return tie() == o.tie(); }
     };
@@ -68,6 +75,7 @@ private:
         Color color;
         bool seen;
     };
+    static Look lookOf(MeshRenderer* r);
     Key keyOf(MeshRenderer* r) const;
     void detach(MeshRenderer* r, const Key& k);
     void rebuild(const Key& k);

@@ -19,6 +19,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/common/Fa.h"
 #include "game/menus/MenuWidgets.h"
+#include "game/menus/StoredQualityApplier.h"
 #include "game/menus/UIAnimator.h"
 #include "game/progress/GameManager.h"
 
@@ -56,6 +57,9 @@ void SettingsPanel::ApplyQuality(eng::World& world, int level) {
     s.fogStart = far * 0.15f;
     static const int lights[3] = {2, 8, 32};
     s.maxPointLights = lights[level];
+    // Simpler models (facade relief, trees, lamps) nearer the camera on the lower settings.
+    static const float detail[3] = {0.5f, 0.75f, 1.0f};
+    s.detailDistanceScale = detail[level];
     if (eng::Camera* cam = eng::Camera::main()) cam->farClipPlane = far;
 }
 
@@ -79,7 +83,6 @@ void SettingsPanel::onFirstFrame() {
     if (fullScreenButton) fullScreenButton->onClick.add([this] { ToggleFullScreen(); });
     if (touchControlsButton) touchControlsButton->onClick.add([this] { ToggleTouchControls(); });
     if (closeButton) closeButton->onClick.add([this] { Close(); });
-    ApplyQuality(world(), StoredQuality());
     if (onScreenControls)
         onScreenControls->setActive(eng::PreferenceStore::instance().getInt(kOnScreenControlsKey, 1) != 0);
     Refresh();
@@ -150,6 +153,7 @@ SettingsPanel* addSettingsPanel(eng::Scene& s, eng::SceneObject* canvas) {
                               Color{0.07f, 0.09f, 0.15f, 0.97f});
     eng::SceneObject* p = &bg->object();
     auto* sp = p->addComponent<SettingsPanel>();
+    canvas->addComponent<StoredQualityApplier>();
     sp->panel = Ref<eng::SceneObject>(p);
     ui.labelAt(p, "Title", {0.5f, 1}, {0, -60}, {800, 80}, "تنظیمات", 60, MenuWidgets::kAccent);
     auto row = [&](const char* name, float y, const std::string& caption) {

@@ -1,7 +1,8 @@
 // The settings panel of the menu and of the pause panel: music and effect volumes (kept by the
 // sound manager as "MusicVolume" and "SFXVolume"), the picture quality (the record's qualityLevel:
-// 0 low, 1 medium, 2 high; draw distance, fog and lights), full screen, and the controls: the keys
-// listed, and the on-screen controls on or off ("OnScreenControls" in the preference store).
+// 0 low, 1 medium, 2 high; draw distance, fog, lights and how near the simpler models start), full screen,
+// and the controls: the keys listed, and the on-screen controls on or off ("OnScreenControls" in the
+// preference store).
 #pragma once
 
 #include <string>

@@ -16,11 +16,14 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SurfaceTexture.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "game/common/GameLayers.h"
 #include "game/road/Path.h"
+#include "game/world/city/BuildingModel.h"
+#include "game/world/city/FacadePattern.h"
 #include "game/world/city/ModelKit.h"
 
 namespace taxi {
@@ -46,7 +49,16 @@ const Color kPlazaTile{0.70f, 0.62f, 0.55f, 1};
 const Color kCourtyard{0.33f, 0.47f, 0.26f, 1};
 const Color kOutside{0.45f, 0.55f, 0.33f, 1};
 const Color kWall{0.72f, 0.70f, 0.66f, 1};
-const Color kRoof{0.42f, 0.41f, 0.40f, 1};
+
+// Beyond these the city draws simpler models (times the quality's detail distance scale): facade
+// relief a few pixels deep, trees and lamps as fewer faces; benches not at all.
+// Road paint lies flat this high over the asphalt.
+constexpr float kPaintTop = 0.022f;
+
+constexpr float kReliefDistance = 110.0f;
+constexpr float kTreeDistance = 120.0f;
+constexpr float kLampDistance = 120.0f;
+constexpr float kBenchDistance = 90.0f;
 
 Color shade(const Color& c, float k) {
     return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a};
@@ -72,13 +84,28 @@ struct Builder {
         return o;
     }
 
-    void draw(SceneObject* o, Mesh mesh) {
-        o->addComponent<eng::MeshRenderer>(eng::makeMesh(std::move(mesh)), mat, true);
+    eng::MeshRenderer* draw(SceneObject* o, Mesh mesh) { return draw(o, eng::makeMesh(std::move(mesh))); }
+    eng::MeshRenderer* draw(SceneObject* o, const MeshPtr& mesh, const eng::MaterialPtr& material = nullptr) {
         ++out.staticRenderers;
+        return o->addComponent<eng::MeshRenderer>(mesh, material ? material : mat, true);
     }
-    void draw(SceneObject* o, const MeshPtr& mesh) {
-        o->addComponent<eng::MeshRenderer>(mesh, mat, true);
-        ++out.staticRenderers;
+    // A model near the camera and its simpler stand-in beyond `distance`.
+    void drawNearAndFar(SceneObject* o, const MeshPtr& nearMesh, const MeshPtr& farMesh, float distance) {
+        draw(o, nearMesh)->maxDistance = distance;
+        draw(o, farMesh)->minDistance = distance;
+    }
+
+    // The window pattern of every facade: one texture, kept by the city's root.
+    eng::MaterialPtr facadeMaterial;
+    void drawFacades(SceneObject* o, Mesh mesh) {
+        if (!facadeMaterial) {
+            const std::vector<uint8_t> px = FacadePattern::pixels();
+            facadeMaterial = eng::makeMaterial(Color::white(), "Facades");
+            facadeMaterial->texture = out.root->addComponent<eng::SurfaceTexture>()->create(
+                FacadePattern::kWidth, FacadePattern::kHeight, px.data());
+            facadeMaterial->decalTexture = true;
+        }
+        draw(o, eng::makeMesh(std::move(mesh)), facadeMaterial);
     }
 
     eng::BoxCollider* collider(SceneObject* o, const Vec3& center, const Vec3& size) {
@@ -112,8 +139,8 @@ struct Builder {
         bool alongX = std::fabs(dir.x) > 0.5f;
         for (float s = gap * 0.5f; s + dash <= length; s += dash + gap) {
             Vec3 c = from + dir * (s + dash * 0.5f) + side * offset;
-            c.y = 0.012f;
-            ModelKit::addBox(m, c, alongX ? Vec3{dash, 0.02f, width} : Vec3{width, 0.02f, dash}, kMarking);
+            c.y = kPaintTop;
+            ModelKit::addFlat(m, c, alongX ? dash : width, alongX ? width : dash, kMarking);
         }
     }
 
@@ -132,19 +159,17 @@ struct Builder {
             dashes(m, dir * (-len * 0.5f + 3.6f), dir, len - 7.2f, 0.0f, 3.0f, 3.0f, 0.15f);
             for (float side : {-1.0f, 1.0f}) {
                 Vec3 c = Vec3::cross(Vec3::up(), dir) * (side * (h - 0.35f));
-                c.y = 0.012f;
-                ModelKit::addBox(m, c,
-                                 s.alongX ? Vec3{len - 1.0f, 0.02f, 0.12f} : Vec3{0.12f, 0.02f, len - 1.0f},
-                                 kMarking);
+                c.y = kPaintTop;
+                ModelKit::addFlat(m, c, s.alongX ? len - 1.0f : 0.12f, s.alongX ? 0.12f : len - 1.0f,
+                                  kMarking);
             }
             for (float end : {-1.0f, 1.0f}) {
                 const float along = end * (len * 0.5f - 1.6f);
                 for (int k = 0; k < 6; ++k) {
                     float across = -h + 0.9f + static_cast<float>(k) * 1.25f;
                     Vec3 c = dir * along + Vec3::cross(Vec3::up(), dir) * across;
-                    c.y = 0.013f;
-                    ModelKit::addBox(m, c, s.alongX ? Vec3{2.2f, 0.02f, 0.6f} : Vec3{0.6f, 0.02f, 2.2f},
-                                     kMarking);
+                    c.y = kPaintTop + 0.001f;
+                    ModelKit::addFlat(m, c, s.alongX ? 2.2f : 0.6f, s.alongX ? 0.6f : 2.2f, kMarking);
                 }
             }
             draw(o, std::move(m));
@@ -202,11 +227,11 @@ struct Builder {
                     for (int ix = 0; ix < nx; ++ix)
                         for (int iz = 0; iz < nz; ++iz)
                             if ((ix + iz) % 2 == 0)
-                                ModelKit::addBox(
+                                ModelKit::addFlat(
                                     m,
-                                    {ic.x - b.inner.width() * 0.5f + (ix + 0.5f) * tile, k + 0.03f,
+                                    {ic.x - b.inner.width() * 0.5f + (ix + 0.5f) * tile, k + 0.05f,
                                      ic.z - b.inner.depth() * 0.5f + (iz + 0.5f) * tile},
-                                    {tile, 0.04f, tile}, kPlazaTile);
+                                    tile, tile, kPlazaTile);
                     ModelKit::addBox(m, {ic.x, k + 0.5f, ic.z}, {4.0f, 1.0f, 4.0f}, shade(kPlaza, 0.8f));
                     ModelKit::addBox(m, {ic.x, k + 4.0f, ic.z}, {1.2f, 6.0f, 1.2f},
                                      Color{0.85f, 0.83f, 0.78f, 1});
@@ -226,91 +251,6 @@ struct Builder {
     }
 
     // --- buildings ---
-    // Windows, pillars and cornice of one side. n: outward normal (an axis), face at distance
-    // `half` from the centre, `width` along the side.
-    void facade(Mesh& m, const Vec3& n, float half, float width, float height, const Color& wall,
-                const Color& glass, eng::Random& rnd, bool shopFront) {
-        const bool alongZ = std::fabs(n.x) > 0.5f;  // the side runs along Z
-        auto sized = [&](float along, float h, float depth) {
-            return alongZ ? Vec3{depth, h, along} : Vec3{along, h, depth};
-        };
-        const Vec3 t = alongZ ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
-        const Vec3 face = n * half;
-        const float inner = width - 1.2f;
-        if (inner < 2.0f) return;
-        // Ground floor: a shop window with an awning, or plain windows.
-        if (shopFront) {
-            m.append(Mesh::box(sized(inner, 2.4f, 0.1f), shade(glass, 1.15f)),
-                     eng::Mat4::translation(face + n * 0.03f + Vec3{0, 1.55f, 0}));
-            static const Color kAwnings[] = {{0.70f, 0.18f, 0.15f, 1},
-                                             {0.15f, 0.45f, 0.30f, 1},
-                                             {0.20f, 0.35f, 0.65f, 1},
-                                             {0.85f, 0.62f, 0.18f, 1},
-                                             {0.50f, 0.25f, 0.45f, 1}};
-            Color aw = kAwnings[rnd.range(0, 5)];
-            m.append(Mesh::box(sized(inner, 0.12f, 1.3f), aw),
-                     eng::Mat4::translation(face + n * 0.65f + Vec3{0, 3.05f, 0}));
-            m.append(Mesh::box(sized(inner, 0.5f, 0.08f), aw),
-                     eng::Mat4::translation(face + n * 1.28f + Vec3{0, 2.85f, 0}));
-        }
-        const float floorH = 3.2f, first = 3.8f;
-        int floors = static_cast<int>((height - first - 0.6f) / floorH);
-        if (!shopFront && height > 3.0f) {
-            m.append(Mesh::box(sized(inner, 1.4f, 0.1f), glass),
-                     eng::Mat4::translation(face + n * 0.02f + Vec3{0, 1.7f, 0}));
-        }
-        for (int f = 0; f < floors; ++f) {
-            float y = first + static_cast<float>(f) * floorH + 1.45f;
-            m.append(Mesh::box(sized(inner, 1.5f, 0.1f), glass),
-                     eng::Mat4::translation(face + n * 0.02f + Vec3{0, y, 0}));
-            // A sill under each floor's windows.
-            m.append(Mesh::box(sized(inner + 0.2f, 0.12f, 0.2f), shade(wall, 0.85f)),
-                     eng::Mat4::translation(face + n * 0.06f + Vec3{0, y - 0.8f, 0}));
-        }
-        if (floors > 0) {
-            int cols = std::max(1, static_cast<int>(std::nearbyint(inner / 2.8f)));
-            float step = inner / static_cast<float>(cols);
-            float top = first + static_cast<float>(floors) * floorH;
-            float bottom = shopFront ? first - 0.5f : 0.9f;
-            for (int c = 0; c <= cols; ++c) {
-                float a = -inner * 0.5f + static_cast<float>(c) * step;
-                m.append(
-                    Mesh::box(sized(0.45f, top - bottom, 0.2f), wall),
-                    eng::Mat4::translation(face + n * 0.06f + t * a + Vec3{0, (top + bottom) * 0.5f, 0}));
-            }
-        }
-        // Cornice.
-        m.append(Mesh::box(sized(width + 0.3f, 0.4f, 0.3f), shade(wall, 0.8f)),
-                 eng::Mat4::translation(face + n * 0.05f + Vec3{0, height - 0.2f, 0}));
-    }
-
-    Mesh buildingMesh(const CityBuilding& b, eng::Random& rnd, bool shops) {
-        Mesh m;
-        const float w = b.footprint.width(), d = b.footprint.depth(), h = b.height;
-        ModelKit::addBox(m, {0, h * 0.5f, 0}, {w, h, d}, b.color);
-        static const Color kGlass[] = {{0.28f, 0.38f, 0.50f, 1},
-                                       {0.22f, 0.32f, 0.42f, 1},
-                                       {0.34f, 0.44f, 0.52f, 1},
-                                       {0.26f, 0.30f, 0.38f, 1}};
-        Color glass = kGlass[rnd.range(0, 4)];
-        Color wall = shade(b.color, 1.06f);
-        facade(m, {0, 0, 1}, d * 0.5f, w, h, wall, glass, rnd, shops);
-        facade(m, {0, 0, -1}, d * 0.5f, w, h, wall, glass, rnd, shops);
-        facade(m, {1, 0, 0}, w * 0.5f, d, h, wall, glass, rnd, shops);
-        facade(m, {-1, 0, 0}, w * 0.5f, d, h, wall, glass, rnd, shops);
-        // Roof: a darker slab inside the parapet and a unit or two on top.
-        ModelKit::addBox(m, {0, h + 0.02f, 0}, {w - 0.8f, 0.06f, d - 0.8f}, kRoof);
-        int units = rnd.range(0, 3);
-        for (int u = 0; u < units; ++u) {
-            float ux = rnd.range(-w * 0.3f, w * 0.3f), uz = rnd.range(-d * 0.3f, d * 0.3f);
-            if (rnd.chance(0.5f))
-                ModelKit::addBox(m, {ux, h + 0.6f, uz}, {2.0f, 1.2f, 1.5f}, Color{0.62f, 0.63f, 0.65f, 1});
-            else
-                ModelKit::addCylinder(m, {ux, h + 1.0f, uz}, 0.9f, 2.0f, Color{0.55f, 0.45f, 0.38f, 1}, 10);
-        }
-        return m;
-    }
-
     // The buildings from..to (indices of the layout's list) under one "Buildings" parent; each
     // building draws from its own random source, so the pieces may be built in any slices.
     void buildings(size_t from, size_t to) {
@@ -326,12 +266,15 @@ struct Builder {
             const bool station = b.use == CityBuilding::Use::PoliceStation;
             SceneObject* o = make(station ? "PoliceStation" : "Building (" + std::to_string(i) + ")", parent,
                                   b.footprint.center(0));
-            Mesh m = buildingMesh(b, rnd, !station && b.height < 30.0f && rnd.chance(0.6f));
+            BuildingModel model =
+                BuildingModel::build(b, rnd, !station && b.height < 30.0f && rnd.chance(0.6f));
             if (station) {
                 out.policeStation = o;
-                policeDetails(m, b);
+                policeDetails(model.shell, b);
             }
-            draw(o, std::move(m));
+            draw(o, std::move(model.shell));
+            drawFacades(o, std::move(model.facades));
+            draw(o, std::move(model.relief))->maxDistance = kReliefDistance;
             collider(o, {0, b.height * 0.5f, 0}, {b.footprint.width(), b.height, b.footprint.depth()});
             auto* nav = o->addComponent<eng::NavSource>();
             nav->setBox({0, b.height * 0.5f, 0}, {b.footprint.width(), b.height, b.footprint.depth()});
@@ -460,9 +403,13 @@ struct Builder {
     void furniture() {
         SceneObject* parent = make("Furniture", out.root);
         MeshPtr lamp = eng::makeMesh(ModelKit::streetLamp());
+        MeshPtr farLamp = eng::makeMesh(ModelKit::farStreetLamp());
         MeshPtr bench = eng::makeMesh(ModelKit::bench());
-        MeshPtr trees[4] = {eng::makeMesh(ModelKit::tree(0)), eng::makeMesh(ModelKit::tree(1)),
-                            eng::makeMesh(ModelKit::tree(2)), eng::makeMesh(ModelKit::tree(3))};
+        MeshPtr trees[4], farTrees[4];
+        for (int v = 0; v < 4; ++v) {
+            trees[v] = eng::makeMesh(ModelKit::tree(v));
+            farTrees[v] = eng::makeMesh(ModelKit::farTree(v));
+        }
         int n = 0;
         // Courtyards behind the building rows: lawns with a few trees (out of reach, so no colliders).
         for (size_t bi = 0; bi < L.blocks.size(); ++bi) {
@@ -473,32 +420,38 @@ struct Builder {
             if (in.width() < 6.0f || in.depth() < 6.0f) continue;
             SceneObject* yard =
                 make("Courtyard (" + std::to_string(bi) + ")", parent, in.center(L.kerbHeight));
-            Mesh lawn;
+            Mesh lawn, farLawn;
             for (int k = 0; k < 24; ++k) {
                 Vec3 c{rnd.range(in.minX, in.maxX), 0, rnd.range(in.minZ, in.maxZ)};
                 if (L.buildingAt(c, 3.0f) >= 0) continue;
-                lawn.append(*trees[(n++) % 4], eng::Mat4::translation(c - in.center(0) + Vec3{0, 0.02f, 0}));
+                const eng::Mat4 at = eng::Mat4::translation(c - in.center(0) + Vec3{0, 0.02f, 0});
+                lawn.append(*trees[n % 4], at);
+                farLawn.append(*farTrees[n % 4], at);
+                ++n;
             }
-            if (lawn.vertexCount() > 0) draw(yard, std::move(lawn));
+            if (lawn.vertexCount() > 0)
+                drawNearAndFar(yard, eng::makeMesh(std::move(lawn)), eng::makeMesh(std::move(farLawn)),
+                               kTreeDistance);
         }
         for (const StreetFurniture& f : L.furniture) {
             Quat rot = Quat::euler(0, f.yaw, 0);
             switch (f.kind) {
                 case StreetFurniture::Kind::Lamp: {
                     SceneObject* o = make("StreetLamp", parent, f.position, rot);
-                    draw(o, lamp);
+                    drawNearAndFar(o, lamp, farLamp, kLampDistance);
                     collider(o, {0, 2.6f, 0}, {0.25f, 5.2f, 0.25f});
                     break;
                 }
                 case StreetFurniture::Kind::Tree: {
                     SceneObject* o = make("Tree", parent, f.position, rot);
-                    draw(o, trees[n++ % 4]);
+                    drawNearAndFar(o, trees[n % 4], farTrees[n % 4], kTreeDistance);
+                    ++n;
                     collider(o, {0, 1.3f, 0}, {0.4f, 2.6f, 0.4f});
                     break;
                 }
                 case StreetFurniture::Kind::Bench: {
                     SceneObject* o = make("Bench", parent, f.position, rot);
-                    draw(o, bench);
+                    draw(o, bench)->maxDistance = kBenchDistance;
                     collider(o, {0, 0.5f, -0.05f}, {1.7f, 1.0f, 0.5f});
                     break;
                 }

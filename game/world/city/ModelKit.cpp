@@ -2,6 +2,7 @@
 #include "game/world/city/ModelKit.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace taxi {
 
@@ -24,6 +25,48 @@ const Color kTailLamp{0.65f, 0.04f, 0.04f, 1};
 
 void ModelKit::addBox(Mesh& mesh, const Vec3& center, const Vec3& size, const Color& c, const Quat& rot) {
     mesh.append(Mesh::box(size, c), eng::Mat4::trs(center, rot, {1, 1, 1}));
+}
+
+ModelKit::Face ModelKit::faceToward(const Vec3& n) {
+    if (std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z)) return n.x > 0 ? PosX : NegX;
+    if (std::fabs(n.y) >= std::fabs(n.z)) return n.y > 0 ? PosY : NegY;
+    return n.z > 0 ? PosZ : NegZ;
+}
+
+void ModelKit::addQuad(Mesh& mesh, const Vec3 (&p)[4], const Vec3& n, const Color& c,
+                       const eng::Vec2 (&uv)[4]) {
+    const auto base = static_cast<uint32_t>(mesh.positions.size());
+    for (int i = 0; i < 4; ++i) {
+        mesh.positions.push_back(p[i]);
+        mesh.normals.push_back(n);
+        mesh.colors.push_back(c);
+        mesh.uvs.push_back(uv[i]);
+    }
+    // Front faces wind so that cross(b - a, c - a) points out.
+    const bool along = Vec3::dot(Vec3::cross(p[1] - p[0], p[2] - p[0]), n) >= 0.0f;
+    const uint32_t b = along ? 1 : 3, d = along ? 3 : 1;
+    mesh.indices.insert(mesh.indices.end(), {base, base + b, base + 2, base, base + 2, base + d});
+}
+
+void ModelKit::addOpenBox(Mesh& mesh, const Vec3& center, const Vec3& size, const Color& c, unsigned faces) {
+    const Vec3 h = size * 0.5f;
+    static const Vec3 kAxes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int f = 0; f < 6; ++f) {
+        if (!(faces & (1u << f))) continue;
+        const Vec3& n = kAxes[f];
+        const Vec3 u = std::fabs(n.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+        const Vec3 v = Vec3::cross(n, u);
+        const Vec3 mid = center + Vec3::scale(n, h), hu = Vec3::scale(u, h), hv = Vec3::scale(v, h);
+        addQuad(mesh, {mid - hu - hv, mid + hu - hv, mid + hu + hv, mid - hu + hv}, n, c);
+    }
+}
+
+void ModelKit::addFlat(Mesh& mesh, const Vec3& center, float sizeX, float sizeZ, const Color& c) {
+    const float x = sizeX * 0.5f, z = sizeZ * 0.5f;
+    addQuad(
+        mesh,
+        {center + Vec3{-x, 0, -z}, center + Vec3{x, 0, -z}, center + Vec3{x, 0, z}, center + Vec3{-x, 0, z}},
+        Vec3::up(), c);
 }
 
 void ModelKit::addCylinder(Mesh& mesh, const Vec3& center, float radius, float height, const Color& c,
@@ -67,6 +110,37 @@ Mesh ModelKit::tree(int variant) {
         addCylinder(m, {0, 4.3f, 0}, 0.55f, 1.0f, shade(leaf, 1.16f), 8);
     }
     m.name = "Tree";
+    return m;
+}
+
+Mesh ModelKit::farTree(int variant) {
+    Mesh m;
+    const Color bark{0.36f, 0.25f, 0.16f, 1};
+    static const Color kLeaves[] = {
+        {0.24f, 0.50f, 0.20f, 1}, {0.30f, 0.56f, 0.22f, 1}, {0.20f, 0.42f, 0.22f, 1}};
+    const Color leaf = kLeaves[((variant % 3) + 3) % 3];
+    if (variant % 2 == 0) {
+        addOpenBox(m, {0, 1.3f, 0}, {0.3f, 2.6f, 0.3f}, bark, AllFaces & ~(PosY | NegY));
+        addSphere(m, {0, 3.4f, 0}, 1.7f, leaf, 6, 4, {1, 0.9f, 1});
+        addSphere(m, {0.5f, 4.3f, -0.3f}, 1.1f, shade(leaf, 1.12f), 5, 3);
+    } else {
+        addOpenBox(m, {0, 1.0f, 0}, {0.28f, 2.0f, 0.28f}, bark, AllFaces & ~(PosY | NegY));
+        addCylinder(m, {0, 2.4f, 0}, 1.3f, 1.2f, leaf, 5);
+        addCylinder(m, {0, 3.4f, 0}, 0.95f, 1.1f, shade(leaf, 1.08f), 5);
+        addCylinder(m, {0, 4.3f, 0}, 0.55f, 1.0f, shade(leaf, 1.16f), 5);
+    }
+    m.name = "FarTree";
+    return m;
+}
+
+Mesh ModelKit::farStreetLamp() {
+    Mesh m;
+    const Color pole{0.28f, 0.30f, 0.32f, 1};
+    const unsigned sides = AllFaces & ~NegY;
+    addOpenBox(m, {0, 2.6f, 0}, {0.14f, 5.2f, 0.14f}, pole, sides);
+    addOpenBox(m, {0, 5.15f, 0.55f}, {0.08f, 0.08f, 1.1f}, pole, sides);
+    addOpenBox(m, {0, 5.05f, 1.05f}, {0.34f, 0.14f, 0.5f}, shade(pole, 0.7f), sides);
+    m.name = "FarStreetLamp";
     return m;
 }
 

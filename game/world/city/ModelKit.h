@@ -14,6 +14,20 @@ public:
     // Appends a box of the given size centred at center (turned by rot) to mesh.
     static void addBox(eng::Mesh& mesh, const eng::Vec3& center, const eng::Vec3& size, const eng::Color& c,
                        const eng::Quat& rot = eng::Quat::identity());
+    // Faces of an axis-aligned box, one bit each.
+    enum Face : unsigned { PosX = 1, NegX = 2, PosY = 4, NegY = 8, PosZ = 16, NegZ = 32, AllFaces = 63 };
+    // The face whose outward normal is the axis direction n.
+    static Face faceToward(const eng::Vec3& n);
+    // Appends only the given faces of an axis-aligned box: the ones that can be seen (a ledge on a
+    // wall has no back, a slab on the ground no bottom).
+    static void addOpenBox(eng::Mesh& mesh, const eng::Vec3& center, const eng::Vec3& size,
+                           const eng::Color& c, unsigned faces);
+    // Appends the quad a-b-c-d (in order around its edge) facing along n, with texture coordinates.
+    static void addQuad(eng::Mesh& mesh, const eng::Vec3 (&corners)[4], const eng::Vec3& n,
+                        const eng::Color& c, const eng::Vec2 (&uv)[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    // A flat mark on the ground (road paint, tiles): one upward quad, sizeX by sizeZ.
+    static void addFlat(eng::Mesh& mesh, const eng::Vec3& center, float sizeX, float sizeZ,
+                        const eng::Color& c);
     static void addCylinder(eng::Mesh& mesh, const eng::Vec3& center, float radius, float height,
                             const eng::Color& c, int segments = 10,
                             const eng::Quat& rot = eng::Quat::identity());
@@ -23,6 +37,9 @@ public:
     // Street furniture, origin on the ground at the foot; lamps and benches face +Z.
     static eng::Mesh streetLamp();
     static eng::Mesh tree(int variant);
+    // Stand-ins for the distance: the same outline in a fraction of the triangles.
+    static eng::Mesh farTree(int variant);
+    static eng::Mesh farStreetLamp();
     static eng::Mesh bench();
 
     // A wheel along the X axis (the axle), centred on the hub.

@@ -134,6 +134,29 @@ TEST_F(GlesRenderTest, SunLightsFacesTowardIt) {
     EXPECT_NEAR(face.r, 255, 2);  // 0.2 ambient + 0.8 sun
 }
 
+TEST_F(GlesRenderTest, DecalTextureShadesTheVertexColourOrLaysItsOwnOverIt) {
+    // A red wall under a pattern: one half shows the wall at 60 %, the other blue glass.
+    const uint8_t texels[4 * 4] = {0, 0, 0, 153, 0, 0, 0, 153, 0, 0, 255, 0, 0, 0, 255, 0};
+    MaterialPtr m = makeMaterial(Color::white());
+    m->texture = rs->renderer().createSurfaceTexture(4, 1, texels);
+    m->decalTexture = true;
+    SceneObject* o = world->createObject("wall");
+    o->addComponent<MeshRenderer>(makeMesh(Mesh::box({4, 3, 1}, {1, 0, 0, 1})), m);
+    SceneObject* s = world->createObject("sun");
+    s->setRotation(Quat::lookRotation({0, 0, 1}));
+    s->addComponent<Light>(LightType::Directional)->intensity = 0.8f;  // with the ambient: full light
+    world->frame(0.02f);
+    auto px = grab();
+    // The box's side faces run their u upward.
+    Px a = atWorld(px, {0, -0.9f, -0.5f}), b = atWorld(px, {0, 0.9f, -0.5f});
+    const Px& wall = a.r > b.r ? a : b;
+    const Px& glass = a.r > b.r ? b : a;
+    EXPECT_NEAR(wall.r, 153, 4);
+    EXPECT_LT(wall.b, 4);
+    EXPECT_LT(glass.r, 4);
+    EXPECT_NEAR(glass.b, 255, 4);
+}
+
 TEST_F(GlesRenderTest, EmissionGlowsInTheDarkKeepingItsHue) {
     rs->settings.skyAmbient = rs->settings.groundAmbient = Color::black();
     MeshRenderer* lamp = box({0, 0, 0}, {0.2f, 0.2f, 0.2f, 1});

@@ -1,6 +1,10 @@
 // Frame building without GL: cameras, culling, static batches, light selection, main camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -8,6 +12,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SurfaceTexture.h"
 #include "engine/scene/SceneObject.h"
 
 namespace eng {
@@ -50,7 +55,8 @@ TEST_F(RenderSystemTest, DrawsWhatTheCameraSeesAndCullsTheRest) {
     world.frame(0.02f);
     ASSERT_EQ(rs.lastFrame().passes.size(), 1u);
     EXPECT_EQ(rs.lastFrame().passes[0].opaque.size(), 1u);
-    EXPECT_EQ(rs.stats().culled, 3);
+    EXPECT_EQ(rs.stats().culled, 1);
+    EXPECT_EQ(rs.stats().beyondRange, 2);  // the far two are past the fog's end (480 m) first
     EXPECT_EQ(rs.stats().triangles, 12);
     auto& headless = static_cast<HeadlessRenderer&>(rs.renderer());
     EXPECT_EQ(headless.lastDrawCount(), 1);
@@ -113,6 +119,67 @@ TEST_F(RenderSystemTest, StaticBoxesMergeByChunkAndRebuildOnlyWhatChanged) {
     world.frame(0.02f);
     EXPECT_EQ(rs.stats().staticBatches, 4);
     EXPECT_EQ(rs.stats().triangles, 399 * 12);
+}
+
+// Names of the materials drawn in the first pass (a static batch carries its members' name).
+std::vector<std::string> drawnNames(const RenderSystem& rs) {
+    std::vector<std::string> out;
+    for (const DrawItem& it : rs.lastFrame().passes[0].opaque) out.push_back(it.material->name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(RenderSystemTest, ModelsGiveWayToTheirStandInsAtOneDistanceStaticOrNot) {
+    // A detailed model and its stand-in split the range at 100 m (times the detail scale). The
+    // camera looks along +Z from z = -10; each pair's box spans z..z+1, so its distance is z + 10
+    // (the static pair's chunk, 1 m square here, spans the same).
+    rs.settings.staticChunkSize = 1.0f;
+    rs.settings.fog = false;
+    cam->object().setPosition({0.5f, 0, -10});
+    MaterialPtr nearMat = makeMaterial({1, 0, 0, 1}, "near"), farMat = makeMaterial({0, 0, 1, 1}, "far");
+    struct Case {
+        float z, scale;
+        const char* drawn;
+    } cases[] = {
+        {50, 1, "near"}, {89, 1, "near"},   {90, 1, "far"},  // the switch at 100 m: never both, never none
+        {300, 1, "far"}, {50, 0.5f, "far"}, {30, 0.5f, "near"},  // lower quality: at 50 m
+    };
+    for (const Case& c : cases) {
+        for (bool isStatic : {true, false}) {
+            SceneObject* o = world.createObject("pair");
+            o->setPosition({0.5f, 0, c.z + 0.5f});
+            o->addComponent<MeshRenderer>(boxMesh, nearMat, isStatic)->maxDistance = 100;
+            o->addComponent<MeshRenderer>(boxMesh, farMat, isStatic)->minDistance = 100;
+            rs.settings.detailDistanceScale = c.scale;
+            world.frame(0.02f);
+            EXPECT_EQ(drawnNames(rs), std::vector<std::string>{c.drawn})
+                << "z " << c.z << " scale " << c.scale << (isStatic ? " static" : " moving");
+            EXPECT_EQ(rs.stats().beyondRange, 1);
+            world.destroyImmediate(o);
+        }
+    }
+}
+
+TEST_F(RenderSystemTest, NothingFoggedIsDrawnPastTheFogsEnd) {
+    rs.settings.fog = true;
+    rs.settings.fogStart = 50;
+    rs.settings.fogEnd = 200;
+    MaterialPtr clear = makeMaterial({1, 1, 1, 1}, "clear");
+    clear->fog = false;  // markers and the like stay sharp at any distance
+    box({0, 0, 150}, false, makeMaterial({1, 1, 1, 1}, "inside"));
+    box({0, 0, 260}, false, makeMaterial({1, 1, 1, 1}, "past"));
+    box({0, 0, 260}, true, makeMaterial({1, 1, 1, 1}, "past static"));
+    box({0, 0, 260}, false, clear);
+    world.frame(0.02f);
+    EXPECT_EQ(drawnNames(rs), (std::vector<std::string>{"clear", "inside"}));
+    EXPECT_EQ(rs.stats().beyondRange, 2);
+    rs.settings.cullBeyondFog = false;
+    world.frame(0.02f);
+    EXPECT_EQ(rs.lastFrame().passes[0].opaque.size(), 4u);
+    rs.settings.cullBeyondFog = true;
+    rs.settings.fog = false;  // without fog nothing is hidden by it
+    world.frame(0.02f);
+    EXPECT_EQ(rs.lastFrame().passes[0].opaque.size(), 4u);
 }
 
 TEST_F(RenderSystemTest, NearestPointLightsLightTheFrameAndAtMostEightASurface) {
@@ -203,6 +270,19 @@ TEST_F(RenderSystemTest, HeadlessTexturesKeepIdsAndSizes) {
     LogCapture cap;
     EXPECT_EQ(ts.createTexture(0, 4, px.data()), kWhiteTexture);
     EXPECT_TRUE(cap.containsPrefix("Renderer: bad texture size"));
+}
+
+TEST_F(RenderSystemTest, SurfaceTextureGoesWithItsObject) {
+    std::vector<uint8_t> px(8 * 8 * 4, 128);
+    const int before = rs.renderer().textureCount();
+    SceneObject* o = world.createObject("city");
+    TextureId t = o->addComponent<SurfaceTexture>()->create(8, 8, px.data());
+    TextureInfo info;
+    ASSERT_TRUE(rs.renderer().textureInfo(t, info));
+    EXPECT_TRUE(info.smooth);
+    world.destroyImmediate(o);
+    EXPECT_FALSE(rs.renderer().textureInfo(t, info));
+    EXPECT_EQ(rs.renderer().textureCount(), before);
 }
 
 // --- cameras ---
