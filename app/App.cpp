@@ -13,6 +13,7 @@
 #include "engine/core/StateHash.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/platform/HttpClient.h"
@@ -63,6 +64,10 @@ int runGame(const Options& o) {
 
     eng::World world;
     world.random().setSeed(o.seed);
+    // The city's navigation mesh is the same for the same seed: baked once, then loaded.
+    auto& nav = world.system<eng::NavMesh>();
+    nav.cacheFile = eng::DataFolder::file("navmesh.cache");
+    nav.cacheWritable = !eng::DataFolder::readOnly();
 
     // A headless run that wants a screenshot still renders, into an invisible offscreen window.
     eng::WindowSettings ws;

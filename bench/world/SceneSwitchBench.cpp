@@ -2,7 +2,8 @@
 // loading screen up while "Gameplay" builds one piece a frame (the navigation baking on a worker),
 // then the city's first frames under the fading screen. Prints every frame of the switch with the
 // loading bar's fill and the build step that ran in it, then the longest frame of each phase and
-// the whole switch time, at 1280x720 on whatever GL the machine has.
+// the whole switch time, at 1280x720 on whatever GL the machine has; twice: the first bakes the
+// navigation mesh, the second loads it from the cache the first one wrote.
 //   SDL_VIDEODRIVER=offscreen bench_world_switch [--headless] [--quiet]
 // Run it with `taskset -c 0` too: on one core the bake's workers share the core with the frames.
 #include <GLES3/gl3.h>
@@ -18,6 +19,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlesRenderer.h"
@@ -76,43 +78,10 @@ struct Phase {
         total += ms;
     }
 };
-}  // namespace
 
-int main(int argc, char** argv) {
-    bool headless = false, quiet = false;
-    for (int i = 1; i < argc; ++i) {
-        headless = headless || std::strcmp(argv[i], "--headless") == 0;
-        quiet = quiet || std::strcmp(argv[i], "--quiet") == 0;
-    }
-    eng::log::setConsoleLevel(eng::LogLevel::Warning);
-    char tmpl[] = "/tmp/taxi-bench-XXXXXX";
-    if (!mkdtemp(tmpl) || !eng::DataFolder::set(tmpl)) return 1;
-    std::unique_ptr<eng::Window> win;
-    eng::World world;
-    auto& rs = world.system<eng::RenderSystem>();
-    auto& ui = world.system<eng::UiSystem>();
-    if (!headless) {
-        eng::WindowSettings ws;
-        ws.width = 1280;
-        ws.height = 720;
-        ws.vsync = false;
-        ws.hidden = true;
-        win = eng::Window::open(ws);
-        if (!win->hasGL()) {
-            std::printf("no GL: run with --headless\n");
-            return 0;
-        }
-        rs.setRenderer(eng::createGlesRenderer());
-        rs.setWindow(win.get());
-        ui.setTextureStore(&rs.textures());
-        rs.onBuildOverlay.add([&ui](eng::DrawList2D& dl) { ui.buildDrawList(dl); });
-    }
-    world.system<eng::Input>();
-    eng::AudioSystem::install(world, eng::AudioBackend::Silent);
-    ui.setScreenSize({1280, 720});
-    taxi::registerGameScenes();
-    registerTimedGameplay();
-
+// From the menu (loaded and run a moment) to the city's first frames; false when the menu has no
+// MenuHUD.
+bool switchOnce(eng::World& world, bool headless, bool quiet) {
     world.loadScene("Menu");
     Phase menu{"the menu before the switch"};
     for (int f = 0; f < 30; ++f) {
@@ -124,11 +93,8 @@ int main(int argc, char** argv) {
     auto* hud = world.findObjectOfType<taxi::MenuHUD>();
     if (!hud) {
         std::printf("no MenuHUD in the menu\n");
-        return 1;
+        return false;
     }
-
-    std::printf("%s, frame time as measured (the game clock steps 20 ms a frame)\n",
-                headless ? "headless" : "1280x720 GL");
     if (!quiet) std::printf("frame  ms      bar    step (ms)    active scene\n");
     const auto start = Clock::now();
     hud->StartGame();
@@ -166,5 +132,55 @@ int main(int argc, char** argv) {
                     p->longest, p->longestFrame, p->frames ? p->total / p->frames : 0.0);
     std::printf("switch: %.0f ms over %d frames, longest frame %.1f ms\n", total, frames,
                 std::max(building.longest, fading.longest));
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool headless = false, quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        headless = headless || std::strcmp(argv[i], "--headless") == 0;
+        quiet = quiet || std::strcmp(argv[i], "--quiet") == 0;
+    }
+    eng::log::setConsoleLevel(eng::LogLevel::Warning);
+    char tmpl[] = "/tmp/taxi-bench-XXXXXX";
+    if (!mkdtemp(tmpl) || !eng::DataFolder::set(tmpl)) return 1;
+    std::unique_ptr<eng::Window> win;
+    eng::World world;
+    auto& rs = world.system<eng::RenderSystem>();
+    auto& ui = world.system<eng::UiSystem>();
+    if (!headless) {
+        eng::WindowSettings ws;
+        ws.width = 1280;
+        ws.height = 720;
+        ws.vsync = false;
+        ws.hidden = true;
+        win = eng::Window::open(ws);
+        if (!win->hasGL()) {
+            std::printf("no GL: run with --headless\n");
+            return 0;
+        }
+        rs.setRenderer(eng::createGlesRenderer());
+        rs.setWindow(win.get());
+        ui.setTextureStore(&rs.textures());
+        rs.onBuildOverlay.add([&ui](eng::DrawList2D& dl) { ui.buildDrawList(dl); });
+    }
+    world.system<eng::Input>();
+    eng::AudioSystem::install(world, eng::AudioBackend::Silent);
+    ui.setScreenSize({1280, 720});
+    taxi::registerGameScenes();
+    registerTimedGameplay();
+
+    // The program keeps the city's navigation mesh in its data folder: the first switch bakes it,
+    // the next one loads it.
+    auto& nav = world.system<eng::NavMesh>();
+    nav.cacheFile = eng::DataFolder::file("navmesh.cache");
+    std::printf("%s, frame time as measured (the game clock steps 20 ms a frame)\n",
+                headless ? "headless" : "1280x720 GL");
+    for (const char* run :
+         {"first switch (the navigation mesh bakes)", "next switch (the mesh from the cache)"}) {
+        std::printf("== %s\n", run);
+        if (!switchOnce(world, headless, quiet)) return 1;
+    }
     return 0;
 }

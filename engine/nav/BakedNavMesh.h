@@ -67,6 +67,7 @@ public:
     Impl& impl() const { return *impl_; }
 
 private:
+    friend class NavBakeCache;  // builds a mesh from its stored tiles
     BakedNavMesh();
     std::unique_ptr<Impl> impl_;
     NavBakeSettings settings_;

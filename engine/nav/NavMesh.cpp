@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/nav/NavBakeCache.h"
 #include "engine/nav/NavCrowd.h"
 #include "engine/nav/NavSource.h"
 #include "engine/scene/SceneObject.h"
@@ -45,10 +46,42 @@ bool NavMesh::bake() {
     return bake(g);
 }
 
+NavMesh::BakeResult NavMesh::bakeOrLoad(const NavGeometry& g, const NavBakeSettings& s,
+                                        const std::string& cacheFile, bool cacheWritable) {
+    BakeResult r;
+    uint64_t key = 0;
+    if (!cacheFile.empty()) {
+        key = NavBakeCache::key(g, s);
+        NavBakeCache::Loaded l = NavBakeCache::load(cacheFile, key, s);
+        if (l.mesh) {
+            r.mesh = std::move(l.mesh);
+            r.stats = l.stats;
+            r.notes.push_back({false, "NavMesh: loaded the baked mesh from " + cacheFile});
+            return r;
+        }
+        if (l.stale)
+            r.notes.push_back(
+                {false, "NavMesh: the mesh in " + cacheFile + " was baked from other geometry; baking anew"});
+        if (!l.broken.empty())
+            r.notes.push_back(
+                {true, "NavMesh: the mesh in " + cacheFile + " is broken (" + l.broken + "); baking anew"});
+    }
+    r.mesh = BakedNavMesh::bake(g, s, &r.stats);
+    if (r.mesh && !cacheFile.empty() && cacheWritable) {
+        const std::string why = NavBakeCache::store(cacheFile, key, *r.mesh);
+        if (!why.empty())
+            r.notes.push_back({true, "NavMesh: could not keep the mesh in " + cacheFile + ": " + why});
+    }
+    return r;
+}
+
 bool NavMesh::bake(const NavGeometry& geometry) {
-    NavBakeStats st;
-    auto mesh = BakedNavMesh::bake(geometry, settings, &st);
-    return install(std::move(mesh), st);
+    return install(bakeOrLoad(geometry, settings, cacheFile, cacheWritable));
+}
+
+bool NavMesh::install(BakeResult r) {
+    for (const auto& [warn, line] : r.notes) warn ? log::warning(line) : log::info(line);
+    return install(std::move(r.mesh), r.stats);
 }
 
 void NavMesh::beginBake() {
@@ -57,12 +90,15 @@ void NavMesh::beginBake() {
     const bool nothing = gather(g) == 0;
     NavBakeSettings s = settings;
     s.background = true;
-    pendingBake_ = std::async(std::launch::async, [g = std::move(g), s, nothing] {
-        BakeResult r;
-        r.nothing = nothing;
-        if (!nothing) r.mesh = BakedNavMesh::bake(g, s, &r.stats);
-        return r;
-    });
+    pendingBake_ = std::async(std::launch::async,
+                              [g = std::move(g), s, nothing, file = cacheFile, writable = cacheWritable] {
+                                  if (nothing) {
+                                      BakeResult r;
+                                      r.nothing = true;
+                                      return r;
+                                  }
+                                  return bakeOrLoad(g, s, file, writable);
+                              });
 }
 
 bool NavMesh::finishBake(bool* baked) {
@@ -78,7 +114,7 @@ bool NavMesh::finishBake(bool* baked) {
         clear();
         bakedSinceLoad_ = true;
     } else {
-        ok = install(std::move(r.mesh), r.stats);
+        ok = install(std::move(r));
     }
     if (baked) *baked = ok;
     return true;

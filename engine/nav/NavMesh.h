@@ -10,7 +10,9 @@
 
 #include <future>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/nav/BakedNavMesh.h"
@@ -30,6 +32,10 @@ public:
 
     NavBakeSettings settings;
     int maxAgents = 512;
+    // A file the baked mesh is kept in, loaded instead of baking when the same geometry is baked
+    // again with the same settings (NavBakeCache); empty: always bake. Written only when writable.
+    std::string cacheFile;
+    bool cacheWritable = true;
 
     // Bakes from the scenes' NavSources; false (and a log line) when nothing walkable came out,
     // in which case the world has no mesh.
@@ -91,7 +97,12 @@ private:
         std::unique_ptr<BakedNavMesh> mesh;
         NavBakeStats stats;
         bool nothing = false;
+        // What the cache had to say, logged on the game thread.
+        std::vector<std::pair<bool, std::string>> notes;  // (warning, line)
     };
+    static BakeResult bakeOrLoad(const NavGeometry& g, const NavBakeSettings& s, const std::string& cacheFile,
+                                 bool cacheWritable);
+    bool install(BakeResult r);
     std::future<BakeResult> pendingBake_;
 };
 
