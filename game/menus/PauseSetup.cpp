@@ -14,6 +14,7 @@
 #include "game/menus/MenuWidgets.h"
 #include "game/menus/PauseManager.h"
 #include "game/menus/PauseMenuController.h"
+#include "game/menus/PauseMenuKeys.h"
 #include "game/menus/SceneLoadingScreen.h"
 #include "game/menus/SelectedCarSpawner.h"
 #include "game/menus/SettingsPanel.h"
@@ -109,6 +110,7 @@ PauseMenuBoxObjects addPauseMenuBox(InstallContext& ctx) {
     p.pauseButton->onClick.add([c] { c->OnPauseButtonPressed(); });
     p.resumeButton->onClick.add([c] { c->OnResumeButtonPressed(); });
     p.menuButton->onClick.add([c] { c->OnMenuButtonPressed(); });
+    root->addComponent<PauseMenuKeys>()->controller = Ref<PauseMenuController>(c);
     p.controller = c;
     return p;
 }

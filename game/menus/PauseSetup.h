@@ -43,7 +43,8 @@ struct PauseMenuBoxObjects {
 };
 
 // The other pause layout, for a scene that uses it instead of addPause: a dimmed background and a
-// box that springs open (PauseMenuController), with resume and back-to-the-menu buttons.
+// box that springs open (PauseMenuController), with resume and back-to-the-menu buttons; Escape
+// and leaving the window open it too (PauseMenuKeys).
 PauseMenuBoxObjects addPauseMenuBox(InstallContext& ctx);
 // The garage's choice among ctx.garageCars at ctx.playerCarSpawn, made on the scene's first frame
 // (the player starts on foot when none was chosen).

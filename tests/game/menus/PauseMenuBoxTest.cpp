@@ -1,7 +1,7 @@
 // The springing pause box in a scene of its own: the box opens on the real clock with its
 // overshoot while the game clock is frozen, the clock comes back only once the box has shrunk
-// away, a reopen during the close starts the box from nothing again, and the menu button saves on
-// the way to the menu.
+// away, a reopen during the close starts the box from nothing again, Escape and leaving the window
+// work as with the other pause, and the menu button saves on the way to the menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +96,23 @@ TEST_F(PauseBox, TheClockComesBackOnlyOnceTheBoxHasShrunkAwayAndAReopenStartsFro
     g.frames(20);
     EXPECT_EQ(boxScale(), 1.0f);
     EXPECT_TRUE(c().isOpen());
+}
+
+TEST_F(PauseBox, EscapeOpensAndClosesAndLeavingTheWindowOpens) {
+    g.input().tapKey(eng::Key::Escape);
+    g.frames(1);
+    EXPECT_TRUE(c().isOpen());
+    EXPECT_EQ(g->clock().timeScale, 0.0f);
+    g.frames(20);
+    g.input().tapKey(eng::Key::Escape);
+    g.frames(20);
+    EXPECT_FALSE(c().isOpen());
+    EXPECT_EQ(g->clock().timeScale, 1.0f);
+    g->appPause(true);
+    EXPECT_TRUE(c().isOpen());
+    g->appPause(false);
+    g.frames(20);
+    EXPECT_TRUE(c().isOpen());  // coming back leaves it open
 }
 
 TEST_F(PauseBox, TheMenuButtonSavesAndGoesToTheMenu) {
