@@ -40,6 +40,12 @@ void CharacterCapsule::setHeight(float h) {
 
 namespace {
 
+bool excludes(const detail::BodyRec& b, LayerMask layer) {
+    for (const detail::ColliderRec* c : b.colliders)
+        if (c->comp->excludeLayers() & layer) return true;
+    return false;
+}
+
 // Pushes out of whatever the capsule already overlaps.
 struct PenetrationCb : btCollisionWorld::ContactResultCallback {
     const detail::QueryFilter& f;
@@ -52,7 +58,8 @@ struct PenetrationCb : btCollisionWorld::ContactResultCallback {
         if (o->getUserIndex() == detail::kObjCollider)
             return f.accepts(static_cast<const detail::ColliderRec*>(o->getUserPointer())->q);
         if (o->getUserIndex() == detail::kObjBody)
-            return (f.mask >> static_cast<const detail::BodyRec*>(o->getUserPointer())->layer) & 1u;
+            return ((f.mask >> static_cast<const detail::BodyRec*>(o->getUserPointer())->layer) & 1u) &&
+                   !excludes(*static_cast<const detail::BodyRec*>(o->getUserPointer()), f.moverLayer);
         return false;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -109,6 +116,7 @@ uint32_t CharacterCapsule::move(const Vec3& disp) {
     auto* shape = static_cast<btConvexShape*>(rec->shape.get());
     detail::QueryFilter f;
     f.mask = impl.layerMatrix[rec->layer];
+    f.moverLayer = layerBit(rec->layer);
     f.hitTriggers = false;
     f.ignoreCollider = rec;
     const float skin = std::max(skinWidth, 1e-4f);

@@ -39,6 +39,12 @@ void Collider::setCenter(const Vec3& c) {
     settingsChanged();
 }
 
+void Collider::setExcludeLayers(LayerMask layers) {
+    if (excludeLayers_ == layers) return;
+    excludeLayers_ = layers;
+    settingsChanged();  // rebuilt, so the pairs it already has are filtered again
+}
+
 RigidBody* Collider::attachedRigidBody() const {
     if (!rec_) return nullptr;
     if (rec_->needsResolve) rec_->impl->ensureQueryStructures();

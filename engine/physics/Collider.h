@@ -6,6 +6,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
+#include "engine/scene/Layers.h"
 
 namespace eng {
 
@@ -22,7 +23,8 @@ class Collider : public Behaviour {
 public:
     Collider() = default;
     // Copies settings only; the clone makes its own physics objects when it is enabled.
-    Collider(const Collider& o) : Behaviour(o), isTrigger_(o.isTrigger_), center_(o.center_) {}
+    Collider(const Collider& o)
+        : Behaviour(o), isTrigger_(o.isTrigger_), center_(o.center_), excludeLayers_(o.excludeLayers_) {}
     ~Collider() override;
 
     virtual ShapeKind kind() const = 0;
@@ -32,6 +34,11 @@ public:
     // Centre of the shape in the object's local frame (scaled by the object's scale).
     Vec3 center() const { return center_; }
     void setCenter(const Vec3& c);
+    // Layers this collider never touches, whatever the layer matrix says: no contacts and no
+    // trigger overlaps with them (for a collider of a body, the whole body), and a character
+    // capsule on one of them moves through it. Scene queries do not look at it. Empty by default.
+    LayerMask excludeLayers() const { return excludeLayers_; }
+    void setExcludeLayers(LayerMask layers);
 
     // The body this collider belongs to, or null for static geometry.
     RigidBody* attachedRigidBody() const;
@@ -55,6 +62,7 @@ private:
     friend struct detail::PhysicsImpl;
     bool isTrigger_ = false;
     Vec3 center_{};
+    LayerMask excludeLayers_ = 0;
     detail::ColliderRec* rec_ = nullptr;
 };
 

@@ -41,6 +41,10 @@ void fitPoliceTemplate(eng::SceneObject& car, eng::SceneObject* waypointRoot) {
         ai->graphSettings.graphBlockMask =
             eng::kAllLayers & ~eng::layerBit(GameLayers::Player) & ~eng::layerBit(GameLayers::Police) &
             ~eng::layerBit(GameLayers::Npc) & ~eng::layerBit(eng::Layers::IgnoreRaycast);
+        // What no default query sees (the walkers' barriers along the loop) neither blocks the
+        // police's sensors nor hides the player from them.
+        ai->obstacleMask = eng::kAllLayers & ~eng::layerBit(eng::Layers::IgnoreRaycast);
+        ai->sightBlockMask = eng::kAllLayers & ~eng::layerBit(eng::Layers::IgnoreRaycast);
     }
     if (!car.getComponent<MinimapMarker>()) {
         auto* marker = car.addComponent<MinimapMarker>();

@@ -25,10 +25,10 @@ public:
         uint64_t seed = 0;  // 0: the seed set for the city (setCitySeed)
         bool bakeNavigation = true;
         TrafficOptions traffic;
-        // Pedestrians: walkers on the pavements, the reactive kind, or both (then the walkers'
-        // spawner switches the reactive one off). Off by default until walkers crossing the loop no
-        // longer hold up the traffic; $TAXI_PEDESTRIANS ("walkers", "reactive", "both") picks a kind.
-        CityPedestrians pedestrians = CityPedestrians::None;
+        // Pedestrians: walkers on the pavements (the city's own), the reactive kind, or both (then
+        // the walkers' spawner switches the reactive one off); $TAXI_PEDESTRIANS ("walkers",
+        // "reactive", "both", "none") overrides it.
+        CityPedestrians pedestrians = CityPedestrians::Walkers;
         // The pause: the panel with settings (PauseManager) or, with $TAXI_PAUSE=box, the springing
         // box (PauseMenuController).
         bool pauseBox = false;

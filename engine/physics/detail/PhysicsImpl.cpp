@@ -34,6 +34,7 @@ struct ObjInfo {
     bool trigger = false;
     bool moving = false;
     bool dynamic = false;
+    LayerMask exclude = 0;  // layers it never touches
 };
 
 ObjInfo infoOf(const btCollisionObject* o) {
@@ -44,12 +45,14 @@ ObjInfo infoOf(const btCollisionObject* o) {
         i.layer = b->layer;
         i.moving = true;
         i.dynamic = !b->kinematicInWorld;
+        for (const ColliderRec* c : b->colliders) i.exclude |= c->comp->excludeLayers();
     } else if (o->getUserIndex() == kObjCollider) {
         auto* c = static_cast<const ColliderRec*>(o->getUserPointer());
         i.body = c->body;
         i.layer = c->layer;
         i.trigger = c->comp->isTrigger();
         i.moving = c->moving;
+        i.exclude = c->comp->excludeLayers();
     }
     return i;
 }
@@ -86,6 +89,7 @@ public:
         ObjInfo a = infoOf(o0), b = infoOf(o1);
         if (a.body && a.body == b.body) return false;
         if (!impl_.layersCollide(a.layer, b.layer)) return false;
+        if ((a.exclude & layerBit(b.layer)) || (b.exclude & layerBit(a.layer))) return false;
         if (a.trigger || b.trigger) return a.moving || b.moving;
         return a.dynamic || b.dynamic;
     }
@@ -341,6 +345,7 @@ void PhysicsImpl::updateQueryShape(ColliderRec& r, const Vec3& pos, const Quat& 
     q.owner = &r;
     q.body = r.body;
     q.layerBit = layerBit(r.layer);
+    q.excludeLayers = r.comp->excludeLayers();
     q.trigger = r.comp->isTrigger();
     if (q.kind == QKind::Capsule) {
         Vec3 axis = rot * Vec3::up();

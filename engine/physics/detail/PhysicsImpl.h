@@ -135,9 +135,10 @@ struct QueryFilter {
     bool hitTriggers = true;
     const void* ignoreBody = nullptr;
     const void* ignoreCollider = nullptr;
+    LayerMask moverLayer = 0;  // a moving collider's own layer bit: shapes that exclude it are passed
     bool accepts(const QShape& s) const {
         return (s.layerBit & mask) && (hitTriggers || !s.trigger) && (!ignoreBody || s.body != ignoreBody) &&
-               s.owner != ignoreCollider;
+               s.owner != ignoreCollider && !(s.excludeLayers & moverLayer);
     }
 };
 

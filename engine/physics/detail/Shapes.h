@@ -26,6 +26,7 @@ struct QShape {
     QKind kind = QKind::Box;
     bool trigger = false;
     uint32_t layerBit = 1;
+    uint32_t excludeLayers = 0;                  // the collider's layers it never touches
     Vec3 pos;                                    // centre (box, sphere), origin (mesh), first end (capsule)
     Vec3 p1;                                     // capsule second end
     Vec3 ax{1, 0, 0}, ay{0, 1, 0}, az{0, 0, 1};  // rotation columns (box, mesh)

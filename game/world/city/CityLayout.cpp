@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/Random.h"
+#include "game/world/city/WalkerBarriers.h"
 
 namespace taxi {
 
@@ -653,6 +654,7 @@ CityLayout CityLayout::Generate(uint64_t seed) {
     g.blocksAndLots();
     g.pavementFurniture();
     g.spawns();
+    c.walkerBarriers = loopWalkerBarriers(c, c.walkerSetback, c.walkerBarrierThickness);
     return c;
 }
 

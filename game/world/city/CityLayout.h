@@ -125,6 +125,14 @@ public:
     std::vector<CityRect> carriageways;  // navigation area "Road"
     std::vector<CityRect> walkables;     // navigation area "Walkable": pavements, park, square
 
+    // Walker-only barriers round the loop's carriageways and junctions, this far from their edge:
+    // walkers cross only the streets the traffic does not drive, and never come within reach of a
+    // car's sensor rays (about 2.4 m past the kerb). No other body meets them.
+    float walkerSetback = 2.5f;
+    float walkerBarrierThickness = 0.2f;
+    float walkerBarrierHeight = 2.0f;
+    std::vector<CityRect> walkerBarriers;
+
     GarageSite garage;
     SpawnPoint policeStationSpawn;  // where an arrested player is put
     SpawnPoint playerCarSpawn;      // on a lane, facing along it

@@ -144,6 +144,28 @@ TEST_F(BodyTest, LayersThatIgnoreEachOtherPassThrough) {
     EXPECT_LT(p->position().y, -1.0f);
 }
 
+// A barrier that only one layer meets: a slab that holds the npc box and lets the car box fall
+// through, whichever layer the slab itself is on; rays still find it by its own layer.
+TEST_F(BodyTest, AColliderThatExcludesLayersHoldsOnlyTheOthers) {
+    SceneObject* slab = box("Slab", {0, -0.5f, 0}, {20, 1, 20}, Layers::IgnoreRaycast);
+    slab->getComponent<BoxCollider>()->setExcludeLayers(~layerBit(kNpcLayer));
+    SceneObject* npc = box("Npc", {0, 2, 0}, {1, 1, 1}, kNpcLayer);
+    body(npc, 10.0f);
+    SceneObject* car = box("Car", {3, 2, 0}, {1, 1, 1}, kCarLayer);
+    body(car, 10.0f);
+    run(1.0f);
+    EXPECT_NEAR(npc->position().y, 0.5f, 0.05f);
+    EXPECT_LT(car->position().y, -1.0f);
+    EXPECT_TRUE(physics().raycast({-5, 5, 0}, Vec3::down(), nullptr, 10.0f, kAllLayers));
+    EXPECT_FALSE(physics().raycast({-5, 5, 0}, Vec3::down(), nullptr, 10.0f, kDefaultRaycastLayers));
+    // Cleared at run time, the slab holds everyone again.
+    slab->getComponent<BoxCollider>()->setExcludeLayers(0);
+    car->setPosition({3, 2, 0});
+    car->getComponent<RigidBody>()->setVelocity({});
+    run(1.0f);
+    EXPECT_NEAR(car->position().y, 0.5f, 0.05f);
+}
+
 TEST_F(BodyTest, TriggerEnterFiresOncePerEntry) {
     SceneObject* zone = box("Zone", {0, 0, 5}, {4, 4, 2});
     zone->getComponent<BoxCollider>()->setTrigger(true);

@@ -54,6 +54,23 @@ TEST_F(CapsuleTest, StaysGroundedOnAFloor) {
     EXPECT_EQ(hit.collider, cc);
 }
 
+// A wall that excludes the capsule's layer is no wall to it; one that excludes another layer is.
+TEST_F(CapsuleTest, WalksThroughAWallThatExcludesItsLayer) {
+    for (const auto& [excluded, passes] :
+         {std::pair{layerBit(0), true}, std::pair{layerBit(kNpcLayer), false}}) {
+        player->setPosition({0, 0.1f, 0});
+        run(0.2f);
+        SceneObject* wall = box("Wall", {0, 1, 2}, {20, 2, 0.5f}, Layers::IgnoreRaycast);
+        wall->getComponent<BoxCollider>()->setExcludeLayers(excluded);
+        walker->velocity = Vec3(0, 0, 2);
+        run(2.0f);
+        walker->velocity = {};
+        EXPECT_EQ(player->position().z > 2.5f, passes) << "z " << player->position().z;
+        world.destroy(wall);
+        run(0.1f);
+    }
+}
+
 TEST_F(CapsuleTest, SlidesAlongAWall) {
     box("Wall", {0, 1, 2}, {20, 2, 0.5f});
     walker->velocity = Vec3(2, 0, 2);  // into the wall at 45 degrees

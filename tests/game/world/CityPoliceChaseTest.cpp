@@ -25,6 +25,7 @@ TEST(CityPoliceChase, TheGarageLosesThePolice) {
     chase.placeCar(0.0f);
     // A chase round the loop first: no police car stands still for half of it.
     ChaseStats chased = chase.run(30.0f, 3, 0.0f, 11.0f, false);
+    chased.print("chase round the loop among the city's walkers");
     EXPECT_LT(chased.worstStandingShare, 0.5f);
     EXPECT_EQ(chased.spawned, 3);
     ASSERT_GT(chase.wanted().wantedLevel, 0);

@@ -239,7 +239,11 @@ private:
     static std::string why(const CarAI& ai) {
         std::string s = ai.currentState.substr(0, ai.currentState.find(" ("));
         if (s != "FOLLOWING" && s != "EMERGENCY BRAKE") return s;
-        if (ai.isObstacleMoving) return s + " car";
+        if (ai.isObstacleMoving) {
+            const eng::RigidBody* b = ai.obstacleBody.get();
+            const bool walker = b && b->object().name.starts_with("CityWalker");
+            return s + (walker ? " walker" : " car");
+        }
         const eng::SceneObject& self = ai.object();
         const eng::Vec3 origin = self.position() + eng::Vec3::up() * ai.rayHeight;
         std::string nearest = "?";

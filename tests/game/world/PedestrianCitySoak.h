@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,9 +17,13 @@
 #include "game/pedestrians/PedestrianSetup.h"
 #include "game/pedestrians/PedestrianSpawner.h"
 #include "game/pedestrians/Pedestrians.h"
+#include "game/world/city/WalkerBarriers.h"
 #include "tests/game/world/CityTrafficSoak.h"
 
 namespace taxi::test {
+
+// How far past the kerb a traffic car's side sensors reach.
+constexpr float kSensorReach = 2.4f;
 
 struct PedestrianSoakResult {
     CitySoakResult traffic;
@@ -30,6 +35,8 @@ struct PedestrianSoakResult {
     long figureSamples = 0;
     std::vector<std::string> misplaced;  // figures at the end inside a building, on a roof or under ground
     long misplacedSamples = 0;           // the same, counted over the once-a-second samples
+    long walkerSamples = 0;
+    long walkersByTheLoop = 0;  // walker samples within the traffic's sensor reach of the loop
 
     void print(const char* title) const {
         traffic.print(title);
@@ -41,6 +48,8 @@ struct PedestrianSoakResult {
         std::printf("  reactive pedestrians: up to %d live, %d at the end\n", maxReactive, reactiveAtEnd);
         std::printf("  figures misplaced: %zu at the end, %ld of %ld samples\n", misplaced.size(),
                     misplacedSamples, figureSamples);
+        std::printf("  walkers within %.1f m of the loop's carriageway: %ld of %ld samples\n", kSensorReach,
+                    walkersByTheLoop, walkerSamples);
         for (size_t i = 0; i < misplaced.size() && i < 10; ++i) std::printf("    %s\n", misplaced[i].c_str());
     }
 };
@@ -49,6 +58,7 @@ class PedestrianCitySoak {
 public:
     explicit PedestrianCitySoak(const CitySoakOptions& o) : city_(withSampling(o, this)) {
         if (!city_.ready()) return;
+        loopArea_ = loopRoadArea(city_.layout());
         std::vector<eng::SceneObject*> templates;
         for (eng::SceneObject* s : city_.world().activeScene().objects())
             if (s && s->isTemplate() && s->name.starts_with("Pedestrian (")) templates.push_back(s);
@@ -111,6 +121,14 @@ private:
             if (b.footprint.contains(p, -0.05f)) return "inside a building";
         return nullptr;
     }
+    bool byTheLoop(const eng::Vec3& p) const {
+        for (const CityRect& r : loopArea_) {
+            const float dx = std::fmax(std::fmax(r.minX - p.x, 0.0f), p.x - r.maxX);
+            const float dz = std::fmax(std::fmax(r.minZ - p.z, 0.0f), p.z - r.maxZ);
+            if (dx * dx + dz * dz < kSensorReach * kSensorReach) return true;
+        }
+        return false;
+    }
     void sample(float t) {
         // Face the way the player walks, so that "behind" means something to the walkers' pool.
         if (eng::SceneObject* p = city_.player()) {
@@ -121,6 +139,9 @@ private:
         for (const Figure& f : figures()) {
             ++r_.figureSamples;
             if (misplaced(f.position)) ++r_.misplacedSamples;
+            if (!f.name.starts_with("CityWalker")) continue;
+            ++r_.walkerSamples;
+            if (byTheLoop(f.position)) ++r_.walkersByTheLoop;
         }
         if (CityWalkerSpawner* s = CityWalkerSpawner::Instance.get()) {
             r_.maxActiveWalkers = std::max(r_.maxActiveWalkers, s->ActiveCount());
@@ -136,6 +157,7 @@ private:
     PedestrianSoakResult r_;
     CityTrafficSoak city_;
     PedestrianSpawner* reactive_ = nullptr;
+    std::vector<CityRect> loopArea_;
 };
 
 }  // namespace taxi::test

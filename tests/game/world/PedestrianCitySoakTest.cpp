@@ -31,6 +31,7 @@ TEST(PedestrianCitySoakTest, WalkersAndReactivePedestriansRoundAWalkingPlayer) {
     EXPECT_GT(r.arrivals, 0);
     EXPECT_GT(r.maxPooled, 0);
     EXPECT_GE(r.maxReactive, 15);
+    EXPECT_EQ(r.walkersByTheLoop, 0);  // the barriers keep them out of the cars' sensor reach
     EXPECT_TRUE(r.misplaced.empty());
     EXPECT_LT(r.misplacedSamples, r.figureSamples / 100 + 1);
 }

@@ -10,6 +10,7 @@
 #include "engine/core/MathUtil.h"
 #include "game/road/RoadGraph.h"
 #include "game/world/city/CityLayout.h"
+#include "game/world/city/WalkerBarriers.h"
 
 namespace taxi {
 namespace {
@@ -307,6 +308,69 @@ TEST_P(CityLayoutSeeds, GarageStationAndSpawns) {
     EXPECT_TRUE(city.onCarriageway(city.playerCarSpawn.position));
     EXPECT_TRUE(city.onWalkable(city.playerFootSpawn.position));
     EXPECT_EQ(city.buildingAt(city.playerFootSpawn.position, 0.5f), -1);
+}
+
+// A walker (a 0.35 m capsule) let loose at every pedestrian waypoint and flooded over a 0.25 m grid
+// never gets within the traffic's sensor reach of the loop's carriageways and junctions (2.4 m
+// past the kerb): the walkers' barriers close round the loop. And no waypoint sits in a pocket:
+// each is joined to a good share of the others, across the streets the loop leaves open.
+TEST_P(CityLayoutSeeds, WalkersBarriersKeepThemOutOfTheLoopsSensorBand) {
+    const CityLayout& city = c();
+    ASSERT_FALSE(city.walkerBarriers.empty());
+    const float cell = 0.25f, walker = 0.35f, reach = 2.4f;
+    const CityRect& b = city.bounds;
+    const int nx = static_cast<int>(b.width() / cell) + 1, nz = static_cast<int>(b.depth() / cell) + 1;
+    auto index = [&](float x, float z) {
+        const int ix = std::clamp(static_cast<int>((x - b.minX) / cell), 0, nx - 1);
+        const int iz = std::clamp(static_cast<int>((z - b.minZ) / cell), 0, nz - 1);
+        return iz * nx + ix;
+    };
+    // Cells whose centre lies in a rectangle grown by `by`.
+    auto mark = [&](std::vector<uint8_t>& cells, const CityRect& r, float by) {
+        const CityRect g = r.shrunk(-by);
+        for (int iz = index(0, g.minZ) / nx; iz <= index(0, g.maxZ) / nx; ++iz)
+            for (int ix = index(g.minX, 0) % nx; ix <= index(g.maxX, 0) % nx; ++ix) {
+                const float x = b.minX + (ix + 0.5f) * cell, z = b.minZ + (iz + 0.5f) * cell;
+                if (g.contains(x, z)) cells[static_cast<size_t>(iz) * nx + ix] = 1;
+            }
+    };
+    std::vector<uint8_t> blocked(static_cast<size_t>(nx) * nz, 0), seen(blocked.size(), 0);
+    for (const CityRect& r : city.walkerBarriers) mark(blocked, r, walker);
+    for (const CityRect& r : city.boundaryWalls) mark(blocked, r, walker);
+    for (const CityBuilding& bl : city.buildings) mark(blocked, bl.footprint, walker);
+    for (const CityRect& r : loopRoadArea(city)) mark(seen, r, reach + walker);
+    std::vector<int> region(blocked.size(), -1);
+    std::vector<int> sizes;  // waypoints in each region
+    const int waypoints = static_cast<int>(city.pedestrianWaypoints.size());
+    for (int w = 0; w < waypoints; ++w) {
+        const Vec3& p = city.pedestrianWaypoints[w];
+        const int start = index(p.x, p.z);
+        ASSERT_FALSE(blocked[start]) << "ped waypoint " << w << " stands in a barrier";
+        if (region[start] >= 0) {
+            ++sizes[region[start]];
+            continue;
+        }
+        const int id = static_cast<int>(sizes.size());
+        sizes.push_back(1);
+        std::vector<int> open{start};
+        region[start] = id;
+        bool inReach = false;
+        while (!open.empty()) {
+            const int k = open.back();
+            open.pop_back();
+            const int ix = k % nx, iz = k / nx;
+            inReach = inReach || seen[k];
+            for (int n : {ix > 0 ? k - 1 : -1, ix + 1 < nx ? k + 1 : -1, iz > 0 ? k - nx : -1,
+                          iz + 1 < nz ? k + nx : -1})
+                if (n >= 0 && !blocked[n] && region[n] < 0) {
+                    region[n] = id;
+                    open.push_back(n);
+                }
+        }
+        EXPECT_FALSE(inReach) << "a walker from ped waypoint " << w << " comes within the cars' reach";
+    }
+    for (size_t r = 0; r < sizes.size(); ++r)
+        EXPECT_GE(sizes[r], waypoints / 10) << "region " << r << " of " << sizes.size() << " is a pocket";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CityLayoutSeeds,
