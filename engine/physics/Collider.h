@@ -35,8 +35,9 @@ public:
     Vec3 center() const { return center_; }
     void setCenter(const Vec3& c);
     // Layers this collider never touches, whatever the layer matrix says: no contacts and no
-    // trigger overlaps with them (for a collider of a body, the whole body), and a character
-    // capsule on one of them moves through it. Scene queries do not look at it. Empty by default.
+    // trigger overlaps with them (for a collider of a body, the whole body); a character capsule
+    // moves through it and a wheel does not stand on it. Scene queries do not look at it. Empty by
+    // default.
     LayerMask excludeLayers() const { return excludeLayers_; }
     void setExcludeLayers(LayerMask layers);
 

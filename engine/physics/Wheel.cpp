@@ -121,6 +121,7 @@ void PhysicsImpl::stepWheels(BodyRec& b, float dt) {
     btVector3 com = T.getOrigin();
     QueryFilter f;
     f.mask = layerMatrix[b.layer];
+    f.moverLayer = layerBit(b.layer);
     f.hitTriggers = false;
     f.ignoreBody = &b;
 

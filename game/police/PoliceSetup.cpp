@@ -42,8 +42,11 @@ void fitPoliceTemplate(eng::SceneObject& car, eng::SceneObject* waypointRoot) {
             eng::kAllLayers & ~eng::layerBit(GameLayers::Player) & ~eng::layerBit(GameLayers::Police) &
             ~eng::layerBit(GameLayers::Npc) & ~eng::layerBit(eng::Layers::IgnoreRaycast);
         // What no default query sees (the walkers' barriers along the loop) neither blocks the
-        // police's sensors nor hides the player from them.
-        ai->obstacleMask = eng::kAllLayers & ~eng::layerBit(eng::Layers::IgnoreRaycast);
+        // police's sensors nor hides the player from them. Nor do the sensors stop for another
+        // police car: two that meet nose to nose in a chase would each brake for the other and
+        // stand until a recovery backed one away; they shoulder past instead.
+        ai->obstacleMask =
+            eng::kAllLayers & ~eng::layerBit(eng::Layers::IgnoreRaycast) & ~eng::layerBit(GameLayers::Police);
         ai->sightBlockMask = eng::kAllLayers & ~eng::layerBit(eng::Layers::IgnoreRaycast);
     }
     if (!car.getComponent<MinimapMarker>()) {

@@ -29,6 +29,7 @@
 #include "game/world/city/CityMinimap.h"
 #include "game/world/city/CitySetup.h"
 #include "game/world/city/PoliceStreets.h"
+#include "game/world/city/WalkerBarrierSetup.h"
 
 namespace taxi {
 
@@ -69,7 +70,10 @@ void installLife(InstallContext& ctx, const CityLayout& layout, const GameplaySc
     addSaveFailureNotice(ctx);
     if (!ctx.debugViews.empty()) addFrameCounter(ctx);
     addTraffic(ctx, o.traffic);
-    addPedestrians(ctx, pedestrianKind(o.pedestrians));
+    const CityPedestrians pedestrians = pedestrianKind(o.pedestrians);
+    if (pedestrians == CityPedestrians::Walkers || pedestrians == CityPedestrians::Both)
+        addWalkerBarriers(ctx, layout);
+    addPedestrians(ctx, pedestrians);
     addPolice(ctx, offLoopStreetPoints(layout));
     addPassengers(ctx);
     addAudio(ctx);

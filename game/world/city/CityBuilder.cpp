@@ -476,20 +476,6 @@ struct Builder {
         }
     }
 
-    // Walker-only barriers: invisible, on the layer no default query sees, and touching nothing
-    // but the walkers.
-    void walkerBarriers() {
-        SceneObject* parent = make("WalkerBarriers", out.root);
-        const float hgt = L.walkerBarrierHeight;
-        for (size_t i = 0; i < L.walkerBarriers.size(); ++i) {
-            const CityRect& r = L.walkerBarriers[i];
-            SceneObject* o = make("WalkerBarrier (" + std::to_string(i) + ")", parent, r.center(0));
-            o->layer = eng::Layers::IgnoreRaycast;
-            collider(o, {0, hgt * 0.5f, 0}, {r.width(), hgt, r.depth()})
-                ->setExcludeLayers(~eng::layerBit(GameLayers::Npc));
-        }
-    }
-
     // --- waypoints, navigation, spawns, sun ---
     void waypoints() {
         SceneObject* root = make("RoadWaypoints", out.root);
@@ -568,7 +554,6 @@ std::vector<std::function<void()>> CityBuilder::buildSteps(eng::Scene& scene,
     steps.push_back([b, layout] {
         b->furniture();
         b->walls();
-        b->walkerBarriers();
     });
     steps.push_back([b, layout, options, result] {
         b->waypoints();

@@ -1,8 +1,7 @@
 // Turns a CityLayout into scene objects: ground, carriageways with lane markings, pavements,
-// parks, the square, buildings with windows, street furniture, static colliders, the walkers'
-// barriers round the road loop, navigation sources (and the bake), the road and pavement
-// waypoints, the garage with its safe-zone trigger and sliding door, the police station spawn
-// point, and the sun and sky of a sunny day.
+// parks, the square, buildings with windows, street furniture, static colliders, navigation
+// sources (and the bake), the road and pavement waypoints, the garage with its safe-zone trigger
+// and sliding door, the police station spawn point, and the sun and sky of a sunny day.
 // Everything that never moves is drawn through static batches.
 #pragma once
 

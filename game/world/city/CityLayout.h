@@ -127,7 +127,8 @@ public:
 
     // Walker-only barriers round the loop's carriageways and junctions, this far from their edge:
     // walkers cross only the streets the traffic does not drive, and never come within reach of a
-    // car's sensor rays (about 2.4 m past the kerb). No other body meets them.
+    // car's sensor rays (about 2.4 m past the kerb). No other body meets them; a city with walkers
+    // puts them in (addWalkerBarriers).
     float walkerSetback = 2.5f;
     float walkerBarrierThickness = 0.2f;
     float walkerBarrierHeight = 2.0f;

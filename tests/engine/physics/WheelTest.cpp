@@ -116,6 +116,21 @@ TEST_F(WheelTest, AcceleratesBrakesAndSteersLikeACar) {
     for (Wheel* w : wheels) EXPECT_TRUE(w->isGrounded());
 }
 
+// A low step that excludes the car's layer: the body passes through and the wheels do not climb it.
+TEST_F(WheelTest, DrivesThroughAStepThatExcludesItsLayer) {
+    SceneObject* wall = box("Step", {0, 0.125f, 8}, {6, 0.25f, 1.0f}, Layers::IgnoreRaycast);
+    wall->getComponent<BoxCollider>()->setExcludeLayers(layerBit(car->layer));
+    const float rest = car->position().y;
+    float highest = rest;
+    drive(1000.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 150 && car->position().z < 15.0f; ++i) {
+        run(0.02f);
+        highest = std::max(highest, car->position().y);
+    }
+    EXPECT_GT(car->position().z, 15.0f);
+    EXPECT_LT(highest - rest, 0.05f);
+}
+
 TEST_F(WheelTest, ReleasedCarCoastsToRestWithinTensOfMetres) {
     drive(1000.0f, 0.0f, 0.0f);
     for (float t = 0.0f; kmh() < 50.0f && t < 20.0f; t += 0.02f) run(0.02f);
