@@ -28,12 +28,19 @@ endfunction()
 # A GoogleTest executable; every test case becomes a CTest test with a time-out.
 include(GoogleTest)
 find_package(GTest REQUIRED)
+# Time-outs stretch under the emulator of a cross build, which runs the tests many times slower.
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  set(TAXI_TIMEOUT_SCALE 10)
+else()
+  set(TAXI_TIMEOUT_SCALE 1)
+endif()
 # NO_LEAK_CHECK: for binaries that open a GL context (Mesa keeps memory until exit).
 function(taxi_test)
   cmake_parse_arguments(T "NO_LEAK_CHECK" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${TAXI_TIMEOUT_SCALE}")
   set(_support ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   if(T_NO_LEAK_CHECK)
     list(APPEND _support ${PROJECT_SOURCE_DIR}/tests/support/NoLeakCheck.cpp)
@@ -90,5 +97,24 @@ function(taxi_glob_test)
     else()
       taxi_test(NAME ${T_NAME} SOURCES ${_src} DEPS ${T_DEPS} TIMEOUT ${T_TIMEOUT})
     endif()
+  endif()
+endfunction()
+
+# taxi_program_launcher(TARGET OUT_VAR): the command a test runs to start one of our programs: the
+# program itself, or in a cross build a small script that starts it in the emulator (so scripts and
+# test helpers that run a program by its path work on both).
+function(taxi_program_launcher target out)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(_launcher ${CMAKE_BINARY_DIR}/launchers/${target})
+    get_property(_made GLOBAL PROPERTY TAXI_LAUNCHERS)
+    if(NOT target IN_LIST _made)
+      set_property(GLOBAL APPEND PROPERTY TAXI_LAUNCHERS ${target})
+      file(GENERATE OUTPUT ${_launcher}
+        CONTENT "#!/bin/sh\nexec ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}> \"$@\"\n"
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()
+    set(${out} ${_launcher} PARENT_SCOPE)
+  else()
+    set(${out} $<TARGET_FILE:${target}> PARENT_SCOPE)
   endif()
 endfunction()
