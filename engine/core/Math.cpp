@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/core/PortableMath.h"
+
 namespace eng {
 
 Vec3 Quat::eulerAngles() const {
@@ -13,12 +15,15 @@ Vec3 Quat::eulerAngles() const {
     float ex, ey, ez;
     if (std::fabs(sinX) > 0.99999f) {
         ex = std::copysign(90.0f, sinX);
-        ey = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) * kRad2Deg;
+        ey = portable::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) *
+             kRad2Deg;
         ez = 0.0f;
     } else {
-        ex = std::asin(sinX) * kRad2Deg;
-        ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) * kRad2Deg;
-        ez = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
+        ex = portable::asin(sinX) * kRad2Deg;
+        ey =
+            portable::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) * kRad2Deg;
+        ez =
+            portable::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
     }
     auto wrap = [](float a) {
         a = std::fmod(a, 360.0f);
@@ -97,7 +102,7 @@ Quat Quat::slerp(const Quat& a, const Quat& b0, float t) {
         b = {-b.x, -b.y, -b.z, -b.w};
     }
     if (c > 0.9995f) return lerp(a, b, t);
-    float th = std::acos(c);
+    float th = portable::acos(c);
     float s = std::sin(th);
     float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
     return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
@@ -107,7 +112,7 @@ Quat Quat::slerp(const Quat& a, const Quat& b0, float t) {
 float Quat::angle(const Quat& a, const Quat& b) {
     float d = std::fabs(dot(a.normalized(), b.normalized()));
     d = std::min(d, 1.0f);
-    return d > 0.999999f ? 0.0f : std::acos(d) * 2.0f * kRad2Deg;
+    return d > 0.999999f ? 0.0f : portable::acos(d) * 2.0f * kRad2Deg;
 }
 
 Quat Quat::rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
@@ -145,7 +150,7 @@ Mat4 Mat4::translation(const Vec3& t) { return trs(t, Quat::identity(), Vec3::on
 Mat4 Mat4::perspective(float fovYDeg, float aspect, float n, float f) {
     // View space looks along +Z; map z in [n, f] to clip depth [-1, 1].
     Mat4 r;
-    float t = 1.0f / std::tan(fovYDeg * kDeg2Rad * 0.5f);
+    float t = 1.0f / portable::tan(fovYDeg * kDeg2Rad * 0.5f);
     for (float& v : r.m) v = 0;
     r.m[0] = t / aspect;
     r.m[5] = t;

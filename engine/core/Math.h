@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/PortableMath.h"
+
 namespace eng {
 
 constexpr float kPi = 3.14159265358979323846f;
@@ -125,7 +127,7 @@ struct Vec3 {
         if (d < 1e-15f) return 0.0f;
         float c = dot(a, b) / d;
         c = c < -1 ? -1 : (c > 1 ? 1 : c);
-        return std::acos(c) * kRad2Deg;
+        return portable::acos(c) * kRad2Deg;
     }
     // Signed angle from a to b about axis, degrees -180..180.
     static float signedAngle(const Vec3& a, const Vec3& b, const Vec3& axis) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/core/Math.h"
+#include "engine/core/PortableMath.h"
 
 namespace eng {
 
@@ -29,7 +30,7 @@ inline float angleBetween(const Vec3& a, const Vec3& b) {
     float denom = std::sqrt(a.sqrLength() * b.sqrLength());
     if (denom < 1e-15f) return 0.0f;
     float c = clamp(Vec3::dot(a, b) / denom, -1.0f, 1.0f);
-    return std::acos(c) * kRad2Deg;
+    return portable::acos(c) * kRad2Deg;
 }
 
 // Steps current toward target by at most maxDelta, landing exactly on target when within reach.

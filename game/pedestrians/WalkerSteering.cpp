@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/PortableMath.h"
 
 namespace taxi {
 
@@ -18,7 +19,7 @@ Vec3 WalkerSteering::slerpFlat(const Vec3& from, const Vec3& to, float t) {
     if (lf < 1e-6f || lt < 1e-6f) return Vec3::lerpUnclamped(from, to, t);
     // Signed angle about +Y, positive from +Z toward +X.
     const float cross = from.z * to.x - from.x * to.z;
-    const float ang = std::atan2(cross, Vec3::dot(from, to)) * eng::kRad2Deg;
+    const float ang = eng::portable::atan2(cross, Vec3::dot(from, to)) * eng::kRad2Deg;
     return turn(from / lf, ang * t) * eng::lerpUnclamped(lf, lt, t);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/PortableMath.h"
 
 namespace taxi::cammath {
 
@@ -11,7 +12,7 @@ float ApproachAngle(float a, float b, float f) { return a + eng::deltaAngle(a, b
 
 float Heading(const eng::Vec3& forward) {
     if (forward.x * forward.x + forward.z * forward.z < 1e-12f) return 0.0f;
-    return std::atan2(forward.x, forward.z) * eng::kRad2Deg;
+    return eng::portable::atan2(forward.x, forward.z) * eng::kRad2Deg;
 }
 
 eng::Vec3 OrbitOffset(float pitch, float yaw, const eng::Vec3& offset) {

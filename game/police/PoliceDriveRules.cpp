@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/PortableMath.h"
 
 namespace taxi::police {
 
@@ -124,7 +125,9 @@ Vec3 WalkAlong(std::span<const Vec3> pts, float look) {
     return pts.back();
 }
 
-float WantedAngle(const Vec3& local) { return std::atan2(local.x, std::max(local.z, 0.5f)) * eng::kRad2Deg; }
+float WantedAngle(const Vec3& local) {
+    return eng::portable::atan2(local.x, std::max(local.z, 0.5f)) * eng::kRad2Deg;
+}
 
 float Evade(const PoliceCarAISettings& s, float wanted, float obstacleDistance, float leftClear,
             float rightClear) {
@@ -163,7 +166,7 @@ bool WaypointPassed(const PoliceCarAISettings& s, const Vec3& n, const Vec3& q, 
 
 float RecoverySteer(const PoliceCarAISettings& s, bool hasTarget, const Vec3& local, float steerSign) {
     if (!hasTarget) return steerSign * s.recoverySteerAngle;
-    float a = std::atan2(local.x, std::max(std::fabs(local.z), 0.5f)) * eng::kRad2Deg;
+    float a = eng::portable::atan2(local.x, std::max(std::fabs(local.z), 0.5f)) * eng::kRad2Deg;
     if (local.z > 0.0f) a *= 0.55f;
     return eng::clamp(a, -s.recoverySteerAngle, s.recoverySteerAngle);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/PortableMath.h"
 
 namespace taxi::carai {
 
@@ -187,7 +188,7 @@ Vec3 SteerTarget(std::span<const Vec3> pts, float lookAhead) {
 }
 
 float WantedSteerAngle(const Vec3& localTarget) {
-    return std::atan2(localTarget.x, std::max(localTarget.z, 0.5f)) * eng::kRad2Deg;
+    return eng::portable::atan2(localTarget.x, std::max(localTarget.z, 0.5f)) * eng::kRad2Deg;
 }
 
 float SteerLimit(const CarAISettings& s, float v) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/PortableMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneObject.h"
@@ -95,7 +96,8 @@ bool CarSpawner::SpawnAt(int index) {
             Vec3 d = next->position() - point->position();
             d.y = 0.0f;
             // Turned about the vertical only; pitch and roll stay 0.
-            if (d.sqrLength() > 1e-8f) rot = Quat::euler(0.0f, std::atan2(d.x, d.z) * eng::kRad2Deg, 0.0f);
+            if (d.sqrLength() > 1e-8f)
+                rot = Quat::euler(0.0f, eng::portable::atan2(d.x, d.z) * eng::kRad2Deg, 0.0f);
         }
     }
     eng::SceneObject* car = nullptr;

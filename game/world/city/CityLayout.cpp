@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/PortableMath.h"
 #include "engine/core/Random.h"
 #include "game/world/city/WalkerBarriers.h"
 
@@ -28,7 +29,7 @@ constexpr float kRightTurnPull = 1.5f;  // right-turn waypoint: from the lane co
 
 float snapHalf(float v) { return std::nearbyint(v * 2.0f) / 2.0f; }
 
-float yawOf(const Vec3& d) { return std::atan2(d.x, d.z) * eng::kRad2Deg; }
+float yawOf(const Vec3& d) { return eng::portable::atan2(d.x, d.z) * eng::kRad2Deg; }
 
 // Right-hand side of a ground direction: up x d.
 Vec3 rightOf(const Vec3& d) { return Vec3::cross(Vec3::up(), d); }

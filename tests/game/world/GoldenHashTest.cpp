@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/StateHash.h"
@@ -37,11 +38,15 @@ using eng::SceneObject;
 using eng::Vec3;
 
 // The goldens. Regenerate only on purpose (see the top of this file).
-constexpr uint64_t kCityLayoutHash = 0xd0b2a157a5937c5e;
-constexpr uint64_t kScriptedDriveHash = 0x64f93c48474d8a39;
-constexpr uint64_t kTrafficRunHash = 0x014948ba60af6ee9;
+constexpr uint64_t kCityLayoutHash = 0x404d7e205b370d58;
+constexpr uint64_t kScriptedDriveHash = 0xef2730e8065ff2a4;
+constexpr uint64_t kTrafficRunHash = 0x97a90ff04c8e4879;
 
 std::string hex(uint64_t v) { return "0x" + eng::StateHash::toHex(v); }
+
+// Every run prints its hash, so two builds (x86-64 and ARM64, scripts/test-arm64.sh) can be put
+// side by side even when both match the table.
+void report(const char* name, uint64_t h) { std::printf("golden-hash %s %s\n", name, hex(h).c_str()); }
 
 void addRect(eng::StateHash& h, const CityRect& r) {
     h.add(r.minX);
@@ -132,6 +137,7 @@ struct GoldenCity {
 
 TEST(GoldenHash, DefaultCityLayout) {
     const uint64_t h = layoutHash(CityLayout::Generate(CityLayout::kDefaultSeed));
+    report("CityLayout", h);
     EXPECT_EQ(h, kCityLayoutHash) << "actual " << hex(h);
 }
 
@@ -160,6 +166,7 @@ TEST(GoldenHash, ScriptedDrive) {
     }
     EXPECT_GT(Vec3::distance(car->position(), start), 30.0f);
     const uint64_t h = worldStateHash(g.world());
+    report("ScriptedDrive", h);
     EXPECT_EQ(h, kScriptedDriveHash) << "actual " << hex(h);
 }
 
@@ -172,6 +179,7 @@ TEST(GoldenHash, TrafficRun) {
     ASSERT_NE(spawner, nullptr);
     EXPECT_GT(spawner->carCount, 10);
     const uint64_t h = worldStateHash(g.world());
+    report("TrafficRun", h);
     EXPECT_EQ(h, kTrafficRunHash) << "actual " << hex(h);
 }
 
