@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/audio/AudioLibraryQuiet.h"
+#include "engine/platform/AudioLibraryQuiet.h"
 #include "engine/audio/OpenAlInternal.h"
 #include "engine/core/Log.h"
 

@@ -1,5 +1,5 @@
 // Silences OpenAL Soft's log and ALSA's error printer.
-#include "engine/audio/AudioLibraryQuiet.h"
+#include "engine/platform/AudioLibraryQuiet.h"
 
 #include <dlfcn.h>
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/platform/AssetFiles.h"
 #include "engine/ui/FontLibrary.h"
 
 namespace eng {
@@ -43,7 +44,7 @@ EmojiFace& emojiFace() {
 
 }  // namespace
 
-std::string emojiFontPath() { return "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"; }
+std::string emojiFontPath() { return AssetFiles::font("NotoColorEmoji.ttf"); }
 
 bool rasterizeEmoji(std::string_view utf8, EmojiBitmap& out) {
     EmojiFace& e = emojiFace();

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/platform/AssetFiles.h"
 
 namespace eng {
 
@@ -115,13 +116,13 @@ FontLibrary::~FontLibrary() = default;
 std::string FontLibrary::defaultPath(Face f) {
     switch (f) {
         case LatinRegular:
-            return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+            return AssetFiles::font("DejaVuSans.ttf");
         case LatinBold:
-            return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+            return AssetFiles::font("DejaVuSans-Bold.ttf");
         case ArabicRegular:
-            return "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
+            return AssetFiles::font("NotoSansArabic-Regular.ttf");
         case ArabicBold:
-            return "/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf";
+            return AssetFiles::font("NotoSansArabic-Bold.ttf");
         case FaceCount:
             break;
     }
