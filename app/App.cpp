@@ -72,6 +72,8 @@ int runGame(const Options& o) {
     // A headless run that wants a screenshot still renders, into an invisible offscreen window.
     eng::WindowSettings ws;
     ws.fullscreen = o.fullscreen;
+    ws.width = o.windowWidth;
+    ws.height = o.windowHeight;
     ws.headless = o.headless && o.screenshot.empty();
     ws.hidden = o.headless;
     std::unique_ptr<eng::Window> window = eng::Window::open(ws);

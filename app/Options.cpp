@@ -32,6 +32,19 @@ bool parseNumber(const std::string& s, T& out) {
 
 // A frame time below this makes a run of a few seconds take millions of frames.
 constexpr float kMinFixedDt = 1e-4f;
+constexpr int kMinWindowSide = 64, kMaxWindowSide = 8192;
+
+// "WIDTHxHEIGHT", each side a whole number in range.
+bool parseWindowSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    int a = 0, b = 0;
+    if (!parseNumber(s.substr(0, x), a) || !parseNumber(s.substr(x + 1), b)) return false;
+    if (a < kMinWindowSide || a > kMaxWindowSide || b < kMinWindowSide || b > kMaxWindowSide) return false;
+    w = a;
+    h = b;
+    return true;
+}
 
 std::string joined(const std::vector<std::string>& names) {
     std::string s;
@@ -116,6 +129,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 return r;
             }
             o.seedGiven = true;
+        } else if (a == "--window-size") {
+            if (!value(v)) return r;
+            if (!parseWindowSize(v, o.windowWidth, o.windowHeight)) {
+                r.error = "--window-size takes WIDTHxHEIGHT in pixels, each 64 to 8192 (e.g. 2400x1080)";
+                return r;
+            }
         } else if (a == "--camera") {
             if (!value(o.camera)) return r;
             if (o.camera != "foot" && o.camera != "car" && o.camera != "top") {
@@ -177,6 +196,7 @@ std::string usageText() {
            "  --print-hash        print \"state-hash <hex>\" of the world at the end of the run\n"
            "  --log-level L       debug, info, warning, error or off\n"
            "  --windowed | --fullscreen\n"
+           "  --window-size WxH   window (or headless picture) size in pixels, e.g. 2400x1080\n"
            "  --version, --help\n";
 }
 

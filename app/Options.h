@@ -27,6 +27,8 @@ struct Options {
     std::vector<std::string> debug;  // debug views shown from the start
     bool printHash = false;          // print "state-hash <hex>" at the end
     bool fullscreen = false;
+    int windowWidth = 1280;  // --window-size: the window (or headless picture) in pixels
+    int windowHeight = 720;
     bool showVersion = false;
     bool showHelp = false;
 };

@@ -14,7 +14,12 @@ qemu=$(command -v qemu-aarch64-static)
 
 # Tests that open a window or a GL context: Mesa's software renderer under the emulator would take
 # most of the run and says nothing about the game's own code on ARM.
-rendering='^(ShowcasePicture|GlesRenderTest|RenderSystemTest|CameraTest|OffscreenWindow|Window|SdlInputTest|SdlScancodes)\.'
+skip='^(ShowcasePicture|GlesRenderTest|RenderSystemTest|CameraTest|OffscreenWindow|Window|SdlInputTest|SdlScancodes)\.'
+# A death test that needs a fresh process starts the test program again by its path, which only
+# works when the kernel hands ARM programs to qemu itself (binfmt_misc; containers rarely have it).
+if [ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]; then
+  skip="$skip|DeathTest\."
+fi
 
 echo "== building for x86-64 (test preset) and ARM64 (arm64 preset)"
 cmake --preset test >/dev/null
@@ -22,9 +27,9 @@ cmake --build --preset test -j "$jobs" --target test_game_world taxi
 cmake --preset arm64 >/dev/null
 cmake --build --preset arm64 -j "$jobs"
 
-echo "== ARM64 tests under $qemu (all but the rendering ones: $rendering)"
+echo "== ARM64 tests under $qemu (all but: $skip)"
 tests_ok=0
-ctest --preset arm64 -j "$jobs" -E "$rendering" "$@" || tests_ok=$?
+ctest --preset arm64 -j "$jobs" -E "$skip" "$@" || tests_ok=$?
 
 # The goldens (city layout, scripted drive, traffic run) and the end state of a headless city run.
 golden() {  # golden RUNNER... : "Name 0x..." lines

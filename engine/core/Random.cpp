@@ -83,7 +83,11 @@ Vec3 Random::onUnitSphere() {
     return {r * std::cos(a), r * std::sin(a), z};
 }
 
-Vec3 Random::insideUnitSphere() { return onUnitSphere() * std::cbrt(value()); }
+Vec3 Random::insideUnitSphere() {
+    // Drawn in order: the two operands of * may be evaluated either way round.
+    const Vec3 dir = onUnitSphere();
+    return dir * std::cbrt(value());
+}
 
 Quat Random::rotation() {
     float u1 = value(), u2 = value() * 2.0f * kPi, u3 = value() * 2.0f * kPi;

@@ -31,6 +31,8 @@ TEST(Options, ParsesEveryFlag) {
                            "traffic,police",
                            "--debug",
                            "traffic",
+                           "--window-size",
+                           "2400x1080",
                            "--print-hash"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
@@ -46,6 +48,8 @@ TEST(Options, ParsesEveryFlag) {
     EXPECT_EQ(r.options.camera, "top");
     EXPECT_EQ(r.options.debug, (std::vector<std::string>{"traffic", "police", "traffic"}));
     EXPECT_TRUE(r.options.printHash);
+    EXPECT_EQ(r.options.windowWidth, 2400);
+    EXPECT_EQ(r.options.windowHeight, 1080);
 }
 
 TEST(Options, RejectsBadValues) {
@@ -83,6 +87,13 @@ TEST(Options, RejectsBadValues) {
                                                        {"--debug", "bogus"},
                                                        {"--debug", "traffic,"},
                                                        {"--debug", ",traffic"},
+                                                       {"--window-size", "2400"},
+                                                       {"--window-size", "2400x"},
+                                                       {"--window-size", "x1080"},
+                                                       {"--window-size", "2400x1080x2"},
+                                                       {"--window-size", "-2400x1080"},
+                                                       {"--window-size", "63x1080"},
+                                                       {"--window-size", "2400x9000"},
                                                        {"--bogus"}};
     for (auto& args : bad)
         EXPECT_NE(parseOptions(args).error, "") << args[0] << " '" << (args.size() > 1 ? args[1] : "") << "'";
@@ -97,5 +108,6 @@ TEST(Options, AcceptsTheEdgesOfEachRange) {
     EXPECT_TRUE(r.options.noSave);
     EXPECT_EQ(parseOptions({"--fixed-dt", "1"}).error, "");
     EXPECT_EQ(parseOptions({"--seconds", "0"}).error, "");
+    EXPECT_EQ(parseOptions({"--window-size", "64x8192"}).error, "");
     EXPECT_FALSE(parseOptions({}).options.noSave);
 }

@@ -15,19 +15,30 @@ protected:
     float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
     Vec3 point() { return {uni(-40, 40), uni(-2, 12), uni(-40, 40)}; }
 
+    // Three angles drawn in order (the arguments of a call are evaluated in an order each compiler
+    // picks, which would build another scene on another machine).
+    Quat randomEuler(float x0, float x1, float y0, float y1, float z0, float z1) {
+        const float x = uni(x0, x1), y = uni(y0, y1), z = uni(z0, z1);
+        return Quat::euler(x, y, z);
+    }
+
     void SetUp() override {
         for (int i = 0; i < 150; ++i) {
-            Quat q = Quat::euler(uni(-30, 30), uni(0, 360), uni(-30, 30));
-            SceneObject* o =
-                box("Box" + std::to_string(i), point(), {uni(0.3f, 6), uni(0.3f, 6), uni(0.3f, 6)},
-                    i % 3 == 0 ? kGroundLayer : 0, q);
+            const Quat q = randomEuler(-30, 30, 0, 360, -30, 30);
+            const Vec3 at = point();
+            const Vec3 size{uni(0.3f, 6), uni(0.3f, 6), uni(0.3f, 6)};
+            SceneObject* o = box("Box" + std::to_string(i), at, size, i % 3 == 0 ? kGroundLayer : 0, q);
             if (i % 4 == 0) o->setLocalScale({uni(0.5f, 2), uni(0.5f, 2), uni(0.5f, 2)});
         }
-        for (int i = 0; i < 40; ++i)
-            sphere("Sphere" + std::to_string(i), point(), uni(0.2f, 2.0f), kNpcLayer);
+        for (int i = 0; i < 40; ++i) {
+            const Vec3 at = point();
+            sphere("Sphere" + std::to_string(i), at, uni(0.2f, 2.0f), kNpcLayer);
+        }
         for (int i = 0; i < 40; ++i) {
             SceneObject* o = world.createObject("Capsule" + std::to_string(i));
-            o->setPositionAndRotation(point(), Quat::euler(uni(0, 360), uni(0, 360), 0));
+            const Vec3 at = point();
+            const float pitch = uni(0, 360), yaw = uni(0, 360);
+            o->setPositionAndRotation(at, Quat::euler(pitch, yaw, 0));
             auto* c = o->addComponent<CapsuleCollider>();
             c->setRadius(uni(0.2f, 1.0f));
             c->setHeight(uni(0.5f, 4.0f));
@@ -49,8 +60,9 @@ protected:
         m->addComponent<MeshCollider>()->setMesh(v, idx);
         // Moving bodies, stepped a little so that they are somewhere in flight.
         for (int i = 0; i < 20; ++i) {
-            SceneObject* o = box("Body" + std::to_string(i), point() + Vec3(0, 20, 0), {1, 0.8f, 2},
-                                 kCarLayer, Quat::euler(0, uni(0, 360), 0));
+            const Vec3 at = point() + Vec3(0, 20, 0);
+            SceneObject* o =
+                box("Body" + std::to_string(i), at, {1, 0.8f, 2}, kCarLayer, Quat::euler(0, uni(0, 360), 0));
             body(o, 100.0f)->setAngularVelocity({uni(-1, 1), uni(-1, 1), uni(-1, 1)});
         }
         run(0.3f);
@@ -167,7 +179,8 @@ TEST_F(FastQueryAgreement, SphereSweepsAgreeWithBullet) {
             Vec3 cb = o + d * bullet.distance;
             EXPECT_GT(Vec3::distance(cb, bullet.collider->closestPoint(cb)), r - 0.045f) << "sweep " << i;
         }
-        EXPECT_LE(fast.distance, bullet.distance + 1e-2f) << "sweep " << i;
+        // The same margin can also stop Bullet's sweep short of the true contact, by up to its width.
+        EXPECT_LE(fast.distance, bullet.distance + 0.045f) << "sweep " << i;
         if (std::fabs(fast.distance - bullet.distance) > 5e-3f) ++loose;
     }
     std::printf("sphere sweeps: %d hits, %d grazes, %d off by more than 5 mm\n", hits, grazes, loose);
