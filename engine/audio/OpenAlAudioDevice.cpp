@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/platform/AudioLibraryQuiet.h"
 #include "engine/audio/OpenAlInternal.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AudioLibraryQuiet.h"
 
 namespace eng {
 
