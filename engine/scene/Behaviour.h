@@ -8,9 +8,9 @@
 #pragma once
 
 #include <string>
-#include <typeinfo>
 #include <vector>
 
+#include "engine/scene/InstanceRegistry.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Routine.h"
 
@@ -27,7 +27,7 @@ class Collider;    // defined by the physics module
 class Behaviour : public Tracked {
 public:
     Behaviour() = default;
-    Behaviour(const Behaviour& o) : Tracked(o), enabled_(o.enabled_), listedAs_(o.listedAs_) {}
+    Behaviour(const Behaviour& o) : Tracked(o), enabled_(o.enabled_), listSlot_(o.listSlot_) {}
     Behaviour& operator=(const Behaviour&) = delete;
     ~Behaviour() override;
 
@@ -63,15 +63,16 @@ public:
     virtual void onCollisionBegin(const Collision& c) {}
     virtual void onTriggerEnter(Collider& other) {}
 
-    // The type whose live list (World::instances) holds this behaviour while it is enabled, if any.
-    const std::type_info* listedAs() const { return listedAs_; }
+    // Whether a live list (World::instances) holds this behaviour while it is enabled, and which.
+    bool listed() const { return listSlot_ != kNotListed; }
+    size_t listSlot() const { return listSlot_; }
 
 protected:
     // For types looked up every frame: keeps this behaviour in the world's live list of T while it
     // is enabled (one list a behaviour; a subclass may name its own). Call from the constructor.
     template <class T>
     void listAs() {
-        listedAs_ = &typeid(T);
+        listSlot_ = instanceListSlot<T>();
     }
 
 private:
@@ -80,7 +81,8 @@ private:
     friend class World;
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
-    const std::type_info* listedAs_ = nullptr;
+    static constexpr size_t kNotListed = ~size_t{0};
+    size_t listSlot_ = kNotListed;
     bool started_ = false;
     bool created_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and onDisable not yet

@@ -2,6 +2,7 @@
 #include "engine/scene/InstanceRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <tuple>
 
 #include "engine/scene/Behaviour.h"
@@ -9,26 +10,31 @@
 
 namespace eng {
 
+size_t nextInstanceListSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 void InstanceRegistry::add(Behaviour* b) {
-    List& l = lists_[std::type_index(*b->listedAs())];
+    const size_t slot = b->listSlot();
+    if (slot >= lists_.size()) lists_.resize(slot + 1);
+    List& l = lists_[slot];
     if (std::find(l.items.begin(), l.items.end(), b) == l.items.end()) l.items.push_back(b);
     ++orderVersion_;
 }
 
 void InstanceRegistry::remove(Behaviour* b) {
-    auto it = lists_.find(std::type_index(*b->listedAs()));
-    if (it == lists_.end()) return;
-    auto& v = it->second.items;
+    const size_t slot = b->listSlot();
+    if (slot >= lists_.size()) return;
+    auto& v = lists_[slot].items;
     v.erase(std::remove(v.begin(), v.end(), b), v.end());
     ++orderVersion_;
 }
 
-const std::vector<Behaviour*>& InstanceRegistry::list(const std::type_index& type, const Scene* first,
-                                                      const Scene* second) {
+const std::vector<Behaviour*>& InstanceRegistry::list(size_t slot, const Scene* first, const Scene* second) {
     static const std::vector<Behaviour*> kNone;
-    auto it = lists_.find(type);
-    if (it == lists_.end()) return kNone;
-    List& l = it->second;
+    if (slot >= lists_.size()) return kNone;
+    List& l = lists_[slot];
     if (l.sortedAt == orderVersion_ && l.first == first && l.second == second) {
         // Marking for destruction changes no list (they leave it when retired), so the marked are
         // looked for on every read.

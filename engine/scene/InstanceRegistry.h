@@ -3,15 +3,22 @@
 // instances are enabled, disabled and destroyed, so that no per-frame path walks the scene.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <typeindex>
 #include <vector>
 
 namespace eng {
 
 class Behaviour;
 class Scene;
+
+// A small number per listed type, so that lists are found by index rather than by type name.
+size_t nextInstanceListSlot();
+template <class T>
+size_t instanceListSlot() {
+    static const size_t slot = nextInstanceListSlot();
+    return slot;
+}
 
 class InstanceRegistry {
 public:
@@ -22,7 +29,7 @@ public:
     // The enabled instances listed under the type, in the order a scan of the scenes finds them:
     // the first scene's objects in creation order, then the second's, components in their order.
     // Instances marked for destruction are left out.
-    const std::vector<Behaviour*>& list(const std::type_index& type, const Scene* first, const Scene* second);
+    const std::vector<Behaviour*>& list(size_t slot, const Scene* first, const Scene* second);
 
 private:
     struct List {
@@ -32,7 +39,7 @@ private:
         const Scene* first = nullptr;
         const Scene* second = nullptr;
     };
-    std::map<std::type_index, List> lists_;
+    std::vector<List> lists_;  // by slot
     uint64_t orderVersion_ = 1;
 };
 

@@ -27,6 +27,7 @@ SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
     order_.push_back(raw);
     if (parent) {
         raw->parent_ = parent;
+        raw->activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(raw);
     }
     return raw;

@@ -15,16 +15,17 @@ SceneObject::~SceneObject() = default;
 
 World& SceneObject::world() const { return scene_->world(); }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+void SceneObject::refreshActiveInHierarchy() {
+    activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    for (SceneObject* c : children_) c->refreshActiveInHierarchy();
 }
 
 void SceneObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     bool was = activeInHierarchy();
     activeSelf_ = on;
+    // The whole subtree first: callbacks below may look at any part of it.
+    refreshActiveInHierarchy();
     if (was != activeInHierarchy()) propagateActive(was);
 }
 
@@ -125,6 +126,7 @@ void SceneObject::setParent(SceneObject* p, bool keepWorld) {
         }
     }
     markPoseChanged();
+    refreshActiveInHierarchy();
     if (wasActive != activeInHierarchy()) propagateActive(wasActive);
 }
 

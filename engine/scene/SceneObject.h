@@ -42,7 +42,9 @@ public:
 
     // --- activity ---
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Active itself and every ancestor too; kept up to date by setActive and setParent, so it costs
+    // nothing to ask (the physics and the frame loop ask for every part every step).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool on);
 
     // --- hierarchy ---
@@ -184,6 +186,7 @@ private:
     void attach(std::unique_ptr<Behaviour> b, CloneFn clone);
     void markPoseChanged();
     void propagateActive(bool wasActive);
+    void refreshActiveInHierarchy();
 
     Scene* scene_;
     SceneObject* parent_ = nullptr;
@@ -195,6 +198,7 @@ private:
     uint64_t poseVersion_ = 1;
     uint64_t sceneOrder_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
     bool isTemplate_ = false;
 };

@@ -2,6 +2,7 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,14 +58,17 @@ World::~World() {
         eraseObjects(doomed);
     }
     routines_.clear();
+    // Newest first; a system going reads as absent to the others' destructors.
     for (auto it = systemOrder_.rbegin(); it != systemOrder_.rend(); ++it) {
-        for (auto& [k, v] : systems_)
-            if (v.get() == *it) {
-                v.reset();
+        for (size_t slot = 0; slot < systems_.size(); ++slot)
+            if (systems_[slot].get() == *it) {
+                systemSlots_[slot] = nullptr;
+                systems_[slot].reset();
                 break;
             }
     }
     systems_.clear();
+    systemSlots_.clear();
     if (g_current == this) g_current = previous_;
 }
 
@@ -247,6 +251,7 @@ SceneObject* World::instantiate(const SceneObject& src, SceneObject* parent) {
         c->localRot_ = s.localRot_;
         c->localScale_ = s.localScale_;
         c->activeSelf_ = (&s == &src && s.isTemplate_) ? true : s.activeSelf_;
+        c->activeInHierarchy_ = c->activeSelf_ && (!p || p->activeInHierarchy_);
         map.map[s.lifeToken().get()] = c->lifeToken();
         pending.push_back({c, {}});
         for (SceneObject* ch : s.children_)
@@ -381,7 +386,7 @@ void World::retireBehaviour(Behaviour* b) {
     stopRoutinesOf(b);
     if (b->enabledCalled_) {
         b->enabledCalled_ = false;
-        if (b->listedAs_) registry_.remove(b);
+        if (b->listed()) registry_.remove(b);
         b->onDisable();
     }
     if (b->created_) {
@@ -492,7 +497,7 @@ void World::enableBehaviour(Behaviour* b) {
     }
     if (b->enabled_ && !b->enabledCalled_) {
         b->enabledCalled_ = true;
-        if (b->listedAs_) registry_.add(b);
+        if (b->listed()) registry_.add(b);
         b->onEnable();
         if (!b->started_) pendingFirstFrame_.push_back(Ref<Behaviour>(b));
     }
@@ -501,7 +506,7 @@ void World::enableBehaviour(Behaviour* b) {
 void World::disableBehaviour(Behaviour* b) {
     if (b->enabledCalled_) {
         b->enabledCalled_ = false;
-        if (b->listedAs_) registry_.remove(b);
+        if (b->listed()) registry_.remove(b);
         b->onDisable();
     }
 }
@@ -612,15 +617,21 @@ void World::compact() {
     needsCompaction_ = false;
 }
 
-void World::addSystem(std::type_index key, std::unique_ptr<WorldSystem> s) {
-    auto it = systems_.find(key);
-    if (it != systems_.end()) {
-        systemOrder_.erase(std::remove(systemOrder_.begin(), systemOrder_.end(), it->second.get()),
-                           systemOrder_.end());
-        systems_.erase(it);
+size_t World::nextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void World::addSystem(size_t slot, std::unique_ptr<WorldSystem> s) {
+    if (slot >= systems_.size()) {
+        systems_.resize(slot + 1);
+        systemSlots_.resize(slot + 1, nullptr);
     }
+    if (WorldSystem* old = systems_[slot].get())
+        systemOrder_.erase(std::remove(systemOrder_.begin(), systemOrder_.end(), old), systemOrder_.end());
     systemOrder_.push_back(s.get());
-    systems_[key] = std::move(s);
+    systemSlots_[slot] = s.get();
+    systems_[slot] = std::move(s);
 }
 
 // ---------------------------------------------------------------- routines

@@ -124,7 +124,7 @@ public:
     template <class T>
     std::vector<T*> instances() {
         std::vector<T*> out;
-        for (Behaviour* b : registry_.list(std::type_index(typeid(T)), active_.get(), persistent_.get()))
+        for (Behaviour* b : registry_.list(instanceListSlot<T>(), active_.get(), persistent_.get()))
             out.push_back(static_cast<T*>(b));
         return out;
     }
@@ -163,28 +163,28 @@ public:
     // The system of type T, created on first use with T(World&) or T().
     template <class T>
     T& system() {
-        auto it = systems_.find(std::type_index(typeid(T)));
-        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        if (T* found = findSystem<T>()) return *found;
         std::unique_ptr<T> s;
         if constexpr (std::is_constructible_v<T, World&>)
             s = std::make_unique<T>(*this);
         else
             s = std::make_unique<T>();
         T& ref = *s;
-        addSystem(std::type_index(typeid(T)), std::move(s));
+        addSystem(systemSlot<T>(), std::move(s));
         return ref;
     }
     // Installs a specific implementation under the key Base (e.g. a headless renderer).
     template <class Base>
     Base& installSystem(std::unique_ptr<Base> s) {
         Base& ref = *s;
-        addSystem(std::type_index(typeid(Base)), std::move(s));
+        addSystem(systemSlot<Base>(), std::move(s));
         return ref;
     }
+    // Asked for on every query and every frame: a slot per type, not a search by type name.
     template <class T>
     T* findSystem() const {
-        auto it = systems_.find(std::type_index(typeid(T)));
-        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const size_t slot = systemSlot<T>();
+        return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot]) : nullptr;
     }
 
     // Internal: behaviour lifecycle bookkeeping used by SceneObject.
@@ -194,7 +194,13 @@ public:
 
 private:
     friend class SceneObject;
-    void addSystem(std::type_index key, std::unique_ptr<WorldSystem> s);
+    static size_t nextSystemSlot();
+    template <class T>
+    static size_t systemSlot() {
+        static const size_t slot = nextSystemSlot();
+        return slot;
+    }
+    void addSystem(size_t slot, std::unique_ptr<WorldSystem> s);
     void runFirstFrames();
     void physicsSteps();
     void resumeRoutines(bool physicsStep = false);
@@ -237,7 +243,8 @@ private:
     // stopping during a pass never moves the records the pass walks.
     RoutineScheduler routines_;
     InstanceRegistry registry_;
-    std::map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
+    std::vector<std::unique_ptr<WorldSystem>> systems_;  // by slot
+    std::vector<WorldSystem*> systemSlots_;              // the same, for lookups
     std::vector<WorldSystem*> systemOrder_;
     float physicsAccumulator_ = 0.0f;
     bool quitRequested_ = false;

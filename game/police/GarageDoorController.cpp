@@ -17,7 +17,10 @@ void GarageDoorController::onFirstFrame() {
 
 void GarageDoorController::onFrame() {
     eng::SceneObject* d = door.get();
-    eng::SceneObject* p = world().findWithTag(playerTag);
+    // Looked up again only when the one found is gone: a tag search walks the whole scene.
+    eng::SceneObject* p = _player.get();
+    if (!p || p->pendingDestroy() || !p->activeInHierarchy() || !p->compareTag(playerTag))
+        _player = p = world().findWithTag(playerTag);
     if (!d || !p) return;
     isOpen = eng::Vec3::distance(object().position(), p->position()) <= detectionRange;
     d->setLocalPosition(eng::Vec3::lerp(d->localPosition(), isOpen ? openPosition : closedPosition,

@@ -23,6 +23,9 @@ public:
     std::string playerTag = "Player";
 
     eng::Vec3 closedPosition, openPosition;
+
+private:
+    eng::Ref<eng::SceneObject> _player;
     bool isOpen = false;
 
     void onFirstFrame() override;

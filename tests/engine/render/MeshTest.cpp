@@ -98,6 +98,30 @@ TEST(MeshValidity, ReportsBrokenArrays) {
     EXPECT_FALSE(q.valid(&why));
 }
 
+// Validity is remembered between frames: a change announced with markChanged, or one that alters
+// an array's length, is checked again.
+TEST(MeshValidity, CheckedAgainAfterAChange) {
+    Mesh m = Mesh::box();
+    std::string why;
+    ASSERT_TRUE(m.valid());
+    m.indices[0] = 999;
+    m.markChanged();
+    EXPECT_FALSE(m.valid(&why));
+    EXPECT_EQ(why, "an index points past the vertices");
+    m.indices[0] = 0;
+    m.markChanged();
+    EXPECT_TRUE(m.valid());
+    m.uvs.assign(3, Vec2{});  // the wrong length, without markChanged
+    EXPECT_FALSE(m.valid(&why));
+    EXPECT_EQ(why, "texture coordinates do not match the positions");
+    m.uvs.clear();
+    EXPECT_TRUE(m.valid());
+    Mesh copy = m;
+    copy.positions.pop_back();  // the copy checks its own arrays
+    EXPECT_FALSE(copy.valid());
+    EXPECT_TRUE(m.valid());
+}
+
 TEST(MeshAppend, MovesTurnsTintsAndKeepsMirroredFacesOutward) {
     Mesh target;
     Mesh box = Mesh::box();
