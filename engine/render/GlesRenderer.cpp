@@ -293,6 +293,16 @@ public:
         return true;
     }
 
+    bool prepareMesh(const Mesh& mesh) override {
+        auto it = meshes_.find(mesh.id());
+        if (mesh.indices.empty() ||
+            (it != meshes_.end() && it->second.vao && it->second.version == mesh.version()))
+            return false;
+        upload(mesh);
+        glBindVertexArray(0);
+        return true;
+    }
+
     void releaseMeshes(const std::vector<uint64_t>& ids) override {
         for (uint64_t id : ids) {
             auto it = meshes_.find(id);

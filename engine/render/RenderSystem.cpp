@@ -118,6 +118,15 @@ void RenderSystem::removeCamera(Camera* c) {
     cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end());
 }
 
+void RenderSystem::prepareBatches() {
+    // A slice a frame, by vertices (not by the clock, so that every machine does the same).
+    constexpr size_t kVerticesPerFrame = 60000;
+    size_t left = kVerticesPerFrame;
+    batcher_.forEachBatch([&](const StaticBatcher::Batch& b) {
+        if (left > 0 && renderer_->prepareMesh(b.mesh)) left -= std::min(left, b.mesh.positions.size());
+    });
+}
+
 void RenderSystem::render() {
     if (renderer_->headless() && !renderWhenHeadless) {
         // Nothing is drawn, but buffers of meshes that died still have to be forgotten.
@@ -215,6 +224,7 @@ void RenderSystem::buildFrame(RenderFrame& f) {
     batcher_.chunkSize = settings.staticChunkSize;
     // Batched while it builds too, so that its first drawn frame does not batch the whole city.
     batcher_.update(staticScratch_);
+    if (building) prepareBatches();
     stats_.staticBatches = batcher_.batchCount();
     stats_.batchesRebuilt = batcher_.rebuiltLastUpdate();
 

@@ -105,6 +105,9 @@ public:
     int rendererCount() const { return static_cast<int>(renderers_.size()); }
 
 private:
+    // While a scene builds behind the loading screen, its static batches go to the GPU a slice a
+    // frame, so that its first drawn frame does not upload the whole city.
+    void prepareBatches();
     void drawFrame();
     World* world_ = nullptr;
     std::unique_ptr<Renderer> renderer_;

@@ -30,6 +30,9 @@ public:
     }
     // Meshes that no longer exist; their buffers can go.
     virtual void releaseMeshes(const std::vector<uint64_t>& ids) {}
+    // Readies the mesh for drawing (its buffers on the GPU) ahead of its first draw; true when that
+    // took work now, false when it was ready (or the backend needs nothing).
+    virtual bool prepareMesh(const Mesh& mesh) { return false; }
     // Size of a live texture; false for an unknown id.
     virtual bool textureInfo(TextureId id, TextureInfo& out) const = 0;
     virtual int textureCount() const = 0;
