@@ -12,108 +12,11 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/detail/MeshShader.h"
 
 namespace eng {
 
 namespace {
-
-// Sun and sky/ground ambient are per vertex (exact for the flat faces of a low-poly city and far
-// cheaper on software GL); fog is per pixel (long road faces span hundreds of metres); point
-// lights are per pixel, only on surfaces that have some.
-const char* kMeshVs = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aUv;
-uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform int uUnlit;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec2 vUv;
-out vec3 vLightFront;
-out vec3 vLightBack;
-vec3 lightFor(vec3 n) {
-    return mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
-}
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vec3 n = normalize(uNormalMat * aNormal);
-    vNormal = n;
-    vColor = aColor;
-    vUv = aUv;
-    if (uUnlit == 1) {
-        vLightFront = vec3(1.0);
-        vLightBack = vec3(1.0);
-    } else {
-        vLightFront = lightFor(n);
-        vLightBack = lightFor(-n);
-    }
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kMeshFs = R"(#version 300 es
-precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec2 vUv;
-in vec3 vLightFront;
-in vec3 vLightBack;
-uniform sampler2D uTex;
-uniform vec3 uCamPos;
-uniform vec2 uFogRange;
-uniform int uHasTex;
-uniform int uDecal;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform vec4 uFogColor;   // a = 1 when fog is on for this surface
-uniform int uDoubleSided;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz, range
-uniform vec3 uLightColor[8];  // colour × intensity
-out vec4 fragColor;
-void main() {
-    vec4 base = uColor * vColor;
-    if (uHasTex == 1) {
-        vec4 t = texture(uTex, vUv);
-        if (uDecal == 1)
-            base.rgb = base.rgb * t.a + uColor.rgb * t.rgb;
-        else
-            base *= t;
-    }
-    bool back = uDoubleSided == 1 && !gl_FrontFacing;
-    vec3 light = back ? vLightBack : vLightFront;
-    if (uLightCount > 0) {
-        vec3 n = normalize(vNormal);
-        if (back) n = -n;
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 d = uLightPos[i].xyz - vWorld;
-            float r = uLightPos[i].w;
-            float d2 = dot(d, d);
-            if (d2 < r * r) {
-                float x = 1.0 - d2 / (r * r);
-                float ndl = d2 > 1e-8 ? max(dot(n, d) * inversesqrt(d2), 0.0) : 1.0;
-                light += uLightColor[i] * (x * x * ndl);
-            }
-        }
-    }
-    vec3 c = base.rgb * light + uEmission;
-    if (uFogColor.a > 0.5) {
-        float f = clamp((length(vWorld - uCamPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-        c = mix(c, uFogColor.rgb, f);
-    }
-    fragColor = vec4(c, base.a);
-}
-)";
 
 const char* kUiVs = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
@@ -256,7 +159,8 @@ public:
         glDeleteBuffers(1, &uiIbo_);
         glDeleteVertexArrays(1, &uiVao_);
         glDeleteVertexArrays(1, &skyVao_);
-        glDeleteProgram(meshProg_);
+        for (MeshProgram& p : meshPrograms_)
+            if (p.id) glDeleteProgram(p.id);
         glDeleteProgram(uiProg_);
         glDeleteProgram(skyProg_);
     }
@@ -377,21 +281,71 @@ private:
     };
     struct MeshUniforms {
         GLint viewProj, model, normalMat, tex, color, emission, sunDir, sunColor, sky, ground, camPos,
-            fogColor, fogRange, unlit, doubleSided, lightCount, lightPos, lightColor, hasTex, decal;
+            fogColor, fogRange, unlit, lightCount, lightPos, lightColor;
+    };
+    // One mesh program per feature set, linked when first needed. Its per-pass uniforms are set
+    // when it is first used in a pass.
+    struct MeshProgram {
+        GLuint id = 0;
+        bool failed = false;
+        MeshUniforms u{};
+        uint32_t pass = 0;
+        int unlit = -1;
     };
 
+    bool linkMeshProgram(unsigned features, std::string& err) {
+        MeshProgram& p = meshPrograms_[features];
+        const std::string vs = detail::meshVertexShader(features), fs = detail::meshFragmentShader(features);
+        p.id = link(vs.c_str(), fs.c_str(), err);
+        if (!p.id) {
+            p.failed = true;
+            return false;
+        }
+        auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.u = {u("uViewProj"), u("uModel"),     u("uNormalMat"), u("uTex"),   u("uColor"),
+               u("uEmission"), u("uSunDir"),    u("uSunColor"),  u("uSky"),   u("uGround"),
+               u("uCamPos"),   u("uFogColor"),  u("uFogRange"),  u("uUnlit"), u("uLightCount"),
+               u("uLightPos"), u("uLightColor")};
+        return true;
+    }
+
+    // The program for a draw's features, its pass uniforms set; the plainest one when a variant
+    // does not link (logged once).
+    MeshProgram& useMeshProgram(unsigned features) {
+        MeshProgram* p = &meshPrograms_[features];
+        if (!p->id && !p->failed) {
+            std::string err;
+            if (!linkMeshProgram(features, err))
+                log::error("Renderer: mesh program " + std::to_string(features) + " did not link: " + err);
+        }
+        if (!p->id) p = &meshPrograms_[0];
+        if (p->id != currentProgram_) {
+            glUseProgram(p->id);
+            currentProgram_ = p->id;
+        }
+        if (p->pass != passSerial_) {
+            p->pass = passSerial_;
+            p->unlit = -1;
+            const SceneLighting& L = frame_->lighting;
+            glUniformMatrix4fv(p->u.viewProj, 1, GL_FALSE, viewProj_.m);
+            glUniform3f(p->u.sunDir, L.sunDirection.x, L.sunDirection.y, L.sunDirection.z);
+            glUniform3f(p->u.sunColor, L.sunColor.r, L.sunColor.g, L.sunColor.b);
+            glUniform3f(p->u.sky, L.skyAmbient.r, L.skyAmbient.g, L.skyAmbient.b);
+            glUniform3f(p->u.ground, L.groundAmbient.r, L.groundAmbient.g, L.groundAmbient.b);
+            glUniform3f(p->u.camPos, camPos_.x, camPos_.y, camPos_.z);
+            glUniform2f(p->u.fogRange, L.fogStart, L.fogEnd);
+            glUniform3f(p->u.fogColor, L.fogColor.r, L.fogColor.g, L.fogColor.b);
+            glUniform1i(p->u.tex, 0);
+        }
+        return *p;
+    }
+
     bool link3(std::string& err) {
-        meshProg_ = link(kMeshVs, kMeshFs, err);
-        if (!meshProg_) return false;
+        if (!linkMeshProgram(0, err)) return false;
         uiProg_ = link(kUiVs, kUiFs, err);
         if (!uiProg_) return false;
         skyProg_ = link(kSkyVs, kSkyFs, err);
         if (!skyProg_) return false;
-        auto u = [&](const char* n) { return glGetUniformLocation(meshProg_, n); };
-        mu_ = {u("uViewProj"),   u("uModel"),    u("uNormalMat"),  u("uTex"),    u("uColor"),
-               u("uEmission"),   u("uSunDir"),   u("uSunColor"),   u("uSky"),    u("uGround"),
-               u("uCamPos"),     u("uFogColor"), u("uFogRange"),   u("uUnlit"),  u("uDoubleSided"),
-               u("uLightCount"), u("uLightPos"), u("uLightColor"), u("uHasTex"), u("uDecal")};
         uiScreen_ = glGetUniformLocation(uiProg_, "uScreen");
         uiTex_ = glGetUniformLocation(uiProg_, "uTex");
         uiAlpha_ = glGetUniformLocation(uiProg_, "uAlphaTex");
@@ -504,17 +458,11 @@ private:
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CW);
-        glUseProgram(meshProg_);
-        Mat4 vp = p.projection * p.view;
-        glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, vp.m);
-        const SceneLighting& L = f.lighting;
-        glUniform3f(mu_.sunDir, L.sunDirection.x, L.sunDirection.y, L.sunDirection.z);
-        glUniform3f(mu_.sunColor, L.sunColor.r, L.sunColor.g, L.sunColor.b);
-        glUniform3f(mu_.sky, L.skyAmbient.r, L.skyAmbient.g, L.skyAmbient.b);
-        glUniform3f(mu_.ground, L.groundAmbient.r, L.groundAmbient.g, L.groundAmbient.b);
-        glUniform3f(mu_.camPos, p.position.x, p.position.y, p.position.z);
-        glUniform2f(mu_.fogRange, L.fogStart, L.fogEnd);
-        glUniform1i(mu_.tex, 0);
+        frame_ = &f;
+        viewProj_ = p.projection * p.view;
+        camPos_ = p.position;
+        ++passSerial_;
+        currentProgram_ = 0;
         glActiveTexture(GL_TEXTURE0);
         state_ = {};
 
@@ -534,7 +482,7 @@ private:
             glBindVertexArray(skyVao_);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             glDepthMask(GL_TRUE);
-            glUseProgram(meshProg_);
+            currentProgram_ = 0;
             state_.cull = -1;
         }
         if (!p.transparent.empty()) {
@@ -551,7 +499,6 @@ private:
     struct DrawState {
         int cull = -1;
         GLuint tex = ~0u;
-        int unlit = -1, doubleSided = -1, fog = -1, decal = -1;
     };
 
     void drawItem(const RenderFrame& f, const DrawItem& it) {
@@ -568,42 +515,35 @@ private:
             glCullFace(GL_BACK);
             state_.cull = cull;
         }
+        const int n = std::min<int>(it.lightCount, kMaxLightsPerDraw);
+        unsigned features = 0;
+        if (m.texture != kWhiteTexture)
+            features |= detail::Textured | (m.decalTexture ? unsigned{detail::DecalTexture} : 0u);
+        if (n > 0) features |= detail::PointLights;
+        if (m.doubleSided) features |= detail::DoubleSided;
+        if (f.lighting.fog && m.fog) features |= detail::Fogged;
+        MeshProgram& prog = useMeshProgram(features);
+        const MeshUniforms& mu = prog.u;
         GLuint tex = glTexture(m.texture);
         if (tex != state_.tex) {
             glBindTexture(GL_TEXTURE_2D, tex);
             state_.tex = tex;
-            glUniform1i(mu_.hasTex, m.texture == kWhiteTexture ? 0 : 1);
         }
-        if ((m.decalTexture ? 1 : 0) != state_.decal) {
-            state_.decal = m.decalTexture ? 1 : 0;
-            glUniform1i(mu_.decal, state_.decal);
+        if ((m.unlit ? 1 : 0) != prog.unlit) {
+            prog.unlit = m.unlit ? 1 : 0;
+            glUniform1i(mu.unlit, prog.unlit);
         }
-        if ((m.unlit ? 1 : 0) != state_.unlit) {
-            state_.unlit = m.unlit ? 1 : 0;
-            glUniform1i(mu_.unlit, state_.unlit);
-        }
-        if ((m.doubleSided ? 1 : 0) != state_.doubleSided) {
-            state_.doubleSided = m.doubleSided ? 1 : 0;
-            glUniform1i(mu_.doubleSided, state_.doubleSided);
-        }
-        int fog = (f.lighting.fog && m.fog) ? 1 : 0;
-        if (fog != state_.fog) {
-            state_.fog = fog;
-            const Color& fc = f.lighting.fogColor;
-            glUniform4f(mu_.fogColor, fc.r, fc.g, fc.b, static_cast<float>(fog));
-        }
-        glUniformMatrix4fv(mu_.model, 1, GL_FALSE, it.model.m);
+        glUniformMatrix4fv(mu.model, 1, GL_FALSE, it.model.m);
         // Normals through the inverse transpose of the model's 3×3 part.
         Mat4 inv = it.model.inverse();
         float nm[9] = {inv.at(0, 0), inv.at(0, 1), inv.at(0, 2), inv.at(1, 0), inv.at(1, 1),
                        inv.at(1, 2), inv.at(2, 0), inv.at(2, 1), inv.at(2, 2)};
-        glUniformMatrix3fv(mu_.normalMat, 1, GL_FALSE, nm);
-        glUniform4f(mu_.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, nm);
+        glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
         Color e = keepHue(m.emission);
-        glUniform3f(mu_.emission, e.r, e.g, e.b);
-        int n = std::min<int>(it.lightCount, kMaxLightsPerDraw);
-        glUniform1i(mu_.lightCount, n);
+        glUniform3f(mu.emission, e.r, e.g, e.b);
         if (n > 0) {
+            glUniform1i(mu.lightCount, n);
             float pos[kMaxLightsPerDraw * 4], col[kMaxLightsPerDraw * 3];
             for (int i = 0; i < n; ++i) {
                 const PointLightData& l = f.pointLights[it.lights[i]];
@@ -615,8 +555,8 @@ private:
                 col[i * 3 + 1] = l.color.g * l.intensity;
                 col[i * 3 + 2] = l.color.b * l.intensity;
             }
-            glUniform4fv(mu_.lightPos, n, pos);
-            glUniform3fv(mu_.lightColor, n, col);
+            glUniform4fv(mu.lightPos, n, pos);
+            glUniform3fv(mu.lightColor, n, col);
         }
         glBindVertexArray(g->vao);
         glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
@@ -671,8 +611,13 @@ private:
         glBindVertexArray(0);
     }
 
-    GLuint meshProg_ = 0, uiProg_ = 0, skyProg_ = 0;
-    MeshUniforms mu_{};
+    MeshProgram meshPrograms_[detail::kMeshFeatureSets];
+    GLuint currentProgram_ = 0;
+    uint32_t passSerial_ = 0;
+    const RenderFrame* frame_ = nullptr;
+    Mat4 viewProj_;
+    Vec3 camPos_;
+    GLuint uiProg_ = 0, skyProg_ = 0;
     GLint uiScreen_ = -1, uiTex_ = -1, uiAlpha_ = -1, skyTop_ = -1, skyHorizon_ = -1;
     GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, skyVao_ = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes_;

@@ -50,15 +50,13 @@ const Color kCourtyard{0.33f, 0.47f, 0.26f, 1};
 const Color kOutside{0.45f, 0.55f, 0.33f, 1};
 const Color kWall{0.72f, 0.70f, 0.66f, 1};
 
-// Beyond these the city draws simpler models (times the quality's detail distance scale): facade
-// relief a few pixels deep, trees and lamps as fewer faces; benches not at all.
+// Beyond this the city draws simpler models (times the quality's detail distance scale): no
+// facade relief a few pixels deep, trees and lamps with fewer faces, no benches. One distance, so
+// that all the near-only pieces of a chunk make one batch and the stand-ins another.
+constexpr float kDetailDistance = 120.0f;
+
 // Road paint lies flat this high over the asphalt.
 constexpr float kPaintTop = 0.022f;
-
-constexpr float kReliefDistance = 110.0f;
-constexpr float kTreeDistance = 120.0f;
-constexpr float kLampDistance = 120.0f;
-constexpr float kBenchDistance = 90.0f;
 
 Color shade(const Color& c, float k) {
     return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a};
@@ -274,7 +272,7 @@ struct Builder {
             }
             draw(o, std::move(model.shell));
             drawFacades(o, std::move(model.facades));
-            draw(o, std::move(model.relief))->maxDistance = kReliefDistance;
+            draw(o, std::move(model.relief))->maxDistance = kDetailDistance;
             collider(o, {0, b.height * 0.5f, 0}, {b.footprint.width(), b.height, b.footprint.depth()});
             auto* nav = o->addComponent<eng::NavSource>();
             nav->setBox({0, b.height * 0.5f, 0}, {b.footprint.width(), b.height, b.footprint.depth()});
@@ -431,27 +429,27 @@ struct Builder {
             }
             if (lawn.vertexCount() > 0)
                 drawNearAndFar(yard, eng::makeMesh(std::move(lawn)), eng::makeMesh(std::move(farLawn)),
-                               kTreeDistance);
+                               kDetailDistance);
         }
         for (const StreetFurniture& f : L.furniture) {
             Quat rot = Quat::euler(0, f.yaw, 0);
             switch (f.kind) {
                 case StreetFurniture::Kind::Lamp: {
                     SceneObject* o = make("StreetLamp", parent, f.position, rot);
-                    drawNearAndFar(o, lamp, farLamp, kLampDistance);
+                    drawNearAndFar(o, lamp, farLamp, kDetailDistance);
                     collider(o, {0, 2.6f, 0}, {0.25f, 5.2f, 0.25f});
                     break;
                 }
                 case StreetFurniture::Kind::Tree: {
                     SceneObject* o = make("Tree", parent, f.position, rot);
-                    drawNearAndFar(o, trees[n % 4], farTrees[n % 4], kTreeDistance);
+                    drawNearAndFar(o, trees[n % 4], farTrees[n % 4], kDetailDistance);
                     ++n;
                     collider(o, {0, 1.3f, 0}, {0.4f, 2.6f, 0.4f});
                     break;
                 }
                 case StreetFurniture::Kind::Bench: {
                     SceneObject* o = make("Bench", parent, f.position, rot);
-                    draw(o, bench)->maxDistance = kBenchDistance;
+                    draw(o, bench)->maxDistance = kDetailDistance;
                     collider(o, {0, 0.5f, -0.05f}, {1.7f, 1.0f, 0.5f});
                     break;
                 }

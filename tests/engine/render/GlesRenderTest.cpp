@@ -157,6 +157,25 @@ TEST_F(GlesRenderTest, DecalTextureShadesTheVertexColourOrLaysItsOwnOverIt) {
     EXPECT_NEAR(glass.b, 255, 4);
 }
 
+TEST_F(GlesRenderTest, OnlyDoubleSidedSurfacesShowTheirBack) {
+    // Two upright quads facing away from the camera: the double-sided one shows, lit as its back.
+    for (float x : {-2.0f, 2.0f}) {
+        SceneObject* o = world->createObject("sheet");
+        o->setPosition({x, 0, 0});
+        o->setRotation(Quat::euler(90, 0, 0));  // the plane's +Y turned toward +Z, away from the camera
+        MaterialPtr m = makeMaterial({0, 1, 0, 1});
+        m->doubleSided = x > 0;
+        o->addComponent<MeshRenderer>(makeMesh(Mesh::plane(3, 3)), m);
+    }
+    world->frame(0.02f);
+    auto px = grab();
+    Px single = atWorld(px, {-2, 0, 0}), both = atWorld(px, {2, 0, 0});
+    EXPECT_EQ(single.g, 0);  // the background
+    EXPECT_NEAR(single.b, 128, 1);
+    EXPECT_GT(both.g, 30);
+    EXPECT_LT(both.b, 5);
+}
+
 TEST_F(GlesRenderTest, EmissionGlowsInTheDarkKeepingItsHue) {
     rs->settings.skyAmbient = rs->settings.groundAmbient = Color::black();
     MeshRenderer* lamp = box({0, 0, 0}, {0.2f, 0.2f, 0.2f, 1});

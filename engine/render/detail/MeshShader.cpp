@@ -1,0 +1,142 @@
+// Mesh shader sources: one text with its optional parts switched by the features.
+#include "engine/render/detail/MeshShader.h"
+
+namespace eng::detail {
+
+namespace {
+
+// Sun and sky/ground ambient are per vertex (exact for the flat faces of a low-poly city and far
+// cheaper on software GL); fog is per pixel (long road faces span hundreds of metres); point
+// lights are per pixel, only on surfaces that have some.
+const char* kVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform int uUnlit;
+#if FOGGED || POINT_LIGHTS
+out vec3 vWorld;
+#endif
+#if POINT_LIGHTS
+out vec3 vNormal;
+#endif
+out vec4 vColor;
+#if TEXTURED
+out vec2 vUv;
+#endif
+out vec3 vLightFront;
+#if DOUBLE_SIDED
+out vec3 vLightBack;
+#endif
+vec3 lightFor(vec3 n) {
+    return mix(uGround, uSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uSunDir), 0.0);
+}
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+#if FOGGED || POINT_LIGHTS
+    vWorld = w.xyz;
+#endif
+    vec3 n = normalize(uNormalMat * aNormal);
+#if POINT_LIGHTS
+    vNormal = n;
+#endif
+    vColor = aColor;
+#if TEXTURED
+    vUv = aUv;
+#endif
+    vLightFront = uUnlit == 1 ? vec3(1.0) : lightFor(n);
+#if DOUBLE_SIDED
+    vLightBack = uUnlit == 1 ? vec3(1.0) : lightFor(-n);
+#endif
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kFragment = R"(
+precision highp float;
+#if FOGGED || POINT_LIGHTS
+in vec3 vWorld;
+#endif
+#if POINT_LIGHTS
+in vec3 vNormal;
+#endif
+in vec4 vColor;
+#if TEXTURED
+in vec2 vUv;
+#endif
+in vec3 vLightFront;
+#if DOUBLE_SIDED
+in vec3 vLightBack;
+#endif
+uniform sampler2D uTex;
+uniform vec3 uCamPos;
+uniform vec2 uFogRange;
+uniform vec3 uFogColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];    // xyz, range
+uniform vec3 uLightColor[8];  // colour × intensity
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor * vColor;
+#if TEXTURED
+    vec4 t = texture(uTex, vUv);
+#if DECAL_TEXTURE
+    base.rgb = base.rgb * t.a + uColor.rgb * t.rgb;
+#else
+    base *= t;
+#endif
+#endif
+#if DOUBLE_SIDED
+    vec3 light = gl_FrontFacing ? vLightFront : vLightBack;
+#else
+    vec3 light = vLightFront;
+#endif
+#if POINT_LIGHTS
+    vec3 n = normalize(vNormal);
+#if DOUBLE_SIDED
+    if (!gl_FrontFacing) n = -n;
+#endif
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 d = uLightPos[i].xyz - vWorld;
+        float r = uLightPos[i].w;
+        float d2 = dot(d, d);
+        if (d2 < r * r) {
+            float x = 1.0 - d2 / (r * r);
+            float ndl = d2 > 1e-8 ? max(dot(n, d) * inversesqrt(d2), 0.0) : 1.0;
+            light += uLightColor[i] * (x * x * ndl);
+        }
+    }
+#endif
+    vec3 c = base.rgb * light + uEmission;
+#if FOGGED
+    float f = clamp((length(vWorld - uCamPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    c = mix(c, uFogColor, f);
+#endif
+    fragColor = vec4(c, base.a);
+}
+)";
+
+std::string prelude(unsigned f) {
+    auto flag = [&](const char* name, unsigned bit) {
+        return std::string("#define ") + name + ((f & bit) ? " 1\n" : " 0\n");
+    };
+    return "#version 300 es\n" + flag("TEXTURED", Textured) +
+           flag("DECAL_TEXTURE", (f & Textured) ? unsigned{DecalTexture} : 0u) +
+           flag("POINT_LIGHTS", PointLights) + flag("DOUBLE_SIDED", DoubleSided) + flag("FOGGED", Fogged);
+}
+
+}  // namespace
+
+std::string meshVertexShader(unsigned features) { return prelude(features) + kVertex; }
+std::string meshFragmentShader(unsigned features) { return prelude(features) + kFragment; }
+
+}  // namespace eng::detail
