@@ -27,6 +27,8 @@ float Canvas::scaleFactor() const {
     if (!scaleWithScreen) return constantScale > 1e-4f ? constantScale : 1e-4f;
     Vec2 s = screenSize();
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || s.x <= 0 || s.y <= 0) return 1.0f;
+    if (screenMatch == ScreenMatch::Expand)
+        return std::min(s.x / referenceResolution.x, s.y / referenceResolution.y);
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     float lw = std::log2(s.x / referenceResolution.x), lh = std::log2(s.y / referenceResolution.y);
     return std::exp2(lw + (lh - lw) * m);

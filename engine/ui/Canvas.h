@@ -13,7 +13,13 @@ class RectTransform;
 class Canvas : public Behaviour {
 public:
     Vec2 referenceResolution{1920.0f, 1080.0f};
-    // 0 matches the width, 1 the height, in between a logarithmic blend.
+    // Expand keeps the whole reference area on screen whatever the screen's shape: the smaller of
+    // the width's and the height's scale, so a wide phone gets room at the sides and a tablet at top
+    // and bottom, and nothing laid out for the reference runs off or overlaps. WidthOrHeight blends
+    // the two scales by matchWidthOrHeight.
+    enum class ScreenMatch { Expand, WidthOrHeight };
+    ScreenMatch screenMatch = ScreenMatch::Expand;
+    // 0 matches the width, 1 the height, in between a logarithmic blend (WidthOrHeight only).
     float matchWidthOrHeight = 0.5f;
     bool scaleWithScreen = true;
     float constantScale = 1.0f;  // used when scaleWithScreen is off

@@ -62,8 +62,12 @@ eng::Button* UiBuild::button(SceneObject* parent, const std::string& name, Vec2 
     auto* img = rt->object().addComponent<eng::Image>();
     img->color = color;
     auto* b = rt->object().addComponent<eng::Button>();
-    // A light rim along the bottom, so a button reads as a key.
+    // A light rim along the bottom, so a button reads as a key; it spans the button whatever size
+    // the button is given later.
     RectTransform* rim = element(&rt->object(), "Rim", {0.5f, 0.0f}, {0, 4}, {size.x - 8, 6});
+    rim->anchorMin = {0.0f, 0.0f};
+    rim->anchorMax = {1.0f, 0.0f};
+    rim->sizeDelta = {-8.0f, 6.0f};
     auto* ri = rim->object().addComponent<eng::Image>();
     ri->color = {1, 1, 1, 0.25f};
     ri->raycastTarget = false;

@@ -77,10 +77,12 @@ PanelDataController* addStatisticsPanel(eng::Scene& s, eng::SceneObject* canvas)
 }
 
 namespace {
-// A column up the left edge, above the statistics.
-// Between the profile card and the stats panel there is room for six.
-eng::Vec2 rowSlot(int i) { return {190, 300.0f - 86.0f * static_cast<float>(i)}; }
-constexpr eng::Vec2 kRowButton{320, 76};
+// Two columns down the left edge: between the profile card and the stats panel there is room for
+// six buttons a finger can hit (150 units is 9 mm on a 6.5-inch 2400x1080 phone).
+eng::Vec2 rowSlot(int i) {
+    return {155.0f + 265.0f * static_cast<float>(i % 2), 280.0f - 170.0f * static_cast<float>(i / 2)};
+}
+constexpr eng::Vec2 kRowButton{250, 150};
 constexpr float kRowCaption = 34;
 }  // namespace
 
@@ -162,13 +164,13 @@ MenuShell addMainMenu(eng::Scene& s, const std::vector<CarSelectSystem::CarData>
     garage->carDescText = Ref<eng::Text>(
         ui.labelAt(canvasObj, "CarDesc", {0.5f, 1}, {0, -270}, {900, 56}, "", 34, Color{0.92f, 0.94f, 1, 1}));
     garage->btnLeft = Ref<eng::Button>(
-        ui.button(canvasObj, "Btn_Left", {0, 0.5f}, {560, -60}, {120, 140}, "<", MenuWidgets::kButton, 80));
+        ui.button(canvasObj, "Btn_Left", {0, 0.5f}, {640, -60}, {150, 150}, "<", MenuWidgets::kButton, 80));
     garage->btnRight = Ref<eng::Button>(
-        ui.button(canvasObj, "Btn_Right", {1, 0.5f}, {-560, -60}, {120, 140}, ">", MenuWidgets::kButton, 80));
+        ui.button(canvasObj, "Btn_Right", {1, 0.5f}, {-640, -60}, {150, 150}, ">", MenuWidgets::kButton, 80));
     MenuWidgets::caption(garage->btnLeft.get())->text = "<";
     MenuWidgets::caption(garage->btnRight.get())->text = ">";
     garage->btnSelect = Ref<eng::Button>(
-        ui.button(canvasObj, "Btn_Select", {0.5f, 0}, {0, 110}, {560, 130}, "", MenuWidgets::kGreen, 50));
+        ui.button(canvasObj, "Btn_Select", {0.5f, 0}, {0, 110}, {560, 150}, "", MenuWidgets::kGreen, 50));
     garage->btnSelectText = Ref<eng::Text>(MenuWidgets::caption(garage->btnSelect.get()));
     for (size_t i = 0; i < cars.size(); ++i) {
         const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(cars.size() - 1)) * 44.0f;
@@ -198,12 +200,12 @@ MenuShell addMainMenu(eng::Scene& s, const std::vector<CarSelectSystem::CarData>
     hud->garage = Ref<CarSelectSystem>(garage);
 
     // Start, bottom right; the menu's own buttons on the left.
-    m.startButton = ui.button(m.panelMenu, "StartGame", {1, 0}, {-230, 110}, {380, 130}, "شروع بازی",
+    m.startButton = ui.button(m.panelMenu, "StartGame", {1, 0}, {-230, 110}, {380, 150}, "شروع بازی",
                               MenuWidgets::kGreen, 52);
     m.settingsButton = addMenuButton(m, "Settings_OpenBtn", "تنظیمات");
 
     // First run: the name entry.
-    eng::Image* namePanel = ui.panel(canvasObj, "Panel_Name", {0.5f, 0.5f}, {0, 0}, {820, 440},
+    eng::Image* namePanel = ui.panel(canvasObj, "Panel_Name", {0.5f, 0.5f}, {0, 0}, {820, 480},
                                      Color{0.07f, 0.09f, 0.15f, 0.97f});
     m.namePanel = &namePanel->object();
     ui.labelAt(m.namePanel, "Title", {0.5f, 1}, {0, -70}, {760, 80}, "اسمت رو بنویس", 56,
@@ -219,7 +221,7 @@ MenuShell addMainMenu(eng::Scene& s, const std::vector<CarSelectSystem::CarData>
     input->textComponent = Ref<eng::Text>(typed);
     m.nameInput = input;
     m.saveNameButton =
-        ui.button(m.namePanel, "SaveName", {0.5f, 0}, {0, 90}, {360, 110}, "ذخیره", MenuWidgets::kGreen, 48);
+        ui.button(m.namePanel, "SaveName", {0.5f, 0}, {0, 95}, {360, 150}, "ذخیره", MenuWidgets::kGreen, 48);
     hud->nameInputField = Ref<eng::InputField>(input);
     hud->saveNameButton = Ref<eng::Button>(m.saveNameButton);
     hud->namePanel = Ref<SceneObject>(m.namePanel);

@@ -26,18 +26,19 @@ using eng::Ref;
 using eng::SceneObject;
 
 namespace {
-// The canvas over the city's own interface, with the pause button at the top centre, clear of the
-// counters and buttons in the corners.
+// The canvas over the city's own interface, with the pause button at the top, clear of the wanted
+// stars in the middle and the counters and buttons in the corners.
 SceneObject* pauseCanvas(const MenuWidgets& ui, eng::Button*& pauseButton) {
     SceneObject* root = ui.scene.createObject("PauseCanvas");
     auto* canvas = root->addComponent<eng::Canvas>();
     canvas->referenceResolution = {1920, 1080};
     canvas->sortOrder = 50;
-    pauseButton = ui.button(root, "PauseButton", {0.5f, 1}, {0, -75}, {100, 100}, "", MenuWidgets::kButton);
+    // 150 units: 9 mm on a 6.5-inch 2400x1080 phone. Right of the wanted stars, left of the coins.
+    pauseButton = ui.button(root, "PauseButton", {0.5f, 1}, {305, -90}, {150, 150}, "", MenuWidgets::kButton);
     // Two bars: the pause sign.
-    for (float x : {-17.0f, 17.0f}) {
+    for (float x : {-22.0f, 22.0f}) {
         eng::Image* bar =
-            ui.panel(&pauseButton->object(), "Bar", {0.5f, 0.5f}, {x, 0}, {20, 56}, Color::white());
+            ui.panel(&pauseButton->object(), "Bar", {0.5f, 0.5f}, {x, 0}, {26, 76}, Color::white());
         bar->raycastTarget = false;
     }
     return root;
@@ -51,14 +52,14 @@ PauseObjects addPause(InstallContext& ctx) {
     PauseObjects p;
     SceneObject* root = pauseCanvas(ui, p.pauseButton);
     eng::Image* panel =
-        ui.panel(root, "Panel_Pause", {0.5f, 0.5f}, {0, 0}, {720, 640}, Color{0.07f, 0.09f, 0.15f, 0.95f});
+        ui.panel(root, "Panel_Pause", {0.5f, 0.5f}, {0, 0}, {720, 760}, Color{0.07f, 0.09f, 0.15f, 0.95f});
     p.panel = &panel->object();
     eng::Text* title =
         ui.labelAt(p.panel, "PausedText", {0.5f, 1}, {0, -80}, {640, 100}, "", 70, MenuWidgets::kAccent);
     p.resumeButton =
-        ui.button(p.panel, "Resume", {0.5f, 1}, {0, -220}, {460, 110}, "", MenuWidgets::kGreen, 50);
-    p.settingsButton = ui.button(p.panel, "Settings_OpenBtn", {0.5f, 1}, {0, -350}, {460, 110}, "تنظیمات");
-    p.menuButton = ui.button(p.panel, "MainMenu", {0.5f, 1}, {0, -480}, {460, 110}, "");
+        ui.button(p.panel, "Resume", {0.5f, 1}, {0, -230}, {460, 150}, "", MenuWidgets::kGreen, 50);
+    p.settingsButton = ui.button(p.panel, "Settings_OpenBtn", {0.5f, 1}, {0, -400}, {460, 150}, "تنظیمات");
+    p.menuButton = ui.button(p.panel, "MainMenu", {0.5f, 1}, {0, -570}, {460, 150}, "");
 
     p.settings = addSettingsPanel(s, root);
     p.settings->onScreenControls = Ref<SceneObject>(onScreenControls);
@@ -91,13 +92,13 @@ PauseMenuBoxObjects addPauseMenuBox(InstallContext& ctx) {
     dim->addComponent<eng::Image>()->color = {0, 0, 0, 0.55f};
     auto* dimGroup = dim->addComponent<eng::FadeGroup>();
     eng::Image* box =
-        ui.panel(p.root, "MenuBox", {0.5f, 0.5f}, {0, 0}, {680, 520}, Color{0.07f, 0.09f, 0.15f, 0.97f});
+        ui.panel(p.root, "MenuBox", {0.5f, 0.5f}, {0, 0}, {680, 600}, Color{0.07f, 0.09f, 0.15f, 0.97f});
     auto* boxGroup = box->object().addComponent<eng::FadeGroup>();
     ui.labelAt(&box->object(), "PausedText", {0.5f, 1}, {0, -80}, {600, 100}, "توقف بازی", 70,
                MenuWidgets::kAccent);
-    p.resumeButton = ui.button(&box->object(), "Resume", {0.5f, 1}, {0, -230}, {440, 110}, "ادامه",
+    p.resumeButton = ui.button(&box->object(), "Resume", {0.5f, 1}, {0, -240}, {440, 150}, "ادامه",
                                MenuWidgets::kGreen, 50);
-    p.menuButton = ui.button(&box->object(), "MainMenu", {0.5f, 1}, {0, -370}, {440, 110}, "منو");
+    p.menuButton = ui.button(&box->object(), "MainMenu", {0.5f, 1}, {0, -420}, {440, 150}, "منو");
 
     auto* c = root->addComponent<PauseMenuController>();
     c->pauseButtonObject = Ref<SceneObject>(&p.pauseButton->object());

@@ -55,7 +55,7 @@ PlayerControls PlayerControls::build(UiBuild& ui, SceneObject* canvas, SceneObje
     h.fire = ui.button(foot, "fire", {1, 0}, {-190, 210}, {190, 190}, fa("شلیک"),
                        Color{0.65f, 0.12f, 0.10f, 0.8f});
     h.aim = ui.button(foot, "aim", {1, 0}, {-400, 150}, {150, 150}, fa("نشانه"));
-    h.sprint = ui.button(foot, "sprint", {1, 0}, {-190, 420}, {150, 120}, fa("دویدن"));
+    h.sprint = ui.button(foot, "sprint", {1, 0}, {-190, 430}, {150, 150}, fa("دویدن"));
 
     // --- driving (hidden until the player sits in a car) ---
     SceneObject* drive = &ui.fill(mc, "drive")->object();
@@ -66,18 +66,18 @@ PlayerControls PlayerControls::build(UiBuild& ui, SceneObject* canvas, SceneObje
         ui.button(drive, "gas", {1, 0}, {-150, 190}, {180, 260}, fa("گاز"), Color{0.12f, 0.45f, 0.20f, 0.8f});
     h.brake = ui.button(drive, "brake", {1, 0}, {-360, 150}, {180, 180}, fa("ترمز"),
                         Color{0.60f, 0.14f, 0.12f, 0.8f});
-    h.reverse = ui.button(drive, "reverse", {1, 0}, {-360, 360}, {180, 110}, fa("دنده عقب"), kButton, 30);
+    h.reverse = ui.button(drive, "reverse", {1, 0}, {-360, 390}, {180, 150}, fa("دنده عقب"), kButton, 30);
     h.brake->object().addComponent<MobileBrakeButton>();
-    h.exit = ui.button(drive, "exit", {1, 1}, {-150, -230}, {220, 100}, fa("پیاده شو"));
+    h.exit = ui.button(drive, "exit", {1, 1}, {-150, -270}, {220, 150}, fa("پیاده شو"));
     h.exit->object().addComponent<ExitButton>();
     drive->setActive(false);
 
     // --- shared ---
-    h.carButton = &ui.button(mc, "car", {1, 0.5f}, {-150, 40}, {220, 110}, fa("سوار شو"), kAccent)->object();
+    h.carButton = &ui.button(mc, "car", {1, 0.5f}, {-150, 40}, {220, 150}, fa("سوار شو"), kAccent)->object();
     h.carButton->setActive(false);
     h.findPassengerBtn =
-        ui.button(mc, "FindPassengerBtn", {1, 1}, {-150, -90}, {220, 100}, fa("مسافر"), kAccent);
-    h.teleportButton = ui.button(mc, "TeleportBtn", {0.5f, 1}, {0, -200}, {420, 110}, fa("برگرد به جاده"),
+        ui.button(mc, "FindPassengerBtn", {1, 1}, {-150, -100}, {220, 150}, fa("مسافر"), kAccent);
+    h.teleportButton = ui.button(mc, "TeleportBtn", {0.5f, 1}, {0, -260}, {420, 150}, fa("برگرد به جاده"),
                                  Color{0.85f, 0.35f, 0.1f, 0.9f});
     h.teleportButton->object().setActive(false);
 

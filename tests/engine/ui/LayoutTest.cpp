@@ -21,6 +21,7 @@ TEST_F(UiFixture, CanvasScaleBlendsWidthAndHeight) {
         {{1920, 1080}, 0.5f, 1.0f}, {{1280, 720}, 0.5f, 2.0f / 3.0f},  {{3840, 1080}, 0.0f, 2.0f},
         {{3840, 1080}, 1.0f, 1.0f}, {{3840, 1080}, 0.5f, 1.41421356f},  // geometric mean of 2 and 1
     };
+    canvas->screenMatch = Canvas::ScreenMatch::WidthOrHeight;
     for (const Case& c : cases) {
         ui.setScreenSize(c.screen);
         canvas->matchWidthOrHeight = c.match;
@@ -28,6 +29,26 @@ TEST_F(UiFixture, CanvasScaleBlendsWidthAndHeight) {
         Rect r = canvas->rectTransform()->rect();
         EXPECT_NEAR(r.width * c.expected, c.screen.x, 0.01f);
         EXPECT_NEAR(r.height * c.expected, c.screen.y, 0.01f);
+    }
+}
+
+// The default keeps the whole 1920x1080 reference on screen: a wide phone shows it at the height's
+// scale with room at the sides, a 4:3 tablet at the width's scale with room above and below.
+TEST_F(UiFixture, CanvasExpandKeepsTheReferenceAreaOnAnyScreen) {
+    struct Case {
+        Vec2 screen;
+        float expected;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, 1.0f},        {{1280, 720}, 2.0f / 3.0f},        {{2400, 1080}, 1.0f},
+        {{3200, 1440}, 4.0f / 3.0f}, {{2048, 1536}, 2048.0f / 1920.0f}, {{1080, 2400}, 0.5625f}};
+    ASSERT_EQ(canvas->screenMatch, Canvas::ScreenMatch::Expand);
+    for (const Case& c : cases) {
+        ui.setScreenSize(c.screen);
+        EXPECT_NEAR(canvas->scaleFactor(), c.expected, 1e-4f) << c.screen.x << "x" << c.screen.y;
+        Rect r = canvas->rectTransform()->rect();
+        EXPECT_GE(r.width, 1920.0f - 0.01f) << c.screen.x << "x" << c.screen.y;
+        EXPECT_GE(r.height, 1080.0f - 0.01f) << c.screen.x << "x" << c.screen.y;
     }
 }
 

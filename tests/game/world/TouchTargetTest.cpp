@@ -1,0 +1,188 @@
+// The touch controls on a phone: on a 6.5-inch 2400x1080 screen (about 405 pixels an inch) every
+// control a finger can reach, in the menu, the garage, the city on foot and driving, and the pause
+// panel, is at least 9 mm each way, lies on the screen and is not covered by another control.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "game/menus/PauseManager.h"
+#include "game/menus/SettingsPanel.h"
+#include "game/player/EnterCar.h"
+#include "game/player/PlayerOwnedCar.h"
+#include "game/progress/GameManager.h"
+#include "game/world/GameScenes.h"
+#include "tests/support/HeadlessWorld.h"
+
+namespace taxi {
+namespace {
+
+using eng::Rect;
+using eng::SceneObject;
+using eng::Vec2;
+
+struct Phone {
+    const char* name;
+    Vec2 pixels;
+    float diagonalInches;
+    float pixelsPerMm() const { return std::hypot(pixels.x, pixels.y) / diagonalInches / 25.4f; }
+};
+
+constexpr float kMinTargetMm = 9.0f;
+
+struct Target {
+    std::string path;
+    Rect rect;  // screen pixels
+};
+
+std::string pathOf(const SceneObject& o) {
+    std::string p = o.name;
+    for (const SceneObject* a = o.parent(); a; a = a->parent()) p = a->name + "/" + p;
+    return p;
+}
+
+bool inside(const SceneObject* hit, const SceneObject& target) {
+    for (; hit; hit = hit->parent())
+        if (hit == &target) return true;
+    return false;
+}
+
+// The buttons and joysticks a finger reaches now: shown, enabled, and the topmost element at their
+// centre (a control under an open panel is not reachable, so not counted).
+std::vector<Target> reachableTargets(eng::World& world) {
+    auto& ui = world.system<eng::UiSystem>();
+    std::vector<const SceneObject*> controls;
+    for (eng::Button* b : world.findObjectsOfType<eng::Button>())
+        if (b->enabled() && b->isInteractable()) controls.push_back(&b->object());
+    for (eng::Joystick* j : world.findObjectsOfType<eng::Joystick>())
+        if (j->enabled()) controls.push_back(&j->object());
+    std::vector<Target> out;
+    for (const SceneObject* o : controls) {
+        auto* rt = o->getComponent<eng::RectTransform>();
+        if (!rt) continue;
+        const Rect r = rt->screenRect();
+        if (!inside(ui.raycast(r.center()), *o)) continue;
+        out.push_back({pathOf(*o), r});
+    }
+    std::sort(out.begin(), out.end(), [](const Target& a, const Target& b) { return a.path < b.path; });
+    return out;
+}
+
+// Every reachable target of the screen the game shows now, checked; their list for the log.
+std::string checkScreen(eng::World& world, const Phone& phone, const std::string& screen) {
+    const std::vector<Target> targets = reachableTargets(world);
+    const float perMm = phone.pixelsPerMm();
+    std::ostringstream list;
+    EXPECT_FALSE(targets.empty()) << screen << ": nothing to touch";
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const Target& t = targets[i];
+        const float w = t.rect.width / perMm, h = t.rect.height / perMm;
+        list << "  " << t.path << " " << w << " x " << h << " mm\n";
+        EXPECT_GE(std::min(w, h), kMinTargetMm)
+            << screen << ": " << t.path << " is " << w << " x " << h << " mm on the " << phone.name;
+        EXPECT_TRUE(t.rect.x >= -0.5f && t.rect.y >= -0.5f && t.rect.xMax() <= phone.pixels.x + 0.5f &&
+                    t.rect.yMax() <= phone.pixels.y + 0.5f)
+            << screen << ": " << t.path << " runs off the " << phone.name;
+        for (size_t j = i + 1; j < targets.size(); ++j) {
+            const Rect& a = t.rect;
+            const Rect& b = targets[j].rect;
+            const bool overlap = a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+            EXPECT_FALSE(overlap) << screen << ": " << t.path << " overlaps " << targets[j].path;
+        }
+    }
+    return list.str();
+}
+
+// The scene's settings panel (built closed, so not found among the active objects).
+SettingsPanel* settingsPanel(eng::World& world) {
+    for (SceneObject* o : world.activeScene().objects())
+        if (auto* sp = o->getComponent<SettingsPanel>()) return sp;
+    return nullptr;
+}
+
+struct PhoneGame : testutil::HeadlessWorld {
+    explicit PhoneGame(const Phone& phone) : HeadlessWorld(7) {
+        world().system<eng::UiSystem>().setScreenSize(phone.pixels);
+        chooseCar();
+        registerGameScenes();
+    }
+};
+
+// Waits out the opening animations of panels and buttons.
+constexpr int kSettle = 90;
+
+const Phone kPhones[] = {
+    {"6.5-inch 2400x1080 phone", {2400, 1080}, 6.5f},
+    {"6.5-inch 1280x720 phone", {1280, 720}, 6.5f},
+};
+
+TEST(TouchTargets, MenuAndGarage) {
+    for (const Phone& phone : kPhones) {
+        SCOPED_TRACE(phone.name);
+        PhoneGame g(phone);
+        ASSERT_TRUE(g->loadScene("Menu"));
+        g.frames(kSettle);
+        // A first run asks for the player's name over the menu.
+        std::string log = "first run:\n" + checkScreen(g.world(), phone, "name entry");
+        if (GameManager* gm = GameManager::Instance.get()) gm->SetPlayerName("Sara");
+        ASSERT_TRUE(g->loadScene("Menu"));
+        g.frames(kSettle);
+        log += "menu and garage:\n" + checkScreen(g.world(), phone, "menu and garage");
+        if (SettingsPanel* settings = settingsPanel(g.world())) {
+            settings->Open();
+            g.frames(kSettle);
+            log += "settings:\n" + checkScreen(g.world(), phone, "menu settings");
+        }
+        std::printf("%s\n%s", phone.name, log.c_str());
+    }
+}
+
+TEST(TouchTargets, CityOnFootDrivingAndPaused) {
+    for (const Phone& phone : kPhones) {
+        SCOPED_TRACE(phone.name);
+        PhoneGame g(phone);
+        ASSERT_TRUE(g->loadScene("Gameplay"));
+        g.frames(kSettle);
+        std::string log = "on foot:\n" + checkScreen(g.world(), phone, "on foot");
+
+        SceneObject* player = g->findWithTag("Player");
+        ASSERT_NE(player, nullptr);
+        SceneObject* car = nullptr;
+        for (SceneObject* o : g->findAllWithTag("Car"))
+            if (o->getComponent<PlayerOwnedCar>()) car = o;
+        ASSERT_NE(car, nullptr);
+        player->setPosition(car->find("EnterPosition")->position());
+        g.frames(1);
+        g.input().tapKey(eng::Key::F);
+        g.frames(kSettle);
+        ASSERT_TRUE(player->getComponent<EnterCar>()->driving);
+        log += "driving:\n" + checkScreen(g.world(), phone, "driving");
+
+        PauseManager* pause = g->findObjectOfType<PauseManager>();
+        ASSERT_NE(pause, nullptr);
+        pause->PauseGame();
+        g.frames(kSettle);
+        log += "paused:\n" + checkScreen(g.world(), phone, "paused");
+        if (SettingsPanel* settings = settingsPanel(g.world())) {
+            settings->Open();
+            g.frames(kSettle);
+            log += "pause settings:\n" + checkScreen(g.world(), phone, "pause settings");
+        }
+        std::printf("%s\n%s", phone.name, log.c_str());
+    }
+}
+
+}  // namespace
+}  // namespace taxi
