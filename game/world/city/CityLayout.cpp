@@ -26,6 +26,8 @@ constexpr float kFurnitureFromKerb = 2.9f;  // lamps and trees on the pavements 
 // cars' side sensors (about 4.4 m from the lane centre, 2.4 m past the kerb) do not see them.
 constexpr float kWalkerLine = 3.5f;
 constexpr float kRightTurnPull = 1.5f;  // right-turn waypoint: from the lane corner toward the kerb
+// The walkers' barrier in front of the lots stands just short of the facades (lots are inset 0.5).
+constexpr float kLotBarrierInset = 0.4f;
 
 float snapHalf(float v) { return std::nearbyint(v * 2.0f) / 2.0f; }
 
@@ -656,6 +658,8 @@ CityLayout CityLayout::Generate(uint64_t seed) {
     g.pavementFurniture();
     g.spawns();
     c.walkerBarriers = loopWalkerBarriers(c, c.walkerSetback, c.walkerBarrierThickness);
+    for (const CityRect& r : lotWalkerBarriers(c, kLotBarrierInset, c.walkerBarrierThickness))
+        c.walkerBarriers.push_back(r);
     return c;
 }
 

@@ -127,8 +127,9 @@ public:
 
     // Walker-only barriers round the loop's carriageways and junctions, this far from their edge:
     // walkers cross only the streets the traffic does not drive, and never come within reach of a
-    // car's sensor rays (about 2.4 m past the kerb). No other body meets them; a city with walkers
-    // puts them in (addWalkerBarriers).
+    // car's sensor rays (about 2.4 m past the kerb); and in front of the building lots, so that
+    // they keep to the pavements. No other body meets them; a city with walkers puts them in
+    // (addWalkerBarriers).
     float walkerSetback = 2.5f;
     float walkerBarrierThickness = 0.2f;
     float walkerBarrierHeight = 2.0f;

@@ -312,9 +312,10 @@ TEST_P(CityLayoutSeeds, GarageStationAndSpawns) {
 
 // A walker (a 0.35 m capsule) let loose at every pedestrian waypoint and flooded over a 0.25 m grid
 // never gets within the traffic's sensor reach of the loop's carriageways and junctions (2.4 m
-// past the kerb): the walkers' barriers close round the loop. And no waypoint sits in a pocket:
-// each is joined to a good share of the others, across the streets the loop leaves open.
-TEST_P(CityLayoutSeeds, WalkersBarriersKeepThemOutOfTheLoopsSensorBand) {
+// past the kerb), nor between the buildings into a courtyard: the walkers' barriers close. And no
+// waypoint sits in a pocket: each is joined to a good share of the others, across the streets the
+// loop leaves open.
+TEST_P(CityLayoutSeeds, WalkersBarriersKeepThemOutOfTheLoopsSensorBandAndOffTheLots) {
     const CityLayout& city = c();
     ASSERT_FALSE(city.walkerBarriers.empty());
     const float cell = 0.25f, walker = 0.35f, reach = 2.4f;
@@ -334,11 +335,15 @@ TEST_P(CityLayoutSeeds, WalkersBarriersKeepThemOutOfTheLoopsSensorBand) {
                 if (g.contains(x, z)) cells[static_cast<size_t>(iz) * nx + ix] = 1;
             }
     };
-    std::vector<uint8_t> blocked(static_cast<size_t>(nx) * nz, 0), seen(blocked.size(), 0);
+    std::vector<uint8_t> blocked(static_cast<size_t>(nx) * nz, 0), seen(blocked.size(), 0),
+        yard(blocked.size(), 0);
     for (const CityRect& r : city.walkerBarriers) mark(blocked, r, walker);
     for (const CityRect& r : city.boundaryWalls) mark(blocked, r, walker);
     for (const CityBuilding& bl : city.buildings) mark(blocked, bl.footprint, walker);
     for (const CityRect& r : loopRoadArea(city)) mark(seen, r, reach + walker);
+    for (const CityBlock& bl : city.blocks)
+        if (bl.kind == CityBlock::Kind::Buildings || bl.kind == CityBlock::Kind::Edge)
+            mark(yard, bl.inner.shrunk(0.6f), 0.0f);
     std::vector<int> region(blocked.size(), -1);
     std::vector<int> sizes;  // waypoints in each region
     const int waypoints = static_cast<int>(city.pedestrianWaypoints.size());
@@ -354,12 +359,13 @@ TEST_P(CityLayoutSeeds, WalkersBarriersKeepThemOutOfTheLoopsSensorBand) {
         sizes.push_back(1);
         std::vector<int> open{start};
         region[start] = id;
-        bool inReach = false;
+        bool inReach = false, inYard = false;
         while (!open.empty()) {
             const int k = open.back();
             open.pop_back();
             const int ix = k % nx, iz = k / nx;
             inReach = inReach || seen[k];
+            inYard = inYard || yard[k];
             for (int n : {ix > 0 ? k - 1 : -1, ix + 1 < nx ? k + 1 : -1, iz > 0 ? k - nx : -1,
                           iz + 1 < nz ? k + nx : -1})
                 if (n >= 0 && !blocked[n] && region[n] < 0) {
@@ -368,6 +374,7 @@ TEST_P(CityLayoutSeeds, WalkersBarriersKeepThemOutOfTheLoopsSensorBand) {
                 }
         }
         EXPECT_FALSE(inReach) << "a walker from ped waypoint " << w << " comes within the cars' reach";
+        EXPECT_FALSE(inYard) << "a walker from ped waypoint " << w << " gets between the buildings";
     }
     for (size_t r = 0; r < sizes.size(); ++r)
         EXPECT_GE(sizes[r], waypoints / 10) << "region " << r << " of " << sizes.size() << " is a pocket";
