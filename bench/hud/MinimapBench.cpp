@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/render/DrawList2D.h"
@@ -42,11 +43,6 @@ double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 // A point going round a circle in the city, facing along it.
 void circle(SceneObject& o, const Vec3& centre, float radius, float angle) {
     const Vec3 p = centre + Vec3{std::cos(angle) * radius, 0, std::sin(angle) * radius};
@@ -67,12 +63,7 @@ int main(int argc, char** argv) {
     eng::log::setConsoleLevel(eng::LogLevel::Warning);
     std::unique_ptr<eng::Window> win;
     if (gl) {
-        eng::WindowSettings ws;
-        ws.width = 1280;
-        ws.height = 720;
-        ws.vsync = false;
-        ws.hidden = true;
-        win = eng::Window::open(ws);
+        win = bench::openHiddenWindow();
         if (!win || !win->hasGL()) {
             std::printf("no GL: measuring without drawing\n");
             gl = false;
@@ -80,15 +71,8 @@ int main(int argc, char** argv) {
     }
 
     eng::World world;
-    auto& rs = world.system<eng::RenderSystem>();
-    if (gl) {
-        rs.setRenderer(eng::createGlesRenderer());
-        rs.setWindow(win.get());
-    }
+    bench::installGameSystems(world, gl ? win.get() : nullptr);
     auto& ui = world.system<eng::UiSystem>();
-    ui.setTextureStore(&rs.textures());
-    ui.setScreenSize({1280, 720});
-    if (gl) rs.onBuildOverlay.add([&ui](eng::DrawList2D& dl) { ui.buildDrawList(dl); });
 
     taxi::InstallContext ctx(world.activeScene());
     SceneObject* canvas = world.createObject("Canvas");
@@ -143,7 +127,7 @@ int main(int argc, char** argv) {
     };
 
     SceneObject* root = canvas->find("Minimap");
-    std::vector<double> shown, hidden, behaviour;
+    bench::FrameTimes shown, hidden, behaviour;
     const int block = 100;
     for (int f = 0; f < 50; ++f) frame(f);
     for (int f = 0; f < frames; ++f) {
@@ -152,14 +136,14 @@ int main(int argc, char** argv) {
         const auto a = Clock::now();
         frame(f);
         const auto b = Clock::now();
-        (on ? shown : hidden).push_back(ms(a, b));
+        (on ? shown : hidden).add(ms(a, b));
         if (on) {
             const auto c = Clock::now();
             map->onAfterFrame();
-            behaviour.push_back(ms(c, Clock::now()));
+            behaviour.add(ms(c, Clock::now()));
         }
     }
-    const double with = median(shown), without = median(hidden);
+    const double with = shown.median(), without = hidden.median();
     std::printf("%s; city %d blocks, %d buildings, %d street pieces; %d markers\n",
                 gl ? ("GL " + win->glDescription() + ", 1280x720").c_str() : "headless (no drawing)",
                 static_cast<int>(picture.blocks.size()), static_cast<int>(picture.buildings.size()),
@@ -167,6 +151,6 @@ int main(int argc, char** argv) {
     std::printf("install (street picture drawn once, 512x512): %.2f ms\n", ms(b0, b1));
     std::printf("frame median with the map %.4f ms, without %.4f ms: the map costs %.4f ms a frame\n", with,
                 without, with - without);
-    std::printf("the map's own update (markers placed, disc turned): median %.4f ms\n", median(behaviour));
+    std::printf("the map's own update (markers placed, disc turned): median %.4f ms\n", behaviour.median());
     return 0;
 }

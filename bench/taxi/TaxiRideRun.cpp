@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -80,25 +81,12 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
     }
     eng::log::setConsoleLevel(eng::LogLevel::Warning);
-    char tmpl[] = "/tmp/taxi-ride-XXXXXX";
-    if (!mkdtemp(tmpl) || !eng::DataFolder::set(tmpl)) return 1;
-    eng::WindowSettings ws;
-    ws.width = 1280;
-    ws.height = 720;
-    ws.vsync = false;
-    ws.hidden = true;
-    auto win = eng::Window::open(ws);
+    if (!bench::useTempDataFolder("taxi-ride")) return 1;
+    auto win = bench::openHiddenWindow();
     eng::World world;
     world.random().setSeed(seed);
+    bench::installGameSystems(world, win.get());
     auto& rs = world.system<eng::RenderSystem>();
-    if (win->hasGL()) rs.setRenderer(eng::createGlesRenderer());
-    rs.setWindow(win.get());
-    world.system<eng::Input>();
-    eng::AudioSystem::install(world, eng::AudioBackend::Silent);
-    auto& ui = world.system<eng::UiSystem>();
-    ui.setTextureStore(&rs.textures());
-    ui.setScreenSize({1280, 720});
-    rs.onBuildOverlay.add([&ui](eng::DrawList2D& dl) { ui.buildDrawList(dl); });
     taxi::registerGameScenes();
     if (!world.loadScene("Gameplay")) return 1;
     Run run{world};

@@ -101,21 +101,7 @@ void soaks(float seconds) {
             sp->maxCars = 30;
             soak.spawner = sp;
             // A ghost player going round the loop at 8 m/s.
-            float total = 0;
-            for (size_t i = 0; i < track.points.size(); ++i)
-                total += eng::Vec3::distance(track.points[i], track.points[(i + 1) % track.points.size()]);
-            soak.beforeFrame = [&, total](float t) {
-                float s = std::fmod(8.0f * t, total);
-                for (size_t i = 0; i < track.points.size(); ++i) {
-                    eng::Vec3 a = track.points[i], b = track.points[(i + 1) % track.points.size()];
-                    float l = eng::Vec3::distance(a, b);
-                    if (s <= l) {
-                        player->setPosition(eng::Vec3::lerp(a, b, s / l));
-                        return;
-                    }
-                    s -= l;
-                }
-            };
+            soak.beforeFrame = [&](float t) { player->setPosition(track.pointAt(8.0f * t)); };
         }
         auto t0 = Clock::now();
         SoakStats s = soak.run(seconds);
@@ -170,21 +156,7 @@ double policeSceneMs(int police, double* replanUs, double* buildMs, int* nodes) 
     eng::SceneObject* tpl = makeTrafficCarTemplate(world);
     placeCarsOnLoop(world, *tpl, track, 30);
     eng::SceneObject* player = world.createObject("Player");
-    float total = 0;
-    for (size_t i = 0; i < track.points.size(); ++i)
-        total += eng::Vec3::distance(track.points[i], track.points[(i + 1) % track.points.size()]);
-    auto ghost = [&](float t) {
-        float d = std::fmod(8.0f * t, total);
-        for (size_t i = 0; i < track.points.size(); ++i) {
-            eng::Vec3 a = track.points[i], b = track.points[(i + 1) % track.points.size()];
-            float l = eng::Vec3::distance(a, b);
-            if (d <= l) {
-                player->setPosition(eng::Vec3::lerp(a, b, d / l) + eng::Vec3{0, 0, 0});
-                return;
-            }
-            d -= l;
-        }
-    };
+    auto ghost = [&](float t) { player->setPosition(track.pointAt(8.0f * t)); };
     WantedSystem* ws = nullptr;
     if (police > 0) {
         eng::SceneObject* body = makePoliceCarBody(world, "PoliceCar");

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -92,28 +93,15 @@ int main(int argc, char** argv) {
             frames = std::max(1, std::atoi(argv[i]));
     }
     eng::log::setConsoleLevel(eng::LogLevel::Warning);
-    char tmpl[] = "/tmp/taxi-bench-XXXXXX";
-    if (!mkdtemp(tmpl) || !eng::DataFolder::set(tmpl)) return 1;
-    eng::WindowSettings ws;
-    ws.width = 1280;
-    ws.height = 720;
-    ws.vsync = false;
-    ws.hidden = true;
-    auto win = eng::Window::open(ws);
+    if (!bench::useTempDataFolder()) return 1;
+    auto win = bench::openHiddenWindow();
     if (!win->hasGL()) {
         std::printf("no GL: nothing to measure\n");
         return 0;
     }
     eng::World world;
+    bench::installGameSystems(world, win.get());
     auto& rs = world.system<eng::RenderSystem>();
-    rs.setRenderer(eng::createGlesRenderer());
-    rs.setWindow(win.get());
-    world.system<eng::Input>();
-    eng::AudioSystem::install(world, eng::AudioBackend::Silent);
-    auto& ui = world.system<eng::UiSystem>();
-    ui.setTextureStore(&rs.textures());
-    ui.setScreenSize({1280, 720});
-    rs.onBuildOverlay.add([&ui](eng::DrawList2D& dl) { ui.buildDrawList(dl); });
     taxi::registerGameScenes();
     std::printf("GL: %s; LP_NUM_THREADS=%s\n", win->glDescription().c_str(),
                 std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(default)");

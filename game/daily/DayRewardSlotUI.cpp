@@ -15,7 +15,10 @@ std::string DayRewardSlotUI::DayLabel(const DailyLoginManager::DayReward& reward
 std::string DayRewardSlotUI::RewardLines(const DailyLoginManager::DayReward& reward) {
     std::string s;
     if (reward.coins > 0) s = eng::format("+{0} سکه", reward.coins);
-    if (reward.xp > 0) s += (s.empty() ? "" : "\n") + eng::format("+{0} XP", reward.xp);
+    if (reward.xp > 0) {
+        if (!s.empty()) s += '\n';
+        s += eng::format("+{0} XP", reward.xp);
+    }
     return Fa::faConvert(s);
 }
 

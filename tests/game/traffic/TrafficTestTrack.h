@@ -37,6 +37,26 @@ struct TrafficTrack {
         }
         return best;
     }
+    float length() const {
+        float total = 0.0f;
+        for (size_t i = 0; i < points.size(); ++i)
+            total += eng::Vec3::distance(points[i], points[(i + 1) % points.size()]);
+        return total;
+    }
+    // The point that far along the loop from waypoint 0, going round as often as it takes.
+    eng::Vec3 pointAt(float distance) const {
+        const float total = length();
+        if (points.empty() || !(total > 0.0f)) return points.empty() ? eng::Vec3{} : points.front();
+        float d = std::fmod(distance, total);
+        if (d < 0.0f) d += total;
+        for (size_t i = 0; i < points.size(); ++i) {
+            eng::Vec3 a = points[i], b = points[(i + 1) % points.size()];
+            const float l = eng::Vec3::distance(a, b);
+            if (d <= l) return l > 0.0f ? eng::Vec3::lerp(a, b, d / l) : a;
+            d -= l;
+        }
+        return points.front();
+    }
 };
 
 inline eng::SceneObject* makeGround(eng::World& w, float size = 1200.0f) {
