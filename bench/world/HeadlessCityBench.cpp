@@ -1,9 +1,10 @@
 // The "Gameplay" scene run headless on the calling thread, as `taxi --headless --scene Gameplay
 // --fixed-dt 0.02` runs it: simulated seconds per second of CPU time (the figure a loaded machine
-// disturbs least) and of wall time, for the default population and for the full one (walkers and
-// reactive pedestrians, passengers, a 3-star chase), with the moving-object query hierarchy's
-// rebuilds and refits. Pin it to one core for the one-core figure:
-//   taskset -c 0 bench_world_headless [--seconds 300] [--only default|full]
+// disturbs least) and of wall time, for three populations: traffic and passengers without
+// pedestrians ("none"), the default city, and the full one (walkers and reactive pedestrians,
+// passengers, a 3-star chase); with the moving-object query hierarchy's rebuilds and refits. Pin
+// it to one core for the one-core figure:
+//   taskset -c 0 bench_world_headless [--seconds 300] [--only none|default|full]
 #include <time.h>
 
 #include <chrono>
@@ -35,14 +36,15 @@ double wallSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void run(const char* label, bool full, float seconds) {
-    if (full) {
-        setenv("TAXI_PEDESTRIANS", "both", 1);
-        setenv("TAXI_WANTED", "3", 1);
-    } else {
+void run(const char* label, const char* pedestrians, const char* wanted, float seconds) {
+    if (pedestrians)
+        setenv("TAXI_PEDESTRIANS", pedestrians, 1);
+    else
         unsetenv("TAXI_PEDESTRIANS");
+    if (wanted)
+        setenv("TAXI_WANTED", wanted, 1);
+    else
         unsetenv("TAXI_WANTED");
-    }
     eng::World world;
     world.random().setSeed(1);
     world.system<eng::RenderSystem>();
@@ -90,7 +92,8 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl) || !eng::DataFolder::set(tmpl)) return 1;
     taxi::registerGameScenes();
     std::printf("headless Gameplay, %.0f simulated seconds at 0.02 s a frame\n", seconds);
-    if (only.empty() || only == "default") run("default", false, seconds);
-    if (only.empty() || only == "full") run("full", true, seconds);
+    if (only.empty() || only == "none") run("none", "none", nullptr, seconds);
+    if (only.empty() || only == "default") run("default", nullptr, nullptr, seconds);
+    if (only.empty() || only == "full") run("full", "both", "3", seconds);
     return 0;
 }

@@ -7,6 +7,7 @@
 // outside resources (physics bodies, sources) must create them in onCreate/onEnable, not copy them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,11 @@ public:
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onFirstFrame() {}
-    virtual void onPhysicsStep() {}
-    virtual void onFrame() {}
-    virtual void onAfterFrame() {}
+    // The three per-step callbacks, left alone, note that they are not overridden and the frame
+    // loop stops calling them (most behaviours have none of them).
+    virtual void onPhysicsStep() { unused_ |= kNoPhysicsStep; }
+    virtual void onFrame() { unused_ |= kNoFrame; }
+    virtual void onAfterFrame() { unused_ |= kNoAfterFrame; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onAppPause(bool paused) {}
@@ -82,12 +85,15 @@ private:
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
     static constexpr size_t kNotListed = ~size_t{0};
+    enum : uint8_t { kNoPhysicsStep = 1, kNoFrame = 2, kNoAfterFrame = 4, kNoStepCallbacks = 7 };
+    uint8_t unused_ = 0;  // per-step callbacks found not overridden
     size_t listSlot_ = kNotListed;
     bool started_ = false;
     bool created_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and onDisable not yet
     bool destroyed_ = false;      // marked for destruction (reads as gone to lookups)
     size_t registryIndex_ = 0;
+    size_t steppedIndex_ = 0;                   // in the world's list of behaviours the step loops visit
     std::vector<RoutineState*> ownedRoutines_;  // live routines started with this owner
 };
 

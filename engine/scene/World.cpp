@@ -396,6 +396,8 @@ void World::retireBehaviour(Behaviour* b) {
     stopRoutinesOf(b);
     if (b->registryIndex_ < behaviours_.size() && behaviours_[b->registryIndex_] == b)
         behaviours_[b->registryIndex_] = nullptr;
+    if (b->steppedIndex_ < stepped_.size() && stepped_[b->steppedIndex_] == b)
+        stepped_[b->steppedIndex_] = nullptr;
     needsCompaction_ = true;
 }
 
@@ -484,6 +486,8 @@ std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
 void World::registerBehaviour(Behaviour* b) {
     b->registryIndex_ = behaviours_.size();
     behaviours_.push_back(b);
+    b->steppedIndex_ = stepped_.size();
+    stepped_.push_back(b);
     if (b->object_->activeInHierarchy()) enableBehaviour(b);
 }
 
@@ -514,10 +518,13 @@ void World::disableBehaviour(Behaviour* b) {
 template <class F>
 void World::forEachBehaviour(F&& f) {
     // Behaviours added during the loop wait for the next frame; removed ones are nulled, not erased.
-    size_t n = behaviours_.size();
+    size_t n = stepped_.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->enabledCalled_ && !b->destroyed_) f(b);
+        Behaviour* b = stepped_[i];
+        if (b && b->started_ && b->enabledCalled_ && !b->destroyed_) {
+            f(b);
+            if (b->unused_ == Behaviour::kNoStepCallbacks) needsCompaction_ = true;
+        }
     }
 }
 
@@ -566,10 +573,14 @@ void World::frame(float realDt) {
     for (WorldSystem* s : systemOrder_) s->beginFrame();
     runFirstFrames();
     physicsSteps();
-    forEachBehaviour([](Behaviour* b) { b->onFrame(); });
+    forEachBehaviour([](Behaviour* b) {
+        if (!(b->unused_ & Behaviour::kNoFrame)) b->onFrame();
+    });
     resumeRoutines();
     for (WorldSystem* s : systemOrder_) s->afterRoutines();
-    forEachBehaviour([](Behaviour* b) { b->onAfterFrame(); });
+    forEachBehaviour([](Behaviour* b) {
+        if (!(b->unused_ & Behaviour::kNoAfterFrame)) b->onAfterFrame();
+    });
     for (WorldSystem* s : systemOrder_) s->render();
 
     processDelayedDestroys();
@@ -593,7 +604,9 @@ void World::physicsSteps() {
         clock_.fixedTime += fixed;
         clock_.inPhysicsStep = true;
         clock_.deltaTime = fixed;
-        forEachBehaviour([](Behaviour* b) { b->onPhysicsStep(); });
+        forEachBehaviour([](Behaviour* b) {
+            if (!(b->unused_ & Behaviour::kNoPhysicsStep)) b->onPhysicsStep();
+        });
         for (WorldSystem* s : systemOrder_) s->physicsStep(fixed);
         for (WorldSystem* s : systemOrder_) s->afterPhysicsStep();
         resumeRoutines(true);
@@ -614,6 +627,14 @@ void World::compact() {
             ++j;
         }
     behaviours_.resize(j);
+    j = 0;
+    for (size_t i = 0; i < stepped_.size(); ++i)
+        if (Behaviour* b = stepped_[i]; b && b->unused_ != Behaviour::kNoStepCallbacks) {
+            stepped_[j] = b;
+            b->steppedIndex_ = j;
+            ++j;
+        }
+    stepped_.resize(j);
     needsCompaction_ = false;
 }
 

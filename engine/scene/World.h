@@ -225,6 +225,9 @@ private:
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
     std::vector<Behaviour*> behaviours_;  // live behaviours in creation order (nulls compacted)
+    // The same without those found to override none of the per-step callbacks: what the step
+    // loops walk (most behaviours are parts such as colliders and renderers).
+    std::vector<Behaviour*> stepped_;
     std::vector<Ref<Behaviour>> pendingFirstFrame_;
     // Weak, so that an entry whose target went another way (destroyed at once, scene unloaded) is
     // skipped rather than read after it was freed.
