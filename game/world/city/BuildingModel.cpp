@@ -37,6 +37,11 @@ void BuildingModel::face(const Vec3& n, float half, float width, float height, c
     const float inner = width - 1.2f;
     if (inner < 2.0f) return;
     const unsigned noBack = ModelKit::AllFaces & ~ModelKit::faceToward(-n);
+    // What a street-level camera sees of the relief: the front and sides of a pillar, the front
+    // and underside of a sill. Where the rest would show (from above), the picture behind has them.
+    const unsigned along = alongZ ? (ModelKit::PosZ | ModelKit::NegZ) : (ModelKit::PosX | ModelKit::NegX);
+    const unsigned pillarFaces = ModelKit::faceToward(n) | along;
+    const unsigned sillFaces = ModelKit::faceToward(n) | ModelKit::NegY;
     if (shopFront) {
         // A shop window under an awning with a valance.
         const Vec3 glassAt = face + n * 0.05f + Vec3{0, 1.55f, 0};
@@ -78,7 +83,7 @@ void BuildingModel::face(const Vec3& n, float half, float width, float height, c
         const float sillH = FacadePattern::kSillTop - FacadePattern::kSillBottom;
         ModelKit::addOpenBox(relief,
                              face + n * mid + Vec3{0, y + FacadePattern::kSillBottom + sillH * 0.5f, 0},
-                             sized(inner + 0.2f, sillH, depth), shade(wall, 0.85f), noBack);
+                             sized(inner + 0.2f, sillH, depth), shade(wall, 0.85f), sillFaces);
     }
     if (floors > 0) {
         const float top =
@@ -89,7 +94,7 @@ void BuildingModel::face(const Vec3& n, float half, float width, float height, c
         for (int c = 0; c <= cols; ++c) {
             const float a = -inner * 0.5f + static_cast<float>(c) * step;
             ModelKit::addOpenBox(relief, face + n * mid + t * a + Vec3{0, (top + bottom) * 0.5f, 0},
-                                 sized(pillar, top - bottom, depth), wall, noBack);
+                                 sized(pillar, top - bottom, depth), wall, pillarFaces);
         }
     }
 }

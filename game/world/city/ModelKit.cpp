@@ -122,12 +122,12 @@ Mesh ModelKit::farTree(int variant) {
     if (variant % 2 == 0) {
         addOpenBox(m, {0, 1.3f, 0}, {0.3f, 2.6f, 0.3f}, bark, AllFaces & ~(PosY | NegY));
         addSphere(m, {0, 3.4f, 0}, 1.7f, leaf, 6, 4, {1, 0.9f, 1});
-        addSphere(m, {0.5f, 4.3f, -0.3f}, 1.1f, shade(leaf, 1.12f), 5, 3);
+        addSphere(m, {0.5f, 4.3f, -0.3f}, 1.1f, shade(leaf, 1.12f), 4, 3);
     } else {
         addOpenBox(m, {0, 1.0f, 0}, {0.28f, 2.0f, 0.28f}, bark, AllFaces & ~(PosY | NegY));
-        addCylinder(m, {0, 2.4f, 0}, 1.3f, 1.2f, leaf, 5);
-        addCylinder(m, {0, 3.4f, 0}, 0.95f, 1.1f, shade(leaf, 1.08f), 5);
-        addCylinder(m, {0, 4.3f, 0}, 0.55f, 1.0f, shade(leaf, 1.16f), 5);
+        addCylinder(m, {0, 2.4f, 0}, 1.3f, 1.2f, leaf, 4);
+        addCylinder(m, {0, 3.4f, 0}, 0.95f, 1.1f, shade(leaf, 1.08f), 4);
+        addCylinder(m, {0, 4.3f, 0}, 0.55f, 1.0f, shade(leaf, 1.16f), 4);
     }
     m.name = "FarTree";
     return m;
