@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MipChain.h"
 #include "engine/render/detail/MeshShader.h"
 
 namespace eng {
@@ -226,13 +227,22 @@ public:
         return id;
     }
 
+    // Levels 1.. of the bound texture, made on the CPU (see MipChain), in level 0's format (a
+    // texture whose levels differ is incomplete and samples black).
+    static void uploadMipLevels(int width, int height, const uint8_t* rgba) {
+        int level = 1;
+        for (const MipLevel& m : mipChain(width, height, rgba))
+            glTexImage2D(GL_TEXTURE_2D, level++, GL_RGBA8, m.width, m.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         m.rgba.data());
+    }
+
     TextureId createSurfaceTexture(int width, int height, const uint8_t* rgba) override {
         TextureId id = createTexture(width, height, rgba, true);
         if (id == kWhiteTexture) return id;
         Tex& t = textures_[id];
         t.mipmaps = true;
         glBindTexture(GL_TEXTURE_2D, t.gl);
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadMipLevels(width, height, rgba);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         return id;
     }
