@@ -22,8 +22,10 @@ SceneObject* PedestrianCloseUp::nearestFigure() const {
         if (d < bestD) bestD = d, best = &o;
     };
     if (mode == "ragdoll") {
+        // Not a traffic driver, whose behaviour sleeps while it sits in its car.
         for (Pedestrians* ped : world().findObjectsOfType<Pedestrians>())
-            if (!ped->dead && !ped->object().isTemplate()) consider(ped->object());
+            if (!ped->dead && ped->isActiveAndEnabled() && !ped->object().isTemplate())
+                consider(ped->object());
     } else {
         for (CityWalker* w : world().findObjectsOfType<CityWalker>())
             if (w->isMoving() && !w->object().isTemplate()) consider(w->object());
