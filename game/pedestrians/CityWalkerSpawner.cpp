@@ -46,27 +46,17 @@ void CityWalkerSpawner::CollectWaypoints() {
 }
 
 eng::Routine CityWalkerSpawner::InitialSpawn() {
-    co_await eng::WaitSeconds{1.0f};
-    const int n = std::min(maxWalkers, 6);
-    for (int i = 0; i < n; ++i) {
-        SpawnOrActivate();
-        co_await eng::WaitSeconds{0.3f};
-    }
+    return PedWaypoints::spawnBurst(std::min(maxWalkers, 6), 0.3f, [this] { SpawnOrActivate(); });
 }
 
 void CityWalkerSpawner::onFrame() {
-    if (!player) return;
-    _spawnTimer -= time().deltaTime;
-    if (_spawnTimer > 0.0f) return;
-    _spawnTimer = spawnInterval;
+    if (!player || !PedWaypoints::tickDue(_spawnTimer, time().deltaTime, spawnInterval)) return;
     CleanNulls();
     DeactivateFar();
     if (ActiveCount() < maxWalkers) SpawnOrActivate();
 }
 
-void CityWalkerSpawner::CleanNulls() {
-    std::erase_if(_active, [](const eng::Ref<SceneObject>& o) { return !PedWaypoints::exists(o); });
-}
+void CityWalkerSpawner::CleanNulls() { PedWaypoints::dropGone(_active); }
 
 bool CityWalkerSpawner::IsBehindPlayer(const Vec3& position) const {
     const SceneObject* p = player.get();

@@ -46,6 +46,25 @@ bool PedWaypoints::exists(const eng::Ref<eng::SceneObject>& w) {
     return o && !o->pendingDestroy();
 }
 
+void PedWaypoints::dropGone(WaypointList& list) {
+    std::erase_if(list, [](const eng::Ref<eng::SceneObject>& o) { return !exists(o); });
+}
+
+eng::Routine PedWaypoints::spawnBurst(int count, float gap, std::function<void()> spawnOne) {
+    co_await eng::WaitSeconds{1.0f};
+    for (int i = 0; i < count; ++i) {
+        spawnOne();
+        co_await eng::WaitSeconds{gap};
+    }
+}
+
+bool PedWaypoints::tickDue(float& timer, float dt, float interval) {
+    timer -= dt;
+    if (timer > 0.0f) return false;
+    timer = interval;
+    return true;
+}
+
 eng::SceneObject* PedWaypoints::validSpawn(const WaypointList& list, const eng::SceneObject* player,
                                            float minDist, float maxDist, eng::Random& random) {
     WaypointList order = list;

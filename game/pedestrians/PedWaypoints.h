@@ -1,13 +1,16 @@
 // The pavement waypoints the pedestrians walk to and spawn on, and the small scene helpers both
 // pedestrian kinds share: collecting the waypoints, choosing a spawn waypoint in a ring round the
-// player, finding the ground under a point and setting a layer on a whole figure.
+// player, the spawners' pace (a first burst, then one tick an interval), finding the ground under a
+// point and setting a layer on a whole figure.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
 
 namespace eng {
 class Random;
@@ -30,6 +33,13 @@ public:
 
     // Present and not on its way out.
     static bool exists(const eng::Ref<eng::SceneObject>& w);
+    // Drops the entries that no longer exist.
+    static void dropGone(WaypointList& list);
+
+    // A spawner's first people: after 1 s, count calls of spawnOne, gap seconds apart.
+    static eng::Routine spawnBurst(int count, float gap, std::function<void()> spawnOne);
+    // A spawner's tick: counts timer down by dt; true when it ran out (it starts again at interval).
+    static bool tickDue(float& timer, float dt, float interval);
 
     // A spawn waypoint from a shuffled copy of the list: the first within [minDist, maxDist] of
     // the player, else the first at least minDist away; without a player the first that exists.

@@ -35,27 +35,17 @@ void PedestrianSpawner::CollectWaypoints() {
 }
 
 eng::Routine PedestrianSpawner::InitialSpawn() {
-    co_await eng::WaitSeconds{1.0f};
-    const int n = std::min(maxPedestrians, 8);
-    for (int i = 0; i < n; ++i) {
-        TrySpawnOne();
-        co_await eng::WaitSeconds{0.2f};
-    }
+    return PedWaypoints::spawnBurst(std::min(maxPedestrians, 8), 0.2f, [this] { TrySpawnOne(); });
 }
 
 void PedestrianSpawner::onFrame() {
-    if (!player) return;
-    _spawnTimer -= time().deltaTime;
-    if (_spawnTimer > 0.0f) return;
-    _spawnTimer = spawnInterval;
+    if (!player || !PedWaypoints::tickDue(_spawnTimer, time().deltaTime, spawnInterval)) return;
     CleanDestroyed();
     DespawnFar();
     if (ActiveCount() < maxPedestrians) TrySpawnOne();
 }
 
-void PedestrianSpawner::CleanDestroyed() {
-    std::erase_if(_active, [](const eng::Ref<eng::SceneObject>& o) { return !PedWaypoints::exists(o); });
-}
+void PedestrianSpawner::CleanDestroyed() { PedWaypoints::dropGone(_active); }
 
 void PedestrianSpawner::DespawnFar() {
     const eng::SceneObject* p = player.get();
