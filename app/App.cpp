@@ -83,7 +83,9 @@ int runGame(const Options& o) {
     render.setWindow(window.get());
 
     auto& input = world.system<eng::Input>();
-    if (!window->headless() && !o.headless) input.setBackend(std::make_unique<eng::SdlInput>());
+    // The bot plays through the scripted input, in a window too.
+    if (!window->headless() && !o.headless && !o.autopilot)
+        input.setBackend(std::make_unique<eng::SdlInput>());
 
     eng::AudioDeviceOptions audioOptions;
     audioOptions.loopbackChannels = 2;
@@ -112,10 +114,10 @@ int runGame(const Options& o) {
     input.mouseEmulatesTouch = !o.headless;
 
     if (o.seedGiven) setCitySeed(o.seed);
-    setSceneOptions({o.camera, o.debug});
+    setSceneOptions({o.camera, o.debug, o.autopilot, o.autopilotMode});
     registerGameScenes();
     registerShowcaseScene();
-    std::string first = o.scene.empty() ? "Menu" : o.scene;
+    std::string first = o.scene.empty() ? (o.autopilot ? "Gameplay" : "Menu") : o.scene;
     if (!world.loadScene(first)) {
         std::string names;
         for (const std::string& n : eng::World::registeredScenes()) names += (names.empty() ? "" : ", ") + n;

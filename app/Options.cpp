@@ -76,9 +76,17 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--headless")
             o.headless = true;
-        else if (a == "--autopilot")
+        else if (a == "--autopilot") {
             o.autopilot = true;
-        else if (a == "--windowed")
+            // An optional mode; anything after it that is not a flag must be one.
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                o.autopilotMode = args[++i];
+                if (o.autopilotMode != "taxi" && o.autopilotMode != "crime") {
+                    r.error = "--autopilot takes taxi or crime";
+                    return r;
+                }
+            }
+        } else if (a == "--windowed")
             o.fullscreen = false;
         else if (a == "--fullscreen")
             o.fullscreen = true;
@@ -189,7 +197,7 @@ std::string usageText() {
            "                      run on a folder that another one is using)\n"
            "  --screenshot F.png  write a screenshot after the last frame\n"
            "  --record-audio F.wav  mix the sound in memory instead of playing it; write it at the end\n"
-           "  --autopilot         a bot plays\n"
+           "  --autopilot [MODE]  a bot plays the city: taxi (default) or crime\n"
            "  --camera V          first view of the city: foot, car or top (also $TAXI_CAMERA)\n"
            "  --debug NAMES       debug views shown from the start: traffic, police, frames (comma list;\n"
            "                      also $TAXI_TRAFFIC_DEBUG, $TAXI_POLICE_DEBUG)\n"

@@ -22,6 +22,7 @@ struct Options {
     std::string screenshot;      // PNG written after the last frame
     std::string recordAudio;     // WAV of the whole run's mix (loopback, stereo 48 kHz)
     bool autopilot = false;
+    std::string autopilotMode;  // "taxi" or "crime"; empty: taxi
     std::string logLevel = "info";
     std::string camera;              // first view of the city: foot, car or top
     std::vector<std::string> debug;  // debug views shown from the start

@@ -24,6 +24,8 @@ void registerGameScenes() {
         GameplayScene::Options o;
         o.cameraView = sceneOptions().camera;
         o.debugViews = sceneOptions().debug;
+        o.autopilot = sceneOptions().autopilot;
+        o.autopilotMode = sceneOptions().autopilotMode;
         return GameplayScene::steps(o);
     });
 }

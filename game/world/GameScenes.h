@@ -12,6 +12,8 @@ namespace taxi {
 struct SceneOptions {
     std::string camera;              // first view of the city: "foot", "car", "top"; empty: $TAXI_CAMERA
     std::vector<std::string> debug;  // debug views shown from the start: "traffic", "police", ...
+    bool autopilot = false;          // a bot plays the city
+    std::string autopilotMode;       // "taxi" (also empty) or "crime"
 };
 
 // Safe to call more than once.

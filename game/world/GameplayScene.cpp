@@ -11,6 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "game/audio/AudioSetup.h"
+#include "game/autopilot/AutopilotSetup.h"
 #include "game/daily/DailySetup.h"
 #include "game/hud/GameplayHud.h"
 #include "game/hud/HudReadouts.h"
@@ -28,6 +29,7 @@
 #include "game/world/Templates.h"
 #include "game/world/city/CityMinimap.h"
 #include "game/world/city/CitySetup.h"
+#include "game/world/city/CityStreetMap.h"
 #include "game/world/city/PoliceStreets.h"
 #include "game/world/city/WalkerBarrierSetup.h"
 
@@ -87,6 +89,10 @@ void installLife(InstallContext& ctx, const CityLayout& layout, const GameplaySc
     ctx.scene.createObject("PopupBounce")->addComponent<PopupBounceListener>();
 
     addDeveloperView(ctx, o.cameraView);
+
+    Autopilot::Mode mode = Autopilot::Mode::Taxi;
+    if (o.autopilot && Autopilot::ModeFromName(o.autopilotMode, mode))
+        addAutopilot(ctx, cityStreetMap(layout), mode);
 }
 
 }  // namespace

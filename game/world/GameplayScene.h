@@ -34,6 +34,8 @@ public:
         bool pauseBox = false;
         std::string cameraView;               // "foot" (default), "car", "top"; empty: $TAXI_CAMERA
         std::vector<std::string> debugViews;  // shown from the start: "traffic", "police", ...
+        bool autopilot = false;               // a bot plays through the scripted input
+        std::string autopilotMode;            // "taxi" (also empty) or "crime"
     };
     // Returns what the installs made, for tests.
     static InstallContext build(eng::Scene& scene, const Options& options);

@@ -94,9 +94,28 @@ TEST(Options, RejectsBadValues) {
                                                        {"--window-size", "-2400x1080"},
                                                        {"--window-size", "63x1080"},
                                                        {"--window-size", "2400x9000"},
+                                                       {"--autopilot", "racing"},
+                                                       {"--autopilot", ""},
                                                        {"--bogus"}};
     for (auto& args : bad)
         EXPECT_NE(parseOptions(args).error, "") << args[0] << " '" << (args.size() > 1 ? args[1] : "") << "'";
+}
+
+TEST(Options, AutopilotTakesAnOptionalMode) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string mode;
+    };
+    const Case cases[] = {{{"--autopilot"}, ""},
+                          {{"--autopilot", "--headless"}, ""},
+                          {{"--autopilot", "taxi"}, "taxi"},
+                          {{"--autopilot", "crime", "--headless"}, "crime"}};
+    for (const Case& c : cases) {
+        auto r = parseOptions(c.args);
+        ASSERT_EQ(r.error, "") << c.args.size();
+        EXPECT_TRUE(r.options.autopilot);
+        EXPECT_EQ(r.options.autopilotMode, c.mode);
+    }
 }
 
 TEST(Options, AcceptsTheEdgesOfEachRange) {

@@ -1,0 +1,422 @@
+// The bot's decisions: on foot to a car, then along planned routes to passengers, destinations or
+// away from the police; the pedals and the wheel through the scripted input.
+#include "game/autopilot/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "game/common/GameLayers.h"
+#include "game/player/EnterCar.h"
+#include "game/player/PlayerOwnedCar.h"
+#include "game/police/PoliceCarAI.h"
+#include "game/police/WantedSystem.h"
+#include "game/taxi/Passenger.h"
+#include "game/taxi/PassengerSpawner.h"
+
+namespace taxi {
+
+using eng::Key;
+using eng::SceneObject;
+using eng::Vec3;
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+Vec3 flat(Vec3 v) {
+    v.y = 0.0f;
+    return v;
+}
+
+// A VIP refuses a car that is not the player's own classy car: the bot leaves them waiting.
+bool willRide(const Passenger& p, const SceneObject* car) {
+    const bool choosy = p.type == PassengerType::VIP || p.type == PassengerType::Girl;
+    return !choosy || Passenger::IsCarClassy(car);
+}
+
+}  // namespace
+
+bool Autopilot::ModeFromName(const std::string& name, Mode& out) {
+    if (name.empty() || name == "taxi") {
+        out = Mode::Taxi;
+        return true;
+    }
+    if (name == "crime") {
+        out = Mode::Crime;
+        return true;
+    }
+    return false;
+}
+
+void Autopilot::onCreate() { rng_.setSeed(20); }
+
+void Autopilot::onEnable() {
+    GameSignals& g = GameSignals::of(world());
+    subs_.add(g.passengerDelivered, [this](int, int fare) {
+        ++delivered;
+        fares += fare;
+        report("delivered passenger " + std::to_string(delivered) + ", fare " + std::to_string(fare) +
+               " coins (" + std::to_string(fares) + " in all)");
+    });
+    auto crime = [this](const std::string& what) {
+        ++crimes;
+        report("crime: " + what);
+    };
+    subs_.add(g.carStolen, [crime](SceneObject*) { crime("stole a car"); });
+    subs_.add(g.policeRammed, [crime](int) { crime("rammed the police"); });
+    subs_.add(g.suspiciousPassengerAlert, [crime](int) { crime("carried a suspicious passenger"); });
+    subs_.add(g.shotFired, [crime](Vec3) { crime("fired a shot"); });
+    subs_.add(g.policeEscape, [this] {
+        ++escapes;
+        report("escaped the police");
+    });
+}
+
+void Autopilot::onDisable() {
+    subs_.clear();
+    if (auto* input = world().findSystem<eng::Input>())
+        if (eng::ScriptedInput* in = input->scripted()) release(*in);
+}
+
+void Autopilot::report(const std::string& line) { eng::log::info("Autopilot: " + line); }
+
+void Autopilot::watchEvents() {
+    if (PassengerSpawner* sp = PassengerSpawner::Instance.get()) {
+        Passenger* riding = sp->CurrentPassenger();
+        if (riding && !wasRiding_) {
+            ++boarded;
+            report("boarded passenger " + std::to_string(boarded) + " (" + passengerTypeName(riding->type) +
+                   ")");
+        }
+        wasRiding_ = riding != nullptr;
+    }
+    const bool arrested = WantedSystem::Instance && WantedSystem::Instance->IsArrested();
+    if (arrested && !wasArrested_) {
+        ++arrests;
+        report("arrested");
+    }
+    wasArrested_ = arrested;
+}
+
+void Autopilot::setAxes(eng::ScriptedInput& in, float h, float v) {
+    // Only changes are queued: a recorded run stays short and readable.
+    if (axesSet_ && std::fabs(h - lastH_) < 0.02f && std::fabs(v - lastV_) < 0.02f) return;
+    in.setAxis("Horizontal", h);
+    in.setAxis("Vertical", v);
+    lastH_ = h;
+    lastV_ = v;
+    axesSet_ = true;
+}
+
+void Autopilot::setKey(eng::ScriptedInput& in, bool& held, Key key, bool on) {
+    if (held == on) return;
+    if (on)
+        in.pressKey(key);
+    else
+        in.releaseKey(key);
+    held = on;
+}
+
+void Autopilot::release(eng::ScriptedInput& in) {
+    if (axesSet_) {
+        in.clearAxis("Horizontal");
+        in.clearAxis("Vertical");
+        axesSet_ = false;
+    }
+    setKey(in, brakeHeld_, Key::Space, false);
+}
+
+void Autopilot::onFrame() {
+    auto* input = world().findSystem<eng::Input>();
+    eng::ScriptedInput* in = input ? input->scripted() : nullptr;
+    if (!in) {
+        status = "no scripted input";
+        return;
+    }
+    watchEvents();
+    const float dt = time().deltaTime;
+    enterCooldown_ = std::max(0.0f, enterCooldown_ - dt);
+    locatorCooldown_ = std::max(0.0f, locatorCooldown_ - dt);
+    EnterCar* e = player.get();
+    if (!e || wasArrested_ || e->opening) {
+        status = e ? "waiting" : "no player";
+        release(*in);
+        haveRoute_ = false;
+        return;
+    }
+    if (e->driving)
+        drive(*in, *e);
+    else
+        walk(*in, *e);
+    traceTimer_ += dt;
+    if (traceTimer_ >= 5.0f) {
+        traceTimer_ = 0.0f;
+        const Vec3 p = e->object().position();
+        eng::log::debug(
+            eng::format("Autopilot: {4:F0} s: {0} at ({1:F0}, {2:F0}), route {3:F0} m left, {5:F1} m/s, "
+                        "aim {6:F0} deg, obstacle {7:F1} m",
+                        status, p.x, p.z, haveRoute_ ? route_.remaining() : 0.0f, time().time, lastSpeed_,
+                        lastAngle_, lastObstacle_));
+    }
+}
+
+SceneObject* Autopilot::carToTake(const Vec3& from) const {
+    SceneObject* best = nullptr;
+    float bestD = kInf;
+    for (SceneObject* o : world().findAllWithTag("Car")) {
+        if (!o->activeInHierarchy() || o->isTemplate() || o->layer == GameLayers::Police) continue;
+        if (o->getComponent<PoliceCarAI>()) continue;
+        float d = Vec3::distance(flat(o->position()), flat(from));
+        // A player with a car of their own takes it: no crime.
+        if (mode == Mode::Taxi && o->getComponent<PlayerOwnedCar>()) d -= 1e6f;
+        if (d < bestD) {
+            bestD = d;
+            best = o;
+        }
+    }
+    return best;
+}
+
+void Autopilot::walk(eng::ScriptedInput& in, EnterCar& e) {
+    haveRoute_ = false;
+    setKey(in, brakeHeld_, Key::Space, false);
+    const float dt = time().deltaTime;
+    const Vec3 me = e.object().position();
+    SceneObject* car = carToTake(me);
+    if (!car) {
+        status = "waiting for a car";
+        setAxes(in, 0.0f, 0.0f);
+        return;
+    }
+    Vec3 to = flat(car->position() - me);
+    const float d = to.length();
+    if (d < enterReach) {
+        status = "entering a car";
+        setAxes(in, 0.0f, 0.0f);
+        if (enterCooldown_ <= 0.0f) {
+            in.tapKey(Key::F);
+            enterCooldown_ = 1.0f;
+        }
+        return;
+    }
+    status = "walking to a car";
+    // Not getting closer: a step to the side around whatever is in the way.
+    walkStuck_ = d > lastWalkDistance_ - 0.5f * dt ? walkStuck_ + dt : 0.0f;
+    lastWalkDistance_ = d;
+    if (walkStuck_ > 1.5f) {
+        sidestep_ = 1.0f;
+        backSteer_ = rng_.value() < 0.5f ? -1.0f : 1.0f;
+        walkStuck_ = 0.0f;
+    }
+    Vec3 dir = to / d;
+    if (sidestep_ > 0.0f) {
+        sidestep_ -= dt;
+        dir = StreetMap::rightOf(dir) * backSteer_;
+    }
+    Vec3 camF = Vec3::forward(), camR = Vec3::right();
+    if (SceneObject* cam = cameraObject.get()) {
+        camF = flat(cam->forward()).normalized();
+        camR = flat(cam->right()).normalized();
+    }
+    float h = Vec3::dot(dir, camR), v = Vec3::dot(dir, camF);
+    const float m = std::max({std::fabs(h), std::fabs(v), 1e-3f});
+    setAxes(in, h / m, v / m);
+}
+
+Vec3 Autopilot::fleeGoal(const Vec3& from) {
+    std::vector<Vec3> police;
+    if (WantedSystem* w = WantedSystem::Instance.get())
+        for (const auto& p : w->_activePoliceCars)
+            if (PoliceCarAI* ai = p.get()) police.push_back(ai->object().position());
+    Vec3 best = from;
+    float bestScore = -kInf;
+    for (int i = 0; i < 8 && !streets.empty(); ++i) {
+        const auto& s =
+            streets.streets[static_cast<size_t>(rng_.range(0, static_cast<int>(streets.streets.size())))];
+        const Vec3 a = streets.junctions[static_cast<size_t>(s.a)],
+                   b = streets.junctions[static_cast<size_t>(s.b)];
+        const Vec3 p = a + (b - a) * rng_.range(0.3f, 0.7f);
+        float nearestPolice = 400.0f;
+        for (const Vec3& q : police) nearestPolice = std::min(nearestPolice, Vec3::distance(p, q));
+        const float score = nearestPolice + std::min(Vec3::distance(p, from), 250.0f);
+        if (score > bestScore) {
+            bestScore = score;
+            best = p;
+        }
+    }
+    return best;
+}
+
+bool Autopilot::farSideAllowed() const {
+    // A waiting passenger is in reach from the other half of the street; a destination is not.
+    PassengerSpawner* sp = PassengerSpawner::Instance.get();
+    return mode == Mode::Taxi && sp && !sp->CurrentPassenger();
+}
+
+bool Autopilot::chooseGoal(EnterCar& e, Vec3& goal) {
+    const int wanted = WantedSystem::Instance ? WantedSystem::Instance->wantedLevel : 0;
+    if (mode == Mode::Crime) {
+        if (wanted <= 0) return false;
+        const bool arrived = haveRoute_ && route_.remaining() < 6.0f;
+        if (!haveRoute_ || arrived || routeAge_ > fleeReplanSeconds)
+            goal = fleeGoal(e.object().position());
+        else
+            goal = routeGoal_;
+        status = "fleeing";
+        return true;
+    }
+    PassengerSpawner* sp = PassengerSpawner::Instance.get();
+    if (!sp) return false;
+    if (Passenger* p = sp->CurrentPassenger()) {
+        goal = p->Destination();
+        status = "to the destination";
+        return true;
+    }
+    Passenger* w = sp->WaitingPassenger();
+    if (w && w->currentState == Passenger::State::Waiting && willRide(*w, e.nearestCar.get())) {
+        if (locatorCooldown_ <= 0.0f && !haveRoute_) {
+            // Asks where the passenger waits, as a player would.
+            if (auto* input = world().findSystem<eng::Input>())
+                if (eng::ScriptedInput* in = input->scripted()) in->tapKey(Key::G);
+            locatorCooldown_ = 6.0f;
+        }
+        goal = w->object().position();
+        status = "to the passenger";
+        return true;
+    }
+    return false;
+}
+
+float Autopilot::obstacleAhead(SceneObject& car, const Vec3& aim) const {
+    const Vec3 pos = car.position();
+    Vec3 dir = flat(aim - pos);
+    if (dir.sqrLength() < 1e-4f) return kInf;
+    dir = dir.normalized();
+    const eng::RigidBody* own = car.getComponent<eng::RigidBody>();
+    const float speed = own ? own->velocity().length() : 0.0f;
+    const Vec3 origin = pos + Vec3::up() * 0.8f + flat(car.forward()).normalized() * 2.8f;
+    eng::RaycastHit hit;
+    if (!eng::Physics::sphereCast(origin, 1.0f, dir, &hit, 6.0f + 2.0f * speed, eng::kDefaultRaycastLayers,
+                                  eng::QueryTriggers::Ignore))
+        return kInf;
+    SceneObject* o = hit.object();
+    const bool moving = hit.rigidBody && hit.rigidBody != own;
+    const bool figure = o && (o->layer == GameLayers::Npc || o->compareTag("npc"));
+    return moving || figure ? hit.distance + 2.8f : kInf;
+}
+
+void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
+    SceneObject* car = e.nearestCar.get();
+    if (!car) {
+        release(in);
+        return;
+    }
+    const float dt = time().deltaTime;
+    const int wanted = WantedSystem::Instance ? WantedSystem::Instance->wantedLevel : 0;
+    if (mode == Mode::Crime) {
+        freeSeconds_ = wanted > 0 ? 0.0f : freeSeconds_ + dt;
+        // Free again: out of this car, on to the next one.
+        if (crimes > 0 && freeSeconds_ > 5.0f) {
+            const eng::RigidBody* rb = car->getComponent<eng::RigidBody>();
+            setAxes(in, 0.0f, 0.0f);
+            setKey(in, brakeHeld_, Key::Space, true);
+            if (rb && rb->velocity().length() < EnterCar::MaxExitSpeed * 0.5f && enterCooldown_ <= 0.0f) {
+                setKey(in, brakeHeld_, Key::Space, false);
+                in.tapKey(Key::F);
+                enterCooldown_ = 1.5f;
+                freeSeconds_ = 0.0f;
+            }
+            status = "leaving the car";
+            return;
+        }
+    }
+    Vec3 goal;
+    if (!chooseGoal(e, goal)) {
+        if (mode == Mode::Crime)
+            status = "looking for trouble";
+        else
+            status = "waiting for a passenger";
+        haveRoute_ = false;
+        setAxes(in, 0.0f, 0.0f);
+        setKey(in, brakeHeld_, Key::Space, true);
+        return;
+    }
+    routeAge_ += dt;
+    if (haveRoute_) route_.update(car->position());
+    if (!haveRoute_ || Vec3::distance(goal, routeGoal_) > 3.0f || route_.offset() > replanOffset) {
+        route_ = RouteFollower(streets.plan(car->position(), car->forward(), goal, farSideAllowed()));
+        route_.update(car->position());
+        routeGoal_ = goal;
+        routeAge_ = 0.0f;
+        haveRoute_ = !route_.empty();
+        if (!haveRoute_) {
+            status = "no way there";
+            setAxes(in, 0.0f, 0.0f);
+            setKey(in, brakeHeld_, Key::Space, true);
+            return;
+        }
+    }
+    const eng::RigidBody* rb = car->getComponent<eng::RigidBody>();
+    const float speed = rb ? Vec3::dot(rb->velocity(), car->forward()) : 0.0f;
+    // Stopped at the end of the lane and still out of reach (a point by a junction, a lane
+    // blocked at the stop): straight toward the point itself, slowly.
+    const bool atEnd = route_.remaining() < 2.0f && std::fabs(speed) < 0.5f;
+    atEndSeconds_ = atEnd ? atEndSeconds_ + dt : 0.0f;
+    const float reach = mode == Mode::Taxi && farSideAllowed() ? 6.0f : 3.5f;
+    const Vec3 off = flat(car->position() - goal);
+    if (atEndSeconds_ > 2.0f && off.length() > reach && mode == Mode::Taxi) {
+        route_ = RouteFollower({car->position(), goal + off.normalized() * (reach - 1.0f)});
+        route_.update(car->position());
+        atEndSeconds_ = 0.0f;
+        status = "closing in";
+    }
+    steerAlongRoute(in, *car, speed);
+}
+
+void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float speed) {
+    const float dt = time().deltaTime;
+    const Vec3 pos = car.position();
+    const Vec3 fwd = flat(car.forward());
+    const Vec3 aim = route_.pointAhead(std::clamp(5.0f + 0.6f * std::fabs(speed), 6.0f, 16.0f));
+    const float angle = autopilot::signedAngle(fwd.x, fwd.z, aim.x - pos.x, aim.z - pos.z);
+    if (backingOff_ > 0.0f) {
+        backingOff_ -= dt;
+        setKey(in, brakeHeld_, Key::Space, false);
+        setAxes(in, backSteer_, -1.0f);
+        return;
+    }
+    const bool fleeing = mode == Mode::Crime;
+    const float toStop = fleeing ? kInf : route_.remaining();
+    const float toObstacle = ignoreObstacles_ > 0.0f ? kInf : obstacleAhead(car, aim);
+    lastAngle_ = angle;
+    lastObstacle_ = toObstacle;
+    lastSpeed_ = speed;
+    ignoreObstacles_ = std::max(0.0f, ignoreObstacles_ - dt);
+    float target = autopilot::targetSpeed(speeds, route_.distanceToTurn(60.0f, 35.0f), toStop, toObstacle);
+    if (std::fabs(angle) > 60.0f) target = std::min(target, 4.0f);
+    // Wanting to move yet standing (a wall, a car across the lane, the aim behind): back off
+    // with the wheel the other way, then try again; held up by an obstacle for long, push past it.
+    const bool blocked = toObstacle < kInf;
+    standing_ = (target > 1.5f || blocked) && std::fabs(speed) < 0.5f ? standing_ + dt : 0.0f;
+    const bool aimBehind = std::fabs(angle) > 110.0f && std::fabs(speed) < 2.0f;
+    if (standing_ > (blocked ? blockedSeconds : stuckSeconds) || aimBehind) {
+        if (blocked && !aimBehind) ignoreObstacles_ = 3.0f;
+        backingOff_ = backOffSeconds;
+        backSteer_ = angle > 0.0f ? -1.0f : 1.0f;
+        standing_ = 0.0f;
+        status = "backing off";
+    }
+    const autopilot::Pedals p = autopilot::pedals(speed, target);
+    setKey(in, brakeHeld_, Key::Space, p.brake);
+    setAxes(in, autopilot::steering(angle), p.brake ? 0.0f : p.throttle);
+}
+
+}  // namespace taxi

@@ -1,0 +1,193 @@
+// Routes over the street grid: a shortest search over streets driven one way, then lane points.
+#include "game/autopilot/StreetMap.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <utility>
+
+namespace taxi {
+
+using eng::Vec3;
+
+namespace {
+
+Vec3 flat(Vec3 v) {
+    v.y = 0.0f;
+    return v;
+}
+
+// Distance from p to the segment a-b, on the ground plane.
+float segmentDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
+    const Vec3 q = flat(p), fa = flat(a), ab = flat(b) - fa;
+    const float len2 = ab.sqrLength();
+    const float t = len2 > 0.0f ? std::clamp(Vec3::dot(q - fa, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return Vec3::distance(q, fa + ab * t);
+}
+
+}  // namespace
+
+Vec3 StreetMap::direction(const Leg& l) const {
+    return flat(junctions[static_cast<size_t>(l.to)] - junctions[static_cast<size_t>(l.from)]).normalized();
+}
+
+float StreetMap::along(const Leg& l, const Vec3& p) const {
+    return Vec3::dot(flat(p - junctions[static_cast<size_t>(l.from)]), direction(l));
+}
+
+float StreetMap::length(const Leg& l) const {
+    return flat(junctions[static_cast<size_t>(l.to)] - junctions[static_cast<size_t>(l.from)]).length();
+}
+
+Vec3 StreetMap::lanePoint(const Leg& l, float s) const {
+    const Vec3 d = direction(l);
+    return junctions[static_cast<size_t>(l.from)] + d * s + rightOf(d) * laneOffset;
+}
+
+float StreetMap::laneDistance(const Leg& l, const Vec3& p) const {
+    return segmentDistance(p, lanePoint(l, 0.0f), lanePoint(l, length(l)));
+}
+
+StreetMap::Leg StreetMap::nearestLeg(const Vec3& p, const Vec3& heading) const {
+    Leg best;
+    float bestD = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < streets.size(); ++i) {
+        const Street& s = streets[i];
+        const float d =
+            segmentDistance(p, junctions[static_cast<size_t>(s.a)], junctions[static_cast<size_t>(s.b)]);
+        if (d < bestD) {
+            bestD = d;
+            best = {static_cast<int>(i), s.a, s.b};
+        }
+    }
+    if (best.street >= 0 && Vec3::dot(flat(heading), direction(best)) < 0.0f) std::swap(best.from, best.to);
+    return best;
+}
+
+StreetMap::Leg StreetMap::kerbLeg(const Vec3& kerbPoint) const {
+    Leg best = nearestLeg(kerbPoint, Vec3::zero());
+    if (best.street < 0) return best;
+    const Vec3 d = direction(best);
+    if (Vec3::dot(flat(kerbPoint - junctions[static_cast<size_t>(best.from)]), rightOf(d)) < 0.0f)
+        std::swap(best.from, best.to);
+    return best;
+}
+
+std::vector<StreetMap::Leg> StreetMap::legs(const Leg& start, const Leg& goal) const {
+    // States are legs: street * 2, plus 1 when driven from b to a.
+    const int n = static_cast<int>(streets.size()) * 2;
+    auto id = [this](const Leg& l) {
+        return l.street * 2 + (l.from == streets[static_cast<size_t>(l.street)].a ? 0 : 1);
+    };
+    auto leg = [this](int state) {
+        const Street& s = streets[static_cast<size_t>(state / 2)];
+        return state % 2 == 0 ? Leg{state / 2, s.a, s.b} : Leg{state / 2, s.b, s.a};
+    };
+    std::vector<std::vector<int>> at(junctions.size());
+    for (size_t i = 0; i < streets.size(); ++i) {
+        at[static_cast<size_t>(streets[i].a)].push_back(static_cast<int>(i));
+        at[static_cast<size_t>(streets[i].b)].push_back(static_cast<int>(i));
+    }
+    auto next = [&](const Leg& l, auto&& visit) {
+        const std::vector<int>& out = at[static_cast<size_t>(l.to)];
+        for (int s : out) {
+            if (s == l.street && out.size() > 1) continue;  // no turning back but at a dead end
+            const Street& st = streets[static_cast<size_t>(s)];
+            visit(Leg{s, l.to, st.a == l.to ? st.b : st.a});
+        }
+    };
+    if (start.street < 0 || goal.street < 0) return {};
+    std::vector<float> dist(static_cast<size_t>(n), std::numeric_limits<float>::infinity());
+    std::vector<int> prev(static_cast<size_t>(n), -1);
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    const int startId = id(start), goalId = id(goal);
+    // The start leg is where the car already is: the search begins with the legs after it, so a
+    // goal behind the car on its own leg is reached by going round.
+    next(start, [&](const Leg& l) {
+        const int k = id(l);
+        const float c = length(l);
+        if (c < dist[static_cast<size_t>(k)]) {
+            dist[static_cast<size_t>(k)] = c;
+            prev[static_cast<size_t>(k)] = startId;
+            open.push({c, k});
+        }
+    });
+    while (!open.empty()) {
+        auto [d, k] = open.top();
+        open.pop();
+        if (d > dist[static_cast<size_t>(k)]) continue;
+        if (k == goalId) break;
+        next(leg(k), [&](const Leg& l) {
+            const int j = id(l);
+            const float c = d + length(l);
+            if (c < dist[static_cast<size_t>(j)]) {
+                dist[static_cast<size_t>(j)] = c;
+                prev[static_cast<size_t>(j)] = k;
+                open.push({c, j});
+            }
+        });
+    }
+    if (prev[static_cast<size_t>(goalId)] < 0) return {};
+    std::vector<Leg> out;
+    for (int k = goalId;; k = prev[static_cast<size_t>(k)]) {
+        out.push_back(leg(k));
+        if (k == startId && out.size() > 1) break;
+        if (prev[static_cast<size_t>(k)] < 0) break;
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+float StreetMap::polylineLength(const std::vector<Vec3>& points) {
+    float len = 0.0f;
+    for (size_t i = 1; i < points.size(); ++i) len += Vec3::distance(points[i - 1], points[i]);
+    return len;
+}
+
+std::vector<Vec3> StreetMap::route(const Leg& start, float sFrom, const Leg& goal, float sGoal,
+                                   const Vec3& stop) const {
+    // Far enough ahead on the same leg to stop in time: straight there.
+    constexpr float kStoppingRoom = 12.0f;
+    if (start.street == goal.street && start.from == goal.from && sGoal > sFrom + kStoppingRoom)
+        return {lanePoint(start, sFrom), stop};
+    const std::vector<Leg> way = legs(start, goal);
+    if (way.empty()) return {};
+    std::vector<Vec3> out{lanePoint(start, sFrom)};
+    if (sFrom < length(start) - junctionHalf) out.push_back(lanePoint(start, length(start) - junctionHalf));
+    for (size_t i = 1; i + 1 < way.size(); ++i) {
+        out.push_back(lanePoint(way[i], junctionHalf));
+        out.push_back(lanePoint(way[i], length(way[i]) - junctionHalf));
+    }
+    out.push_back(lanePoint(goal, junctionHalf));
+    // In the lane until shortly before the stop, which may lie off it.
+    constexpr float kPullOver = 12.0f;
+    if (sGoal - kPullOver > junctionHalf) out.push_back(lanePoint(goal, sGoal - kPullOver));
+    out.push_back(stop);
+    return out;
+}
+
+std::vector<Vec3> StreetMap::plan(const Vec3& from, const Vec3& heading, const Vec3& kerbPoint,
+                                  bool farSideAllowed) const {
+    if (empty()) return {};
+    const Leg start = nearestLeg(from, heading);
+    const Leg goal = kerbLeg(kerbPoint);
+    const float margin = junctionHalf + 2.0f;
+    const float sFrom = std::clamp(along(start, from), 0.0f, length(start));
+    auto stopAlong = [&](const Leg& l) {
+        return std::clamp(along(l, kerbPoint), margin, std::max(margin, length(l) - margin));
+    };
+    const float sGoal = stopAlong(goal);
+    std::vector<Vec3> best = route(start, sFrom, goal, sGoal, lanePoint(goal, sGoal));
+    if (!farSideAllowed) return best;
+    const Leg far{goal.street, goal.to, goal.from};
+    const float sFar = stopAlong(far);
+    const Vec3 farStop = lanePoint(far, sFar) - rightOf(direction(far)) * (laneOffset + farSideStop);
+    std::vector<Vec3> other = route(start, sFrom, far, sFar, farStop);
+    if (!other.empty() && (best.empty() || polylineLength(other) + farSidePenalty < polylineLength(best)))
+        return other;
+    return best;
+}
+
+}  // namespace taxi

@@ -1,0 +1,66 @@
+// The street grid as the bot sees it: junction centres joined by two-way streets with one lane each
+// way (right-hand traffic). Plans a route from a car's place and heading to a kerbside point, as a
+// polyline of lane points that ends beside the point with the point on the right, so the car stops
+// on the kerb's side of the street. Pure data and arithmetic: no scene objects.
+//   StreetMap m; m.junctions = {...}; m.streets = {{0, 1}, ...};
+//   std::vector<eng::Vec3> line = m.plan(carPos, carForward, passengerPos);
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace taxi {
+
+class StreetMap {
+public:
+    struct Street {
+        int a = 0, b = 0;  // junction indices
+    };
+    // A street driven one way: from junction `from` to junction `to`.
+    struct Leg {
+        int street = -1;
+        int from = 0, to = 0;
+    };
+
+    std::vector<eng::Vec3> junctions;  // centres, on the carriageway surface
+    std::vector<Street> streets;
+    float laneOffset = 2.0f;    // lane centre right of the street's centre line, metres
+    float junctionHalf = 4.0f;  // half the size of a junction square, metres
+
+    bool empty() const { return streets.empty(); }
+    // The leg whose lane is nearest p, driven the way `heading` points (ties: the first street).
+    Leg nearestLeg(const eng::Vec3& p, const eng::Vec3& heading) const;
+    // The leg beside `kerbPoint` that has it on its right-hand side.
+    Leg kerbLeg(const eng::Vec3& kerbPoint) const;
+    // Legs from `start` to `goal`, both included, without turning back at a junction (unless it is
+    // a dead end), shortest by street length; empty when there is no way.
+    std::vector<Leg> legs(const Leg& start, const Leg& goal) const;
+    // Lane points from `from` (heading `heading`) to the stop beside `kerbPoint`; empty when the map
+    // is empty or there is no way. Starts at the car's place projected onto its lane. With
+    // farSideAllowed the car may instead come along the other side of the street and stop
+    // farSideStop metres from the centre line toward the kerb (negative: still in its own half),
+    // when that way is shorter by more than farSidePenalty metres.
+    std::vector<eng::Vec3> plan(const eng::Vec3& from, const eng::Vec3& heading, const eng::Vec3& kerbPoint,
+                                bool farSideAllowed = false) const;
+    float farSideStop = -0.5f;
+    float farSidePenalty = 40.0f;
+
+    // Direction of a leg (unit, horizontal), its right side, and where along it p lies (metres from
+    // the `from` junction's centre).
+    eng::Vec3 direction(const Leg& l) const;
+    static eng::Vec3 rightOf(const eng::Vec3& d) { return eng::Vec3::cross(eng::Vec3::up(), d); }
+    float along(const Leg& l, const eng::Vec3& p) const;
+    float length(const Leg& l) const;
+    // The lane point of leg l at s metres from its `from` junction centre.
+    eng::Vec3 lanePoint(const Leg& l, float s) const;
+
+private:
+    float laneDistance(const Leg& l, const eng::Vec3& p) const;
+    // Lane points from the start leg to `stop` at sGoal metres along the goal leg; empty: no way.
+    std::vector<eng::Vec3> route(const Leg& start, float sFrom, const Leg& goal, float sGoal,
+                                 const eng::Vec3& stop) const;
+    static float polylineLength(const std::vector<eng::Vec3>& points);
+};
+
+}  // namespace taxi

@@ -1,0 +1,37 @@
+// The layout's streets as a StreetMap.
+#include "game/world/city/CityStreetMap.h"
+
+#include <limits>
+
+namespace taxi {
+
+namespace {
+
+int junctionAt(const CityLayout& layout, const eng::Vec3& p) {
+    int best = -1;
+    float bestD = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < layout.junctions.size(); ++i) {
+        const float d = eng::Vec3::distance(layout.junctions[i].center, p);
+        if (d < bestD) {
+            bestD = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+StreetMap cityStreetMap(const CityLayout& layout) {
+    StreetMap m;
+    m.laneOffset = layout.laneOffset;
+    m.junctionHalf = layout.carriagewayWidth * 0.5f;
+    for (const CityJunction& j : layout.junctions) m.junctions.push_back(j.center);
+    for (const CityStreet& s : layout.streets) {
+        const int a = junctionAt(layout, s.from), b = junctionAt(layout, s.to);
+        if (a >= 0 && b >= 0 && a != b) m.streets.push_back({a, b});
+    }
+    return m;
+}
+
+}  // namespace taxi

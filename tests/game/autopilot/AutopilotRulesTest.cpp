@@ -1,0 +1,66 @@
+// The bot's pedal and wheel rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "game/autopilot/AutopilotRules.h"
+
+namespace taxi::autopilot {
+namespace {
+
+constexpr float kFar = std::numeric_limits<float>::infinity();
+
+TEST(AutopilotRules, TargetSpeedSlowsForTurnsStopsAndObstacles) {
+    SpeedPlan plan;
+    plan.cruise = 15.0f;
+    plan.corner = 6.5f;
+    plan.deceleration = 3.5f;
+    plan.stopMargin = 1.0f;
+    plan.gap = 6.0f;
+    struct Case {
+        const char* what;
+        float toTurn, toStop, toObstacle, expected;
+    };
+    // v = sqrt(v_end^2 + 2 * 3.5 * d), capped at the cruise speed.
+    const Case cases[] = {
+        {"open road", kFar, kFar, kFar, 15.0f},
+        {"turn far off", 100.0f, kFar, kFar, 15.0f},
+        {"turn 10 m ahead", 10.0f, kFar, kFar, std::sqrt(6.5f * 6.5f + 70.0f)},
+        {"in the turn", 0.0f, kFar, kFar, 6.5f},
+        {"stop 15 m ahead", kFar, 15.0f, kFar, std::sqrt(7.0f * 14.0f)},
+        {"at the stop", kFar, 0.5f, kFar, 0.0f},
+        {"car 10 m ahead", kFar, kFar, 10.0f, std::sqrt(7.0f * 4.0f)},
+        {"car inside the gap", kFar, kFar, 3.0f, 0.0f},
+        {"the lowest wins", 0.0f, 15.0f, 10.0f, std::sqrt(28.0f)},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(targetSpeed(plan, c.toTurn, c.toStop, c.toObstacle), c.expected, 1e-4f) << c.what;
+}
+
+TEST(AutopilotRules, PedalsAndWheel) {
+    struct Case {
+        float speed, target, throttle;
+        bool brake;
+    };
+    const Case cases[] = {
+        {0, 10, 1.0f, false},      // far below: full throttle
+        {9, 10, 0.6f, false},      // 0.25 + 0.35 * 1
+        {10.5f, 10, 0.0f, false},  // a little above: coast
+        {13, 10, 0.0f, true},      // well above: brake
+        {0.2f, 0.1f, 0.0f, true},  // hold at a standstill
+    };
+    for (const Case& c : cases) {
+        const Pedals p = pedals(c.speed, c.target);
+        EXPECT_NEAR(p.throttle, c.throttle, 1e-5f) << c.speed << " -> " << c.target;
+        EXPECT_EQ(p.brake, c.brake) << c.speed << " -> " << c.target;
+    }
+    EXPECT_NEAR(signedAngle(0, 1, 1, 0), 90.0f, 1e-4f);    // facing north, aim east: right
+    EXPECT_NEAR(signedAngle(0, 1, -1, 1), -45.0f, 1e-4f);  // north-west: left
+    EXPECT_NEAR(signedAngle(1, 0, 1, 0), 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(steering(12.5f), 0.5f);
+    EXPECT_FLOAT_EQ(steering(-90.0f), -1.0f);
+}
+
+}  // namespace
+}  // namespace taxi::autopilot

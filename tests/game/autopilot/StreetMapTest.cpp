@@ -1,0 +1,111 @@
+// Routes over a small street grid: which side of the street the car ends on, no turning back at a
+// junction, going round a block for a point behind the car, and the far-side stop when it is
+// shorter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/autopilot/StreetMap.h"
+
+namespace taxi {
+namespace {
+
+using eng::Vec3;
+
+// 3 x 3 junctions 100 m apart (x east, z north), streets between all neighbours:
+//   6 - 7 - 8
+//   |   |   |
+//   3 - 4 - 5
+//   |   |   |
+//   0 - 1 - 2
+StreetMap grid() {
+    StreetMap m;
+    for (int z = 0; z < 3; ++z)
+        for (int x = 0; x < 3; ++x) m.junctions.push_back({100.0f * x, 0, 100.0f * z});
+    for (int z = 0; z < 3; ++z)
+        for (int x = 0; x + 1 < 3; ++x) m.streets.push_back({z * 3 + x, z * 3 + x + 1});
+    for (int x = 0; x < 3; ++x)
+        for (int z = 0; z + 1 < 3; ++z) m.streets.push_back({z * 3 + x, (z + 1) * 3 + x});
+    return m;
+}
+
+float lengthOf(const std::vector<Vec3>& line) {
+    float len = 0;
+    for (size_t i = 1; i < line.size(); ++i) len += Vec3::distance(line[i - 1], line[i]);
+    return len;
+}
+
+TEST(StreetMap, RoutesEndInTheLaneWithTheKerbOnTheRight) {
+    const StreetMap m = grid();
+    const Vec3 east{1, 0, 0};
+    struct Case {
+        const char* what;
+        Vec3 from, heading, kerb;
+        Vec3 stop;  // expected last point
+        float minLength, maxLength;
+    };
+    // The lane of a street driven east lies 2 m south of its centre line (right-hand traffic), so a
+    // kerb point south of the street 0-1 is reached driving east and one north of it driving west.
+    const Case cases[] = {
+        {"ahead on the same street", {10, 0, -2}, east, {60, 0, -5}, {60, 0, -2}, 49, 51},
+        // Behind on the same street: on past 1, up to 4, west to 3, down to 0, east again.
+        {"behind: round the block", {60, 0, -2}, east, {20, 0, -5}, {20, 0, -2}, 300, 420},
+        // North of 0-1: the west-bound lane 1 -> 0, entered at 1 from 2 or 4, not straight back
+        // from 0-1: 1-2-5-4-1-0.
+        {"north kerb: the west-bound lane", {10, 0, -2}, east, {50, 0, 5}, {50, 0, 2}, 450, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Vec3> line = m.plan(c.from, c.heading, c.kerb);
+        ASSERT_GE(line.size(), 2u);
+        EXPECT_NEAR(line.back().x, c.stop.x, 0.01f);
+        EXPECT_NEAR(line.back().z, c.stop.z, 0.01f);
+        EXPECT_GE(lengthOf(line), c.minLength);
+        EXPECT_LE(lengthOf(line), c.maxLength);
+    }
+}
+
+TEST(StreetMap, NoTurningBackButAtADeadEnd) {
+    StreetMap m = grid();
+    // From the middle of 0-1 driving east, the legs after 0-1 never drive 1-0 straight away.
+    const StreetMap::Leg start = m.nearestLeg({50, 0, -2}, {1, 0, 0});
+    const StreetMap::Leg goal = m.kerbLeg({50, 0, 5});  // 1 -> 0
+    const auto legs = m.legs(start, goal);
+    ASSERT_GE(legs.size(), 3u);
+    for (size_t i = 1; i < legs.size(); ++i) EXPECT_FALSE(legs[i].street == legs[i - 1].street) << i;
+
+    // A lone street is a dead end at both ends: turning back is the only way.
+    StreetMap lone;
+    lone.junctions = {{0, 0, 0}, {100, 0, 0}};
+    lone.streets = {{0, 1}};
+    const auto back = lone.plan({20, 0, -2}, {1, 0, 0}, {50, 0, 5});
+    ASSERT_FALSE(back.empty());
+    EXPECT_NEAR(back.back().z, 2.0f, 0.01f);
+
+    // Two pieces with no street between them: no way.
+    StreetMap apart = lone;
+    apart.junctions.push_back({0, 0, 500});
+    apart.junctions.push_back({100, 0, 500});
+    apart.streets.push_back({2, 3});
+    EXPECT_TRUE(apart.plan({20, 0, -2}, {1, 0, 0}, {50, 0, 495}).empty());
+    EXPECT_TRUE(StreetMap{}.plan({0, 0, 0}, {1, 0, 0}, {5, 0, 5}).empty());
+}
+
+TEST(StreetMap, FarSideStopWhenItSavesTheLoop) {
+    const StreetMap m = grid();
+    // The kerb point north of 0-1, the car ahead of it driving east: round the block to come back
+    // west-bound, or straight on along the east-bound lane and stop 0.5 m short of the centre line.
+    const Vec3 from{10, 0, -2}, kerb{60, 0, 5};
+    const auto nearSide = m.plan(from, {1, 0, 0}, kerb);
+    const auto farSide = m.plan(from, {1, 0, 0}, kerb, true);
+    ASSERT_FALSE(farSide.empty());
+    EXPECT_LT(lengthOf(farSide), lengthOf(nearSide));
+    EXPECT_NEAR(farSide.back().x, 60.0f, 0.01f);
+    EXPECT_NEAR(farSide.back().z, -0.5f, 0.01f);
+    // The kerb on the right anyway: the far side is not taken.
+    const auto sameSide = m.plan(from, {1, 0, 0}, {60, 0, -5}, true);
+    EXPECT_NEAR(sameSide.back().z, -2.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace taxi
