@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -304,8 +305,9 @@ float Autopilot::obstacleAhead(SceneObject& car, const Vec3& aim) const {
     const float speed = own ? own->velocity().length() : 0.0f;
     const Vec3 origin = pos + Vec3::up() * 0.8f + flat(car.forward()).normalized() * 2.8f;
     eng::RaycastHit hit;
-    if (!eng::Physics::sphereCast(origin, 1.0f, dir, &hit, 6.0f + 2.0f * speed, eng::kDefaultRaycastLayers,
-                                  eng::QueryTriggers::Ignore))
+    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
+    if (!physics || !physics->sphereCast(origin, 1.0f, dir, &hit, 6.0f + 2.0f * speed,
+                                         eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore))
         return kInf;
     SceneObject* o = hit.object();
     const bool moving = hit.rigidBody && hit.rigidBody != own;
