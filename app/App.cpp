@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/LoopbackAudioDevice.h"
@@ -12,6 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/StateHash.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputReplay.h"
 #include "engine/input/SdlInput.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/platform/DataFolder.h"
@@ -30,6 +33,16 @@
 #include "game/world/WorldStateHash.h"
 
 namespace taxi {
+
+namespace {
+// "shot.png", 2 -> "shot-2.png".
+std::string numberedShot(const std::string& path, int n) {
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExt ? path.substr(0, dot) : path) + "-" + std::to_string(n) + (hasExt ? path.substr(dot) : "");
+}
+}  // namespace
 
 int runGame(const Options& o) {
     const auto launched = std::chrono::steady_clock::now();
@@ -83,9 +96,16 @@ int runGame(const Options& o) {
     render.setWindow(window.get());
 
     auto& input = world.system<eng::Input>();
-    // The bot plays through the scripted input, in a window too.
-    if (!window->headless() && !o.headless && !o.autopilot)
+    // The bot plays through the scripted input, in a window too; a recording replaces the player.
+    if (!o.replayInput.empty()) {
+        std::unique_ptr<eng::InputReplay> replay = eng::InputReplay::load(o.replayInput);
+        if (!replay) return 2;
+        input.setBackend(std::move(replay));
+    } else if (!window->headless() && !o.headless && !o.autopilot) {
         input.setBackend(std::make_unique<eng::SdlInput>());
+    }
+    eng::InputRecorder recorder;
+    if (!o.recordInput.empty()) input.setRecorder(&recorder);
 
     eng::AudioDeviceOptions audioOptions;
     audioOptions.loopbackChannels = 2;
@@ -117,7 +137,7 @@ int runGame(const Options& o) {
     setSceneOptions({o.camera, o.debug, o.autopilot, o.autopilotMode});
     registerGameScenes();
     registerShowcaseScene();
-    std::string first = o.scene.empty() ? (o.autopilot ? "Gameplay" : "Menu") : o.scene;
+    std::string first = o.scene.empty() ? "Menu" : o.scene;
     if (!world.loadScene(first)) {
         std::string names;
         for (const std::string& n : eng::World::registeredScenes()) names += (names.empty() ? "" : ", ") + n;
@@ -128,9 +148,24 @@ int runGame(const Options& o) {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     int64_t frames = 0;
+    // A window without vsync (offscreen, some drivers) would render as fast as the machine goes.
+    const bool capped = window->hasGL() && !o.uncapped && o.fixedDt <= 0.0f;
+    constexpr auto kFrameBudget = std::chrono::microseconds(1000000 / 60);
+    auto frameStart = clock::now();
+    int shotsTaken = 0;
+    auto shotDue = [&]() {
+        if (o.screenshot.empty() || o.screenshots <= 1 || shotsTaken + 1 >= o.screenshots) return false;
+        const double at = static_cast<double>(shotsTaken + 1) / o.screenshots;
+        return o.frames >= 0 ? static_cast<double>(frames) >= at * static_cast<double>(o.frames)
+                             : world.clock().time >= at * o.seconds;
+    };
     while (!world.quitRequested()) {
         if (o.frames >= 0 && frames >= o.frames) break;
         if (o.seconds >= 0 && world.clock().time >= o.seconds) break;
+        if (capped) {
+            std::this_thread::sleep_until(frameStart + kFrameBudget);
+            frameStart = clock::now();
+        }
         window->pollEvents();
         float dt = o.fixedDt;
         if (dt <= 0.0f) {
@@ -145,6 +180,8 @@ int runGame(const Options& o) {
                 std::to_string(
                     std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - launched).count()) +
                 " ms after launch");
+        if (shotDue() && render.saveScreenshot(numberedShot(o.screenshot, ++shotsTaken)))
+            eng::log::info("taxi: screenshot " + numberedShot(o.screenshot, shotsTaken));
     }
     world.appQuit();
     if (o.printHash) {
@@ -161,7 +198,14 @@ int runGame(const Options& o) {
         eng::log::error("taxi: the progress could not be saved at quit.");
         code = 1;
     }
-    if (!o.screenshot.empty() && !render.saveScreenshot(o.screenshot)) code = 1;
+    if (!o.screenshot.empty()) {
+        const std::string last = o.screenshots > 1 ? numberedShot(o.screenshot, o.screenshots) : o.screenshot;
+        if (!render.saveScreenshot(last)) code = 1;
+    }
+    if (!o.recordInput.empty()) {
+        input.setRecorder(nullptr);
+        if (!recorder.save(o.recordInput)) code = 1;
+    }
     if (!o.recordAudio.empty()) {
         auto* loop = audio.loopback();
         if (!loop ||

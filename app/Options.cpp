@@ -110,6 +110,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.dataDir)) return r;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return r;
+        } else if (a == "--record-input") {
+            if (!value(o.recordInput)) return r;
+        } else if (a == "--replay-input") {
+            if (!value(o.replayInput)) return r;
+        } else if (a == "--uncapped") {
+            o.uncapped = true;
+        } else if (a == "--screenshots") {
+            if (!value(v)) return r;
+            if (!parseNumber(v, o.screenshots) || o.screenshots < 1 || o.screenshots > 100) {
+                r.error = "--screenshots takes a whole number from 1 to 100";
+                return r;
+            }
         } else if (a == "--record-audio") {
             if (!value(o.recordAudio)) return r;
         } else if (a == "--frames") {
@@ -178,6 +190,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return r;
         }
     }
+    if (!o.replayInput.empty() && o.autopilot)
+        r.error = "--replay-input plays a recording; leave out --autopilot";
+    if (o.screenshots > 1 && o.frames < 0 && o.seconds < 0)
+        r.error = "--screenshots needs --frames or --seconds to spread them over";
     return r;
 }
 
@@ -197,7 +213,12 @@ std::string usageText() {
            "                      run on a folder that another one is using)\n"
            "  --screenshot F.png  write a screenshot after the last frame\n"
            "  --record-audio F.wav  mix the sound in memory instead of playing it; write it at the end\n"
-           "  --autopilot [MODE]  a bot plays the city: taxi (default) or crime\n"
+           "  --autopilot [MODE]  a bot plays: taxi (default) or crime; it starts the game from the menu\n"
+           "  --record-input F    write every frame's input to F (text, one event a line)\n"
+           "  --replay-input F    play the input recorded in F back (same seed and --fixed-dt: same run)\n"
+           "  --screenshots N     with --screenshot F.png: N pictures spread over the run, F-1.png ...\n"
+           "  --uncapped          render as fast as possible (a window without vsync is held to 60 frames\n"
+           "                      a second otherwise)\n"
            "  --camera V          first view of the city: foot, car or top (also $TAXI_CAMERA)\n"
            "  --debug NAMES       debug views shown from the start: traffic, police, frames (comma list;\n"
            "                      also $TAXI_TRAFFIC_DEBUG, $TAXI_POLICE_DEBUG)\n"

@@ -23,6 +23,10 @@ struct Options {
     std::string recordAudio;     // WAV of the whole run's mix (loopback, stereo 48 kHz)
     bool autopilot = false;
     std::string autopilotMode;  // "taxi" or "crime"; empty: taxi
+    std::string recordInput;    // every frame's input written here at the end
+    std::string replayInput;    // input played back from here instead of the keyboard or the bot
+    bool uncapped = false;      // render as fast as possible (benchmarks)
+    int screenshots = 1;        // with --screenshot: this many, spread over the run
     std::string logLevel = "info";
     std::string camera;              // first view of the city: foot, car or top
     std::vector<std::string> debug;  // debug views shown from the start

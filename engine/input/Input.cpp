@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/input/InputRecorder.h"
 
 namespace eng {
 
@@ -213,7 +214,14 @@ void Input::update(float dt) {
     finishFrame(dt);
 }
 
+void Input::setRecorder(InputRecorder* recorder) {
+    recorder_ = recorder;
+    if (recorder_) recorder_->setFrame(frame_);
+}
+
 void Input::startFrame() {
+    ++frame_;
+    if (recorder_) recorder_->setFrame(frame_);
     keysDown_.fill(false);
     keysUp_.fill(false);
     pressEvent_.fill(false);
@@ -424,6 +432,7 @@ void Input::touchUpInternal(int64_t id, bool fromMouse, bool cancelled) {
 // --- feeding ---
 
 void Input::feedKey(Key k, bool down) {
+    if (recorder_) recorder_->key(k, down);
     int i = static_cast<int>(k);
     if (i <= 0 || i >= kKeys) return;
     if (down && !keys_[i]) {
@@ -435,17 +444,20 @@ void Input::feedKey(Key k, bool down) {
 }
 
 void Input::feedKeyRepeat(Key k) {
+    if (recorder_) recorder_->keyRepeat(k);
     int i = static_cast<int>(k);
     if (i > 0 && i < kKeys && keys_[i]) repeat_[i] = true;
 }
 
 void Input::feedMouseMove(Vec2 p) {
+    if (recorder_) recorder_->mouseMove(p);
     mouseDelta_ += p - mousePos_;
     mousePos_ = p;
     if (mouseEmulatesTouch && mouse_[0]) touchMoveInternal(0, true, p, 1.0f);
 }
 
 void Input::feedMouseButton(MouseButton b, bool down) {
+    if (recorder_) recorder_->mouseButton(b, down);
     auto i = static_cast<size_t>(b);
     if (i >= 3) return;
     if (down && !mouse_[i]) {
@@ -459,7 +471,20 @@ void Input::feedMouseButton(MouseButton b, bool down) {
     }
 }
 
-void Input::feedScroll(Vec2 amount) { scroll_ += amount; }
+void Input::feedScroll(Vec2 amount) {
+    if (recorder_) recorder_->scroll(amount);
+    scroll_ += amount;
+}
+
+void Input::feedMousePresent(bool present) {
+    if (recorder_ && present != mousePresent_) recorder_->mousePresent(present);
+    mousePresent_ = present;
+}
+
+void Input::feedPointerMotion(Vec2 delta) {
+    if (recorder_) recorder_->pointer(delta);
+    pointerMotion_ += delta;
+}
 
 void Input::setPointerCaptured(bool on) {
     if (on == pointerCaptured_) return;
@@ -468,13 +493,26 @@ void Input::setPointerCaptured(bool on) {
     backend_->setPointerCaptured(on);
 }
 
-void Input::feedText(std::string_view utf8) { text_.append(utf8); }
+void Input::feedText(std::string_view utf8) {
+    if (recorder_) recorder_->text(utf8);
+    text_.append(utf8);
+}
 
-void Input::feedTouchDown(int64_t id, Vec2 p, float pressure) { touchDownInternal(id, false, p, pressure); }
-void Input::feedTouchMove(int64_t id, Vec2 p, float pressure) { touchMoveInternal(id, false, p, pressure); }
-void Input::feedTouchUp(int64_t id, bool cancelled) { touchUpInternal(id, false, cancelled); }
+void Input::feedTouchDown(int64_t id, Vec2 p, float pressure) {
+    if (recorder_) recorder_->touchDown(id, p, pressure);
+    touchDownInternal(id, false, p, pressure);
+}
+void Input::feedTouchMove(int64_t id, Vec2 p, float pressure) {
+    if (recorder_) recorder_->touchMove(id, p, pressure);
+    touchMoveInternal(id, false, p, pressure);
+}
+void Input::feedTouchUp(int64_t id, bool cancelled) {
+    if (recorder_) recorder_->touchUp(id, cancelled);
+    touchUpInternal(id, false, cancelled);
+}
 
 void Input::feedGamepadConnected(bool on) {
+    if (recorder_ && on != padConnected_) recorder_->padConnected(on);
     if (padConnected_ == on) return;
     padConnected_ = on;
     if (!on) {
@@ -488,6 +526,7 @@ void Input::feedGamepadConnected(bool on) {
 }
 
 void Input::feedGamepadButton(GamepadButton b, bool down) {
+    if (recorder_) recorder_->padButton(b, down);
     auto i = static_cast<size_t>(b);
     if (i >= static_cast<size_t>(kPad)) return;
     if (down && !pad_[i]) padDown_[i] = true;
@@ -497,12 +536,17 @@ void Input::feedGamepadButton(GamepadButton b, bool down) {
 }
 
 void Input::feedGamepadAxis(GamepadAxis a, float value) {
+    if (recorder_ && std::isfinite(value)) recorder_->padAxis(a, value);
     auto i = static_cast<size_t>(a);
     if (i >= padAxes_.size() || !std::isfinite(value)) return;
     padAxes_[i] = std::clamp(value, -1.0f, 1.0f);
 }
 
 void Input::feedAxisOverride(std::string_view name, std::optional<float> value) {
+    if (recorder_) {
+        const float v = value && std::isfinite(*value) ? *value : 0.0f;
+        recorder_->axis(name, value ? &v : nullptr);
+    }
     if (value) {
         float v = std::isfinite(*value) ? *value : 0.0f;
         overrides_.insert_or_assign(std::string(name), v);

@@ -146,6 +146,7 @@ enum class GamepadButton : uint8_t {
 enum class GamepadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
 class Input;
+class InputRecorder;
 
 // Where the raw events come from. pump() runs at the start of every frame and calls the
 // Input::feed* operations for what happened since the last frame.
@@ -236,6 +237,10 @@ public:
     InputBackend& backend() { return *backend_; }
     // The scripted backend, or null when another one runs.
     ScriptedInput* scripted();
+    // Every event the backend feeds from now on also goes to the recorder (null: none). Not owned.
+    void setRecorder(InputRecorder* recorder);
+    // Frames begun so far, less one: 0 in the first frame (-1 before it).
+    int64_t frameIndex() const { return frame_; }
     // Real (unscaled) frame time drives the axis smoothing; a paused game still reads input.
     void beginFrame() override;
     // Starts a new input frame by hand (tests without a world): clears the per-frame state, pumps the
@@ -317,9 +322,9 @@ public:
     void feedKeyRepeat(Key k);
     void feedMouseMove(Vec2 pixels);
     void feedMouseButton(MouseButton b, bool down);
-    void feedMousePresent(bool present) { mousePresent_ = present; }
+    void feedMousePresent(bool present);
     void feedScroll(Vec2 amount);
-    void feedPointerMotion(Vec2 delta) { pointerMotion_ += delta; }
+    void feedPointerMotion(Vec2 delta);
     void feedText(std::string_view utf8);
     void feedTouchDown(int64_t id, Vec2 pixels, float pressure = 1.0f);
     void feedTouchMove(int64_t id, Vec2 pixels, float pressure = 1.0f);
@@ -350,6 +355,8 @@ private:
 
     World* world_ = nullptr;
     std::unique_ptr<InputBackend> backend_;
+    InputRecorder* recorder_ = nullptr;
+    int64_t frame_ = -1;
     static constexpr int kKeys = static_cast<int>(Key::Count);
     static constexpr int kPad = static_cast<int>(GamepadButton::Count);
     std::array<bool, kKeys> keys_{};

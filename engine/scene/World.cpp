@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -570,28 +571,54 @@ void World::frame(float realDt) {
     clock_.time += dt;
     ++clock_.frameCount;
 
+    PhaseClock timer(phaseTiming);
+    phases_ = {};
     for (WorldSystem* s : systemOrder_) s->beginFrame();
+    phases_.input = timer.lap();
     runFirstFrames();
-    physicsSteps();
+    phases_.update = timer.lap();
+    physicsSteps(timer);
     forEachBehaviour([](Behaviour* b) {
         if (!(b->unused_ & Behaviour::kNoFrame)) b->onFrame();
     });
+    phases_.update += timer.lap();
     resumeRoutines();
+    phases_.routines += timer.lap();
     for (WorldSystem* s : systemOrder_) s->afterRoutines();
     forEachBehaviour([](Behaviour* b) {
         if (!(b->unused_ & Behaviour::kNoAfterFrame)) b->onAfterFrame();
     });
+    phases_.interface = timer.lap();
     for (WorldSystem* s : systemOrder_) s->render();
+    phases_.render = timer.lap();
 
     processDelayedDestroys();
     processDestroyQueue();
     advanceAsyncLoad();
     runPendingScenes();
     if (needsCompaction_) compact();
+    phases_.cleanup = timer.lap();
     inFrame_ = false;
 }
 
-void World::physicsSteps() {
+namespace {
+double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+World::PhaseClock::PhaseClock(bool on) : on_(on), last_(on ? nowMs() : 0.0) {}
+
+double World::PhaseClock::lap() {
+    if (!on_) return 0.0;
+    const double t = nowMs();
+    const double d = t - last_;
+    last_ = t;
+    return d;
+}
+
+void World::physicsSteps(PhaseClock& timer) {
     // A scene still being built does not move yet.
     if (staging_) return;
     float fixed = clock_.fixedDeltaTime > 1e-5f ? clock_.fixedDeltaTime : 0.02f;
@@ -604,12 +631,16 @@ void World::physicsSteps() {
         clock_.fixedTime += fixed;
         clock_.inPhysicsStep = true;
         clock_.deltaTime = fixed;
+        timer.lap();
         forEachBehaviour([](Behaviour* b) {
             if (!(b->unused_ & Behaviour::kNoPhysicsStep)) b->onPhysicsStep();
         });
+        phases_.behaviourSteps += timer.lap();
         for (WorldSystem* s : systemOrder_) s->physicsStep(fixed);
         for (WorldSystem* s : systemOrder_) s->afterPhysicsStep();
+        phases_.physics += timer.lap();
         resumeRoutines(true);
+        phases_.routines += timer.lap();
         clock_.inPhysicsStep = false;
         clock_.deltaTime = frameDt;
     }

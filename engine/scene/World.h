@@ -146,6 +146,23 @@ public:
     // --- the frame loop ---
     // Runs one frame; realDeltaTime: the real length of the frame in seconds.
     void frame(float realDeltaTime);
+    // Wall-clock milliseconds of each part of the last frame, measured while phaseTiming is on (for
+    // benchmarks; off it costs nothing).
+    struct FramePhases {
+        double input = 0;           // systems' frame start (the input poll)
+        double behaviourSteps = 0;  // behaviours' physics-step callbacks (the drivers, the AI)
+        double physics = 0;         // the physics world's steps and their notifications
+        double update = 0;          // first-frame and per-frame callbacks
+        double routines = 0;        // timed routines
+        double interface = 0;  // systems after the routines (tweens, the interface) and after-frame callbacks
+        double render = 0;     // systems' render
+        double cleanup = 0;    // destruction and scene loading
+        double total() const {
+            return input + behaviourSteps + physics + update + routines + interface + render + cleanup;
+        }
+    };
+    bool phaseTiming = false;
+    const FramePhases& lastPhases() const { return phases_; }
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Application events, delivered to every behaviour of both scenes.
@@ -202,7 +219,17 @@ private:
     }
     void addSystem(size_t slot, std::unique_ptr<WorldSystem> s);
     void runFirstFrames();
-    void physicsSteps();
+    // Laps of the phase timing; nothing when off.
+    class PhaseClock {
+    public:
+        explicit PhaseClock(bool on);
+        double lap();  // milliseconds since the last lap or the start
+
+    private:
+        bool on_;
+        double last_ = 0.0;
+    };
+    void physicsSteps(PhaseClock& timer);
     void resumeRoutines(bool physicsStep = false);
     void processDestroyQueue();
     void processDelayedDestroys();
@@ -234,6 +261,7 @@ private:
     std::vector<Ref<SceneObject>> destroyQueue_;
     std::vector<Ref<Behaviour>> behaviourDestroyQueue_;
     bool inFrame_ = false;
+    FramePhases phases_;
     bool buildingScene_ = false;
     bool needsCompaction_ = false;
     std::string pendingScene_;

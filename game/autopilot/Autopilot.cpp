@@ -87,6 +87,13 @@ void Autopilot::onDisable() {
         if (eng::ScriptedInput* in = input->scripted()) release(*in);
 }
 
+void Autopilot::onAppQuit() {
+    report(
+        eng::format("after {0:F0} s: {1} passengers delivered ({2} boarded), {3} coins in fares, {4} crimes, "
+                    "{5} arrests, {6} escapes",
+                    time().time, delivered, boarded, fares, crimes, arrests, escapes));
+}
+
 void Autopilot::report(const std::string& line) { eng::log::info("Autopilot: " + line); }
 
 void Autopilot::watchEvents() {

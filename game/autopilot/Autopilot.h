@@ -59,6 +59,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onFrame() override;
+    // One line of what happened in the run.
+    void onAppQuit() override;
 
 private:
     void report(const std::string& line);

@@ -7,8 +7,8 @@ namespace taxi::autopilot {
 
 struct SpeedPlan {
     float cruise = 22.0f;       // on a straight street
-    float corner = 8.0f;        // through a junction turn
-    float deceleration = 4.0f;  // what the bot plans to brake with
+    float corner = 9.0f;        // through a junction turn
+    float deceleration = 4.5f;  // what the bot plans to brake with
     float stopMargin = 1.0f;    // stops this short of the stop point
     float gap = 6.0f;           // metres kept to whatever stands ahead
 };

@@ -24,4 +24,8 @@ Autopilot* addAutopilot(InstallContext& ctx, const StreetMap& streets, Autopilot
     return bot;
 }
 
+MenuAutopilot* addMenuAutopilot(eng::Scene& scene) {
+    return scene.createObject("MenuAutopilot")->addComponent<MenuAutopilot>();
+}
+
 }  // namespace taxi

@@ -40,6 +40,11 @@ float StreetMap::length(const Leg& l) const {
     return flat(junctions[static_cast<size_t>(l.to)] - junctions[static_cast<size_t>(l.from)]).length();
 }
 
+float StreetMap::cost(const Leg& l) const {
+    const bool behindTraffic = streets[static_cast<size_t>(l.street)].trafficFrom == l.from;
+    return behindTraffic ? length(l) * trafficCost : length(l);
+}
+
 Vec3 StreetMap::lanePoint(const Leg& l, float s) const {
     const Vec3 d = direction(l);
     return junctions[static_cast<size_t>(l.from)] + d * s + rightOf(d) * laneOffset;
@@ -107,7 +112,7 @@ std::vector<StreetMap::Leg> StreetMap::legs(const Leg& start, const Leg& goal) c
     // goal behind the car on its own leg is reached by going round.
     next(start, [&](const Leg& l) {
         const int k = id(l);
-        const float c = length(l);
+        const float c = cost(l);
         if (c < dist[static_cast<size_t>(k)]) {
             dist[static_cast<size_t>(k)] = c;
             prev[static_cast<size_t>(k)] = startId;
@@ -121,7 +126,7 @@ std::vector<StreetMap::Leg> StreetMap::legs(const Leg& start, const Leg& goal) c
         if (k == goalId) break;
         next(leg(k), [&](const Leg& l) {
             const int j = id(l);
-            const float c = d + length(l);
+            const float c = d + cost(l);
             if (c < dist[static_cast<size_t>(j)]) {
                 dist[static_cast<size_t>(j)] = c;
                 prev[static_cast<size_t>(j)] = k;
@@ -171,22 +176,35 @@ std::vector<Vec3> StreetMap::route(const Leg& start, float sFrom, const Leg& goa
 std::vector<Vec3> StreetMap::plan(const Vec3& from, const Vec3& heading, const Vec3& kerbPoint,
                                   bool farSideAllowed) const {
     if (empty()) return {};
-    const Leg start = nearestLeg(from, heading);
+    const Leg ahead = nearestLeg(from, heading);
+    const Leg about{ahead.street, ahead.to, ahead.from};
     const Leg goal = kerbLeg(kerbPoint);
+    const Leg far{goal.street, goal.to, goal.from};
     const float margin = junctionHalf + 2.0f;
-    const float sFrom = std::clamp(along(start, from), 0.0f, length(start));
     auto stopAlong = [&](const Leg& l) {
         return std::clamp(along(l, kerbPoint), margin, std::max(margin, length(l) - margin));
     };
-    const float sGoal = stopAlong(goal);
-    std::vector<Vec3> best = route(start, sFrom, goal, sGoal, lanePoint(goal, sGoal));
-    if (!farSideAllowed) return best;
-    const Leg far{goal.street, goal.to, goal.from};
-    const float sFar = stopAlong(far);
+    const float sGoal = stopAlong(goal), sFar = stopAlong(far);
+    const Vec3 nearStop = lanePoint(goal, sGoal);
     const Vec3 farStop = lanePoint(far, sFar) - rightOf(direction(far)) * (laneOffset + farSideStop);
-    std::vector<Vec3> other = route(start, sFrom, far, sFar, farStop);
-    if (!other.empty() && (best.empty() || polylineLength(other) + farSidePenalty < polylineLength(best)))
-        return other;
+    // Every way considered, with what it costs beyond its length: the shortest wins, the plain
+    // one on a tie.
+    std::vector<Vec3> best;
+    float bestCost = std::numeric_limits<float>::infinity();
+    for (const Leg& start : {ahead, about}) {
+        const float sFrom = std::clamp(along(start, from), 0.0f, length(start));
+        const float turn = start.from == ahead.from ? 0.0f : turnAboutPenalty;
+        for (int side = 0; side < (farSideAllowed ? 2 : 1); ++side) {
+            std::vector<Vec3> way = side == 0 ? route(start, sFrom, goal, sGoal, nearStop)
+                                              : route(start, sFrom, far, sFar, farStop);
+            if (way.empty()) continue;
+            const float cost = polylineLength(way) + turn + (side == 0 ? 0.0f : farSidePenalty);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = std::move(way);
+            }
+        }
+    }
     return best;
 }
 

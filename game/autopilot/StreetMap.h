@@ -15,7 +15,8 @@ namespace taxi {
 class StreetMap {
 public:
     struct Street {
-        int a = 0, b = 0;  // junction indices
+        int a = 0, b = 0;      // junction indices
+        int trafficFrom = -1;  // the junction the traffic drives it from, -1 for none
     };
     // A street driven one way: from junction `from` to junction `to`.
     struct Leg {
@@ -44,6 +45,12 @@ public:
     std::vector<eng::Vec3> plan(const eng::Vec3& from, const eng::Vec3& heading, const eng::Vec3& kerbPoint,
                                 bool farSideAllowed = false) const;
     float farSideStop = -0.5f;
+    // A leg driven behind the traffic counts this many times its length: the traffic sets the pace.
+    float trafficCost = 1.6f;
+    // A route may also begin by turning the car about in its street, when that way is shorter by
+    // more than turnAboutPenalty metres (what the turn costs in time, as distance: it backs and fills
+    // between kerbs and walls for half a minute or more).
+    float turnAboutPenalty = 600.0f;
     float farSidePenalty = 40.0f;
 
     // Direction of a leg (unit, horizontal), its right side, and where along it p lies (metres from
@@ -52,6 +59,8 @@ public:
     static eng::Vec3 rightOf(const eng::Vec3& d) { return eng::Vec3::cross(eng::Vec3::up(), d); }
     float along(const Leg& l, const eng::Vec3& p) const;
     float length(const Leg& l) const;
+    // What driving the whole leg costs in the route search: its length, more behind the traffic.
+    float cost(const Leg& l) const;
     // The lane point of leg l at s metres from its `from` junction centre.
     eng::Vec3 lanePoint(const Leg& l, float s) const;
 

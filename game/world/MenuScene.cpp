@@ -9,10 +9,12 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/autopilot/AutopilotSetup.h"
 #include "game/daily/DailySetup.h"
 #include "game/leaderboard/LeaderboardSetup.h"
 #include "game/menus/CarStats.h"
 #include "game/menus/MenuWidgets.h"
+#include "game/world/GameScenes.h"
 #include "game/world/Services.h"
 #include "game/world/Templates.h"
 #include "game/world/city/CityBuilder.h"
@@ -80,6 +82,7 @@ MenuShell MenuScene::build(eng::Scene& s) {
     placeInMenuRow(m, daily.wheelButton, "SpinWheel_OpenBtn");
     Leaderboard::LeaderboardObjects lb = Leaderboard::addLeaderboard(s, m.canvas);
     placeInMenuRow(m, lb.openButton, "Leaderboard_OpenBtn");
+    if (sceneOptions().autopilot) addMenuAutopilot(s);
     return m;
 }
 

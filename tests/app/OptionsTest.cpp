@@ -96,6 +96,11 @@ TEST(Options, RejectsBadValues) {
                                                        {"--window-size", "2400x9000"},
                                                        {"--autopilot", "racing"},
                                                        {"--autopilot", ""},
+                                                       {"--record-input", ""},
+                                                       {"--replay-input", "a.input", "--autopilot"},
+                                                       {"--screenshots", "0"},
+                                                       {"--screenshots", "3"},  // spread over what?
+                                                       {"--screenshots", "3x", "--frames", "9"},
                                                        {"--bogus"}};
     for (auto& args : bad)
         EXPECT_NE(parseOptions(args).error, "") << args[0] << " '" << (args.size() > 1 ? args[1] : "") << "'";

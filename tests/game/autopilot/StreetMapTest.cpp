@@ -50,7 +50,7 @@ TEST(StreetMap, RoutesEndInTheLaneWithTheKerbOnTheRight) {
         {"ahead on the same street", {10, 0, -2}, east, {60, 0, -5}, {60, 0, -2}, 49, 51},
         // Behind on the same street: on past 1, up to 4, west to 3, down to 0, east again.
         {"behind: round the block", {60, 0, -2}, east, {20, 0, -5}, {20, 0, -2}, 300, 420},
-        // North of 0-1: the west-bound lane 1 -> 0, entered at 1 from 2 or 4, not straight back
+        // North of 0-1: the west-bound lane 1 -> 0, entered at 1 from 2 or 4, never straight back
         // from 0-1: 1-2-5-4-1-0.
         {"north kerb: the west-bound lane", {10, 0, -2}, east, {50, 0, 5}, {50, 0, 2}, 450, 600},
     };
@@ -102,6 +102,16 @@ TEST(StreetMap, FarSideStopWhenItSavesTheLoop) {
     EXPECT_LT(lengthOf(farSide), lengthOf(nearSide));
     EXPECT_NEAR(farSide.back().x, 60.0f, 0.01f);
     EXPECT_NEAR(farSide.back().z, -0.5f, 0.01f);
+    // Just behind the car on the other side: turning about beats going round the block once the
+    // turn costs less than the block.
+    EXPECT_GT(m.plan({50, 0, -2}, {1, 0, 0}, {30, 0, 5}).size(), 2u);
+    StreetMap quickTurns = m;
+    quickTurns.turnAboutPenalty = 120.0f;
+    const auto about = quickTurns.plan({50, 0, -2}, {1, 0, 0}, {30, 0, 5});
+    ASSERT_EQ(about.size(), 2u);
+    EXPECT_NEAR(about.front().x, 50.0f, 0.01f);
+    EXPECT_NEAR(about.front().z, 2.0f, 0.01f);  // the west-bound lane from the start
+    EXPECT_NEAR(about.back().x, 30.0f, 0.01f);
     // The kerb on the right anyway: the far side is not taken.
     const auto sameSide = m.plan(from, {1, 0, 0}, {60, 0, -5}, true);
     EXPECT_NEAR(sameSide.back().z, -2.0f, 0.01f);

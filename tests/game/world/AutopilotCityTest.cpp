@@ -1,9 +1,21 @@
 // The bot in the real city, headless: a player who chose the garage's first car gets in it, picks
-// passengers up and delivers them, and every event is written as it happens.
+// passengers up and delivers them, writing every event as it happens; and the soak of the whole game
+// it drives: object counts stay bounded, nothing leaks files, the save is whole at the end.
+// TAXI_SOAK_SECONDS sets the soak's simulated time (the README's hour under the sanitizers); the
+// suite drives it to the first delivery.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
+#include "engine/tween/Tweens.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/world/GameScenes.h"
 #include "tests/support/HeadlessWorld.h"
@@ -27,9 +39,49 @@ Autopilot* findBot(eng::World& world) {
     return o ? o->getComponent<Autopilot>() : nullptr;
 }
 
-TEST(AutopilotCity, DeliversPassengersOnTheDefaultSeed) {
+int openFiles() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// What the soak watches, sampled once a simulated second.
+struct Counts {
+    int cars = 0, figures = 0, tweens = 0, routines = 0, voices = 0, files = 0, objects = 0;
+    void most(const Counts& o) {
+        cars = std::max(cars, o.cars);
+        figures = std::max(figures, o.figures);
+        tweens = std::max(tweens, o.tweens);
+        routines = std::max(routines, o.routines);
+        voices = std::max(voices, o.voices);
+        files = std::max(files, o.files);
+        objects = std::max(objects, o.objects);
+    }
+};
+
+Counts sample(eng::World& w) {
+    Counts c;
+    c.cars = static_cast<int>(w.findAllWithTag("Car").size());
+    c.figures = static_cast<int>(w.findAllWithTag("npc").size());
+    c.tweens = w.system<eng::Tweens>().count();
+    c.routines = w.routineCount();
+    if (auto* a = w.findSystem<eng::AudioSystem>()) c.voices = a->audibleCount();
+    c.files = openFiles();
+    c.objects = static_cast<int>(w.activeScene().objects().size());
+    return c;
+}
+
+float soakSeconds() {
+    const char* s = std::getenv("TAXI_SOAK_SECONDS");
+    return s ? static_cast<float>(std::atof(s)) : 0.0f;
+}
+
+TEST(AutopilotCity, DeliversPassengersAndKeepsTheGameBounded) {
     // The full bound (10 passengers in 10 minutes on this seed and seeds 1 to 5) is measured by
-    // bench/game; under the sanitizers the suite drives to the first delivery.
+    // `bench_game --deliveries`; the suite drives to the first delivery.
     AutopilotScene scene("taxi");
     eng::LogCapture log;
     testutil::HeadlessWorld g(1);
@@ -37,11 +89,45 @@ TEST(AutopilotCity, DeliversPassengersOnTheDefaultSeed) {
     ASSERT_TRUE(g->loadScene("Gameplay"));
     Autopilot* bot = findBot(g.world());
     ASSERT_NE(bot, nullptr);
-    EXPECT_GT(g.until(150.0f, [&] { return bot->delivered >= 1; }), 0.0f) << bot->status;
-    EXPECT_EQ(bot->boarded, 1);
+    g.frames(1);
+    const Counts start = sample(g.world());
+    Counts most = start;
+    const float hour = soakSeconds();
+    int lastDelivered = 0;
+    float lastGrowth = 0.0f;
+    for (float t = 1.0f; hour > 0.0f ? t <= hour : bot->delivered < 1 && t <= 150.0f; t += 1.0f) {
+        g.seconds(1.0f);
+        most.most(sample(g.world()));
+        if (bot->delivered > lastDelivered) {
+            lastDelivered = bot->delivered;
+            lastGrowth = t;
+        }
+        // Deliveries keep growing: never ten minutes without one.
+        ASSERT_LT(t - lastGrowth, 600.0f) << "no delivery since " << lastGrowth << " s: " << bot->status;
+    }
+    EXPECT_GE(bot->delivered, 1) << bot->status;
+    EXPECT_GE(bot->boarded, bot->delivered);
     EXPECT_EQ(bot->crimes, 0);  // its own car: no theft
     EXPECT_TRUE(log.containsPrefix("Autopilot: boarded passenger 1 ("));
     EXPECT_TRUE(log.containsPrefix("Autopilot: delivered passenger 1, fare "));
+
+    // Bounded: the spawners' limits and the player's car, a police escort at most, nothing piling up.
+    EXPECT_LE(most.cars, 30 + 5 + 1);
+    EXPECT_LE(most.figures, 20 + 15 + 35 + 10);
+    EXPECT_LE(most.tweens, 200);
+    EXPECT_LE(most.routines, 200);
+    EXPECT_LE(most.voices, 64);
+    EXPECT_LE(most.files, start.files + 8);
+    EXPECT_LE(most.objects, start.objects * 2);
+
+    // The quit-time save is a whole record with the coins the bot earned.
+    g->appQuit();
+    std::ifstream f(g.folder().path() + "/save.json");
+    ASSERT_TRUE(f.good());
+    nlohmann::json save;
+    ASSERT_NO_THROW(save = nlohmann::json::parse(f));
+    EXPECT_GE(save.value("passengersDelivered", 0), bot->delivered);
+    EXPECT_GT(save.value("coins", 0), 0);
 }
 
 }  // namespace
