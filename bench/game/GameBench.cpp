@@ -154,6 +154,7 @@ int runOne(const Config& c) {
 }
 
 int runChild(const char* self, const std::string& args) {
+    std::fflush(stdout);
     const std::string cmd = std::string(self) + " --child " + args;
     return std::system(cmd.c_str());
 }

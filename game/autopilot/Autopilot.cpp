@@ -9,8 +9,6 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -303,23 +301,37 @@ bool Autopilot::chooseGoal(EnterCar& e, Vec3& goal) {
     return false;
 }
 
-float Autopilot::obstacleAhead(SceneObject& car, const Vec3& aim) const {
-    const Vec3 pos = car.position();
-    Vec3 dir = flat(aim - pos);
+float Autopilot::obstacleAhead(SceneObject& car, const Vec3& aim) {
+    // What moves in the city (cars, figures), gathered once a second and read where it is now.
+    // Positions only: a physics query of the bot's own would change what the world's queries
+    // answer later (the moving hierarchy is refitted when asked), so a replay without the bot
+    // would part from the run.
+    obstacleListAge_ -= time().deltaTime;
+    if (obstacleListAge_ <= 0.0f) {
+        obstacleListAge_ = 1.0f;
+        movers_.clear();
+        for (const char* tag : {"Car", "npc", "Player"})
+            for (SceneObject* o : world().findAllWithTag(tag)) movers_.emplace_back(o);
+    }
+    const Vec3 pos = flat(car.position());
+    Vec3 dir = flat(aim) - pos;
     if (dir.sqrLength() < 1e-4f) return kInf;
     dir = dir.normalized();
+    const Vec3 side = StreetMap::rightOf(dir);
     const eng::RigidBody* own = car.getComponent<eng::RigidBody>();
-    const float speed = own ? own->velocity().length() : 0.0f;
-    const Vec3 origin = pos + Vec3::up() * 0.8f + flat(car.forward()).normalized() * 2.8f;
-    eng::RaycastHit hit;
-    eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
-    if (!physics || !physics->sphereCast(origin, 1.0f, dir, &hit, 6.0f + 2.0f * speed,
-                                         eng::kDefaultRaycastLayers, eng::QueryTriggers::Ignore))
-        return kInf;
-    SceneObject* o = hit.object();
-    const bool moving = hit.rigidBody && hit.rigidBody != own;
-    const bool figure = o && (o->layer == GameLayers::Npc || o->compareTag("npc"));
-    return moving || figure ? hit.distance + 2.8f : kInf;
+    const float range = 8.0f + 2.0f * (own ? own->velocity().length() : 0.0f);
+    float nearest = kInf;
+    for (const eng::Ref<SceneObject>& m : movers_) {
+        SceneObject* o = m.get();
+        if (!o || o == &car || !o->activeInHierarchy() || o->isChildOf(&car)) continue;
+        const Vec3 rel = flat(o->position()) - pos;
+        const float ahead = Vec3::dot(rel, dir);
+        if (ahead <= 0.0f || ahead > range) continue;
+        // Half widths of both and a little room: a car in the lane beside does not count.
+        const float reach = o->compareTag("Car") ? 2.0f : 1.4f;
+        if (std::fabs(Vec3::dot(rel, side)) < reach) nearest = std::min(nearest, ahead);
+    }
+    return nearest;
 }
 
 void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
@@ -394,7 +406,15 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
     const float dt = time().deltaTime;
     const Vec3 pos = car.position();
     const Vec3 fwd = flat(car.forward());
-    const Vec3 aim = route_.pointAhead(std::clamp(5.0f + 0.6f * std::fabs(speed), 6.0f, 16.0f));
+    const float lookAhead = std::clamp(5.0f + 0.6f * std::fabs(speed), 6.0f, 16.0f);
+    Vec3 aim = route_.pointAhead(lookAhead);
+    // Overtaking: the same line, one lane over to the left.
+    if (overtaking_ > 0.0f) {
+        const Vec3 along = flat(route_.pointAhead(lookAhead + 1.0f) - aim);
+        if (along.sqrLength() > 1e-6f)
+            aim -= StreetMap::rightOf(along.normalized()) * (2.0f * streets.laneOffset);
+        overtaking_ -= std::fabs(speed) * dt;
+    }
     const float angle = autopilot::signedAngle(fwd.x, fwd.z, aim.x - pos.x, aim.z - pos.z);
     if (backingOff_ > 0.0f) {
         backingOff_ -= dt;
@@ -409,7 +429,15 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
     lastObstacle_ = toObstacle;
     lastSpeed_ = speed;
     ignoreObstacles_ = std::max(0.0f, ignoreObstacles_ - dt);
-    float target = autopilot::targetSpeed(speeds, route_.distanceToTurn(60.0f, 35.0f), toStop, toObstacle);
+    const float toTurn = route_.distanceToTurn(60.0f, 35.0f);
+    float target = autopilot::targetSpeed(speeds, toTurn, toStop, toObstacle);
+    // Held up in the lane with a straight ahead: round it in the other lane (the loop drives its
+    // streets one way, so that lane has no traffic but the police), back in after the pass.
+    heldUp_ = toObstacle < 15.0f && std::fabs(speed) < 5.0f ? heldUp_ + dt : 0.0f;
+    if (overtaking_ <= 0.0f && heldUp_ > overtakeAfterSeconds && toTurn > 45.0f && toStop > 50.0f) {
+        overtaking_ = overtakeMetres;
+        heldUp_ = 0.0f;
+    }
     if (std::fabs(angle) > 60.0f) target = std::min(target, 4.0f);
     // Wanting to move yet standing (a wall, a car across the lane, the aim behind): back off
     // with the wheel the other way, then try again; held up by an obstacle for long, push past it.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
@@ -44,6 +45,8 @@ public:
     float stuckSeconds = 2.0f;    // wanting to move yet standing this long: it backs off
     float blockedSeconds = 6.0f;  // held up by something ahead this long: it pushes past
     float backOffSeconds = 1.2f;
+    float overtakeAfterSeconds = 1.5f;  // held up this long behind something in the lane: round it
+    float overtakeMetres = 35.0f;
     float fleeReplanSeconds = 8.0f;
 
     // --- what happened ---
@@ -72,7 +75,7 @@ private:
     bool chooseGoal(EnterCar& e, eng::Vec3& goal);
     void steerAlongRoute(eng::ScriptedInput& in, eng::SceneObject& car, float speed);
     bool farSideAllowed() const;
-    float obstacleAhead(eng::SceneObject& car, const eng::Vec3& aim) const;
+    float obstacleAhead(eng::SceneObject& car, const eng::Vec3& aim);
     eng::SceneObject* carToTake(const eng::Vec3& from) const;
     eng::Vec3 fleeGoal(const eng::Vec3& from);
     void setAxes(eng::ScriptedInput& in, float horizontal, float vertical);
@@ -95,6 +98,10 @@ private:
     float freeSeconds_ = 0.0f;  // crime mode: seconds driving with no stars
     float ignoreObstacles_ = 0.0f;
     float traceTimer_ = 0.0f;
+    std::vector<eng::Ref<eng::SceneObject>> movers_;
+    float obstacleListAge_ = 0.0f;
+    float heldUp_ = 0.0f;
+    float overtaking_ = 0.0f;  // metres of overtaking left
     float atEndSeconds_ = 0.0f;
     float lastAngle_ = 0.0f, lastObstacle_ = 0.0f, lastSpeed_ = 0.0f;
     bool brakeHeld_ = false;

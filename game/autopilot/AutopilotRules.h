@@ -6,9 +6,9 @@
 namespace taxi::autopilot {
 
 struct SpeedPlan {
-    float cruise = 22.0f;       // on a straight street
-    float corner = 9.0f;        // through a junction turn
-    float deceleration = 4.5f;  // what the bot plans to brake with
+    float cruise = 28.0f;       // on a straight street
+    float corner = 10.0f;       // through a junction turn
+    float deceleration = 5.0f;  // what the bot plans to brake with
     float stopMargin = 1.0f;    // stops this short of the stop point
     float gap = 6.0f;           // metres kept to whatever stands ahead
 };
