@@ -98,7 +98,14 @@ int runOne(const Config& c) {
     taxi::registerGameScenes();
     world.loadScene("Gameplay");
     world.frame(0.02f);
-    if (auto* s = findComponent<taxi::CarSpawner>(world)) s->maxCars *= c.multiplier;
+    if (auto* s = findComponent<taxi::CarSpawner>(world); s && c.multiplier > 1) {
+        // The game keeps its cars in a ring round the player; more of them need the whole loop,
+        // spaced closer.
+        s->maxCars *= c.multiplier;
+        s->minSpawnDistanceSqr = 40.0f * 40.0f;
+        s->maxSpawnDistanceSqr = 800.0f * 800.0f;
+        s->spawnRadius = std::min(s->spawnRadius, 60.0f / static_cast<float>(c.multiplier));
+    }
     if (auto* s = findComponent<taxi::CityWalkerSpawner>(world))
         s->SetMaxWalkers(s->maxWalkers * c.multiplier);
     if (auto* s = findComponent<taxi::PedestrianSpawner>(world)) s->maxPedestrians *= c.multiplier;
