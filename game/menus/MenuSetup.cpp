@@ -53,7 +53,7 @@ PanelDataController* addStatisticsPanel(eng::Scene& s, eng::SceneObject* canvas)
     SceneObject* holder = &ui.fill(canvas, "Statistics")->object();
     auto* c = holder->addComponent<PanelDataController>();
     eng::Image* bg =
-        ui.panel(holder, "Panel_Data", {0.5f, 0.5f}, {0, 0}, {820, 700}, Color{0.07f, 0.09f, 0.15f, 0.97f});
+        ui.panel(holder, "Panel_Data", {0.5f, 0.5f}, {0, 0}, {820, 760}, Color{0.07f, 0.09f, 0.15f, 0.97f});
     SceneObject* p = &bg->object();
     c->panelData = Ref<SceneObject>(p);
     ui.labelAt(p, "Title", {0.5f, 1}, {0, -60}, {700, 80}, "آمار", 60, MenuWidgets::kAccent);
@@ -71,7 +71,7 @@ PanelDataController* addStatisticsPanel(eng::Scene& s, eng::SceneObject* canvas)
     c->xpSlider = Ref<eng::Slider>(ui.slider(p, "XPSlider", {0.5f, 1}, {0, -545}, {640, 22}));
     c->xpSlider->interactable = false;
     c->closeButton = Ref<eng::Button>(
-        ui.button(p, "Close", {0.5f, 0}, {0, 70}, {300, 90}, "بستن", MenuWidgets::kGreen, 42));
+        ui.button(p, "Close", {0.5f, 0}, {0, 90}, {320, 150}, "بستن", MenuWidgets::kGreen, 42));
     p->setActive(false);
     return c;
 }
