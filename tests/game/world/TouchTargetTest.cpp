@@ -1,6 +1,7 @@
-// The touch controls on a phone: on a 6.5-inch 2400x1080 screen (about 405 pixels an inch) every
-// control a finger can reach, in the menu, the garage, the city on foot and driving, and the pause
-// panel, is at least 9 mm each way, lies on the screen and is not covered by another control.
+// The touch controls on a phone: on a 6.5-inch 2400x1080 screen (about 405 pixels an inch), and on
+// 1280x720 and 3200x1440 ones, every control a finger can reach, in the menu, the garage, the city
+// on foot and driving, and the pause panel, is at least 9 mm each way, lies on the screen and is not
+// covered by another control.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,9 +124,11 @@ struct PhoneGame : testutil::HeadlessWorld {
 // Waits out the opening animations of panels and buttons.
 constexpr int kSettle = 90;
 
+// A common phone, a low-density one and a high-density one (about 540 pixels an inch).
 const Phone kPhones[] = {
     {"6.5-inch 2400x1080 phone", {2400, 1080}, 6.5f},
     {"6.5-inch 1280x720 phone", {1280, 720}, 6.5f},
+    {"6.5-inch 3200x1440 phone", {3200, 1440}, 6.5f},
 };
 
 TEST(TouchTargets, MenuAndGarage) {
