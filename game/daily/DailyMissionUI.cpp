@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/common/Fa.h"
 #include "game/daily/DailyMissionManager.h"
 #include "game/daily/StoredDate.h"
 #include "game/menus/UIAnimator.h"
@@ -85,13 +86,13 @@ void DailyMissionUI::RefreshUI() {
 void DailyMissionUI::UpdateTimer() {
     auto* dm = DailyMissionManager::Instance.get();
     if (!timerText || !dm) return;
-    timerText->text = StoredDate::countdown(dm->GetTimeUntilReset());
+    timerText->text = Fa::faConvert(StoredDate::countdown(dm->GetTimeUntilReset()));
 }
 
 void DailyMissionUI::ShowLevelUp(int newLevel, int) {
     if (!levelUpPopup) return;
     levelUpPopup->setActive(true);
-    if (levelUpText) levelUpText->text = eng::format("LEVEL {0}", newLevel);
+    if (levelUpText) levelUpText->text = Fa::faConvert(eng::format("LEVEL {0}", newLevel));
     startRoutine(HideLevelUp());
 }
 

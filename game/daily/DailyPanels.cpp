@@ -180,7 +180,7 @@ SpinWheelUI* DailyPanels::wheelPanel(eng::Button* open, const SpinWheelManager& 
         eng::Text* t = text(&slot->object(), "Label", {0.5f, 0.5f}, {0, 200}, {190, 100}, 34,
                             Color{0.08f, 0.06f, 0.1f, 1});
         t->bold = true;
-        t->text = wheel.rewards[k].label;
+        t->text = Fa::faConvert(wheel.rewards[k].label);
     }
     ui->wheelTransform = wheelRt;
     RectTransform* pointer = ui_.element(card, "Pointer", {0.5f, 0.5f}, {0, 360}, {56, 56});

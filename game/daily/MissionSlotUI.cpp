@@ -19,7 +19,8 @@ void MissionSlotUI::SetMission(const MissionEntry& m, int index) {
     if (root) root->setActive(true);
     if (titleText) titleText->text = Fa::faConvert(m.title);
     if (descText) descText->text = Fa::faConvert(m.description);
-    if (progressText) progressText->text = eng::format("{0}/{1}", m.currentValue, m.targetValue);
+    if (progressText)
+        progressText->text = Fa::faConvert(eng::format("{0}/{1}", m.currentValue, m.targetValue));
     if (progressBar) {
         progressBar->minValue = 0.0f;
         progressBar->maxValue = 1.0f;

@@ -97,7 +97,8 @@ void SpinWheelUI::UpdateState() {
     if (_isSpinning) return;
     if (spinButton) spinButton->interactable = c;
     if (cooldownOverlay) cooldownOverlay->setActive(!c);
-    if (!c && cooldownText) cooldownText->text = StoredDate::countdown(wm->GetTimeUntilNextSpin());
+    if (!c && cooldownText)
+        cooldownText->text = Fa::faConvert(StoredDate::countdown(wm->GetTimeUntilNextSpin()));
     if (spinButtonText) spinButtonText->text = Fa::faConvert(c ? "بچرخون" : "منتظر بمان");
 }
 

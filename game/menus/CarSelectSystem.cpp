@@ -123,6 +123,11 @@ std::string CarSelectSystem::actionCaption() const {
     return "خرید با سکه (" + std::to_string(car->coinPrice) + ")";
 }
 
+bool CarSelectSystem::actionStepsAside() const {
+    const CarData* car = shown();
+    return screenHasStartButton && car && IsUnlocked(*car) && IsOwned(*car) && IsSelected(*car);
+}
+
 void CarSelectSystem::RefreshUI() {
     const CarData* car = shown();
     if (!car) return;
@@ -130,7 +135,10 @@ void CarSelectSystem::RefreshUI() {
     if (carDescText) carDescText->text = Fa(car->description);
     if (btnSelectText) btnSelectText->text = Fa(actionCaption());
     if (btnSelect) btnSelect->interactable = IsUnlocked(*car);
-    if (GameData* d = record(); d && coinsBalanceText) coinsBalanceText->text = std::to_string(d->coins);
+    const bool aside = actionStepsAside();
+    if (btnSelect) btnSelect->object().setActive(!aside);
+    if (chosenMark) chosenMark->setActive(aside);
+    if (GameData* d = record(); d && coinsBalanceText) coinsBalanceText->text = Fa(std::to_string(d->coins));
     UpdateStatsPanel(*car);
 }
 

@@ -60,6 +60,10 @@ public:
     float slideDist = 4.0f;
     std::string gameSceneName = "Gameplay";
     std::string selectedCarKey = "SelectedCar";
+    // A screen with a start button of its own: for the car already chosen the action button would
+    // only repeat it, so it steps aside and chosenMark ("chosen") shows in its place.
+    bool screenHasStartButton = false;
+    eng::Ref<eng::SceneObject> chosenMark;
 
     void onFirstFrame() override;
     void onFrame() override;
@@ -98,6 +102,8 @@ public:
     eng::SceneObject* displayModel() const { return _curCar.get(); }
     bool busy() const { return _busy; }
     std::string actionCaption() const;  // the caption for the shown car, unshaped
+    // Whether the action button steps aside for the screen's start button (see screenHasStartButton).
+    bool actionStepsAside() const;
 
 private:
     eng::Routine SwitchCar(int nextIdx, int dir);

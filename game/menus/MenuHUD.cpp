@@ -96,7 +96,7 @@ void MenuHUD::UpdateName(const std::string& name) {
 }
 
 void MenuHUD::UpdateLevel(int level) {
-    if (levelText) levelText->text = std::to_string(level);
+    if (levelText) levelText->text = Fa(std::to_string(level));
 }
 
 void MenuHUD::UpdateXPBar(int currentXP, int neededXP) {
@@ -105,12 +105,14 @@ void MenuHUD::UpdateXPBar(int currentXP, int neededXP) {
         xpBar->maxValue = static_cast<float>(std::max(neededXP, 1));
         xpBar->setValueWithoutNotify(static_cast<float>(currentXP));
     }
-    if (xpText) xpText->text = std::to_string(currentXP) + " / " + std::to_string(neededXP);
+    if (xpText) xpText->text = Fa(std::to_string(currentXP) + " / " + std::to_string(neededXP));
 }
 
 void MenuHUD::UpdateCoins(int amount) {
-    if (coinsText) coinsText->text = std::to_string(amount);
-    SetGenericText(coinsTextSecondary.get(), std::to_string(amount));
+    // Persian digits, as everywhere on screen.
+    const std::string shown = Fa(std::to_string(amount));
+    if (coinsText) coinsText->text = shown;
+    SetGenericText(coinsTextSecondary.get(), shown);
 }
 
 void MenuHUD::UpdateRank(int level) {

@@ -172,6 +172,13 @@ MenuShell addMainMenu(eng::Scene& s, const std::vector<CarSelectSystem::CarData>
     garage->btnSelect = Ref<eng::Button>(
         ui.button(canvasObj, "Btn_Select", {0.5f, 0}, {0, 110}, {560, 150}, "", MenuWidgets::kGreen, 50));
     garage->btnSelectText = Ref<eng::Text>(MenuWidgets::caption(garage->btnSelect.get()));
+    // The menu's start button starts the chosen car; under that car a plate says it is the chosen one.
+    garage->screenHasStartButton = true;
+    eng::Image* chosen = ui.panel(canvasObj, "ChosenCar", {0.5f, 0}, {0, 110}, {560, 110});
+    chosen->raycastTarget = false;
+    ui.label(&chosen->object(), "Text", "انتخاب شده", 46, MenuWidgets::kAccent);
+    chosen->object().setActive(false);
+    garage->chosenMark = Ref<SceneObject>(&chosen->object());
     for (size_t i = 0; i < cars.size(); ++i) {
         const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(cars.size() - 1)) * 44.0f;
         eng::Image* dot =

@@ -101,22 +101,35 @@ eng::Image* MenuWidgets::bar(SceneObject* parent, const std::string& name, Vec2 
 }
 
 eng::Slider* MenuWidgets::slider(SceneObject* parent, const std::string& name, Vec2 anchor, Vec2 pos,
-                                 Vec2 size) const {
-    RectTransform* rt = element(parent, name, anchor, pos, size);
-    rt->object().addComponent<eng::Image>()->color = {0, 0, 0, 0.5f};
+                                 Vec2 size, float touchHeight) const {
+    const bool finger = touchHeight > size.y;
+    RectTransform* rt = element(parent, name, anchor, pos, finger ? Vec2{size.x, touchHeight} : size);
+    auto* own = rt->object().addComponent<eng::Image>();
+    own->color = finger ? Color{0, 0, 0, 0} : Color{0, 0, 0, 0.5f};
     auto* s = rt->object().addComponent<eng::Slider>();
-    RectTransform* fillRt = element(&rt->object(), "Fill", {0, 0.5f}, {0, 0}, {0, size.y});
-    fillRt->anchorMin = {0, 0};
-    fillRt->anchorMax = {1, 1};
-    fillRt->sizeDelta = {0, 0};
+    SceneObject* track = &rt->object();
+    if (finger) {
+        eng::Image* bar = panel(track, "Track", {0.5f, 0.5f}, {0, 0}, size, Color{0, 0, 0, 0.5f});
+        bar->raycastTarget = false;
+        track = &bar->object();
+    }
+    RectTransform* fillRt = fill(track, "Fill");
     auto* fi = fillRt->object().addComponent<eng::Image>();
     fi->color = kAccent;
     fi->raycastTarget = false;
-    RectTransform* handle =
-        element(&rt->object(), "Handle", {0, 0.5f}, {0, 0}, {size.y * 1.4f, size.y * 1.4f});
+    const float knob = size.y * 1.4f;
+    RectTransform* handle = element(&rt->object(), "Handle", {0, 0.5f}, {0, 0},
+                                    finger ? Vec2{touchHeight, touchHeight} : Vec2{knob, knob});
     auto* hi = handle->object().addComponent<eng::Image>();
-    hi->color = Color::white();
-    hi->raycastTarget = false;
+    if (finger) {
+        // The square takes the finger (and hands it to the slider); the knob in it is what shows.
+        hi->color = Color{0, 0, 0, 0};
+        eng::Image* k = panel(&handle->object(), "Knob", {0.5f, 0.5f}, {0, 0}, {knob, knob}, Color::white());
+        k->raycastTarget = false;
+    } else {
+        hi->color = Color::white();
+        hi->raycastTarget = false;
+    }
     s->fillRect = eng::Ref<RectTransform>(fillRt);
     s->handleRect = eng::Ref<RectTransform>(handle);
     return s;

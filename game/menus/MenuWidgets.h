@@ -56,8 +56,11 @@ struct MenuWidgets {
     // A horizontal bar filled from the left: the dark track and the filled image on it.
     eng::Image* bar(eng::SceneObject* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 pos,
                     eng::Vec2 size, eng::Color c = kAccent) const;
+    // A slider drawn as a track of the given size. With a touchHeight above the track's height, the
+    // slider catches touches over that height and its handle is a touchHeight square (a finger's
+    // size) around the visible knob.
     eng::Slider* slider(eng::SceneObject* parent, const std::string& name, eng::Vec2 anchor, eng::Vec2 pos,
-                        eng::Vec2 size) const;
+                        eng::Vec2 size, float touchHeight = 0.0f) const;
     // The caption text of a button made by button() (null when it has none).
     static eng::Text* caption(eng::Button* b);
 };

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/common/Fa.h"
 #include "game/progress/GameManager.h"
 
 namespace taxi {
@@ -22,11 +23,13 @@ void PanelDataController::LoadData() {
     const GameData* d = gm ? gm->Data.get() : nullptr;
     if (!d) return;
     const int needed = GameData::GetXPForLevel(d->playerLevel);
-    if (coinText) coinText->text = eng::formatN0(static_cast<int64_t>(d->coins));
-    if (deliverPassengerText) deliverPassengerText->text = std::to_string(d->passengersDelivered);
-    if (escapePoliceText) escapePoliceText->text = std::to_string(d->policeEscapes);
-    if (levelText) levelText->text = std::to_string(d->playerLevel);
-    if (xpText) xpText->text = std::to_string(d->currentXP) + " / " + std::to_string(needed);
+    // Figures in Persian digits, as everywhere on screen.
+    auto fa = [](const std::string& figure) { return Fa::faConvert(figure); };
+    if (coinText) coinText->text = fa(eng::formatN0(static_cast<int64_t>(d->coins)));
+    if (deliverPassengerText) deliverPassengerText->text = fa(std::to_string(d->passengersDelivered));
+    if (escapePoliceText) escapePoliceText->text = fa(std::to_string(d->policeEscapes));
+    if (levelText) levelText->text = fa(std::to_string(d->playerLevel));
+    if (xpText) xpText->text = fa(std::to_string(d->currentXP) + " / " + std::to_string(needed));
     if (xpSlider) {
         xpSlider->minValue = 0;
         xpSlider->maxValue = static_cast<float>(needed);

@@ -51,15 +51,20 @@ PauseObjects addPause(InstallContext& ctx) {
     SceneObject* onScreenControls = ctx.hudCanvas ? ctx.hudCanvas->findDeep("mobileControls") : nullptr;
     PauseObjects p;
     SceneObject* root = pauseCanvas(ui, p.pauseButton);
+    // While paused only the pause menu answers: the panel is a dimmed layer over the whole city's
+    // interface, oversized so that it still covers the screen while it springs open, with the box
+    // in its middle.
     eng::Image* panel =
-        ui.panel(root, "Panel_Pause", {0.5f, 0.5f}, {0, 0}, {720, 760}, Color{0.07f, 0.09f, 0.15f, 0.95f});
+        ui.panel(root, "Panel_Pause", {0.5f, 0.5f}, {0, 0}, {4000, 3000}, Color{0.0f, 0.0f, 0.0f, 0.45f});
     p.panel = &panel->object();
+    SceneObject* box =
+        &ui.panel(p.panel, "Box", {0.5f, 0.5f}, {0, 0}, {720, 760}, Color{0.07f, 0.09f, 0.15f, 0.95f})
+             ->object();
     eng::Text* title =
-        ui.labelAt(p.panel, "PausedText", {0.5f, 1}, {0, -80}, {640, 100}, "", 70, MenuWidgets::kAccent);
-    p.resumeButton =
-        ui.button(p.panel, "Resume", {0.5f, 1}, {0, -230}, {460, 150}, "", MenuWidgets::kGreen, 50);
-    p.settingsButton = ui.button(p.panel, "Settings_OpenBtn", {0.5f, 1}, {0, -400}, {460, 150}, "تنظیمات");
-    p.menuButton = ui.button(p.panel, "MainMenu", {0.5f, 1}, {0, -570}, {460, 150}, "");
+        ui.labelAt(box, "PausedText", {0.5f, 1}, {0, -80}, {640, 100}, "", 70, MenuWidgets::kAccent);
+    p.resumeButton = ui.button(box, "Resume", {0.5f, 1}, {0, -230}, {460, 150}, "", MenuWidgets::kGreen, 50);
+    p.settingsButton = ui.button(box, "Settings_OpenBtn", {0.5f, 1}, {0, -400}, {460, 150}, "تنظیمات");
+    p.menuButton = ui.button(box, "MainMenu", {0.5f, 1}, {0, -570}, {460, 150}, "");
 
     p.settings = addSettingsPanel(s, root);
     p.settings->onScreenControls = Ref<SceneObject>(onScreenControls);

@@ -32,7 +32,7 @@ void SceneLoadingScreen::WriteProgress(eng::Image* fillImage, eng::Text* label, 
     if (fillImage) fillImage->fillAmount = p;
     if (label)
         label->text = Fa::faConvert("در حال بارگذاری ") +
-                      std::to_string(static_cast<int>(std::nearbyint(100.0f * p))) + "%";
+                      Fa::faConvert(std::to_string(static_cast<int>(std::nearbyint(100.0f * p))) + "%");
 }
 
 void SceneLoadingScreen::SetProgress(float p) {

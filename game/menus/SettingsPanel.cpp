@@ -149,7 +149,7 @@ void SettingsPanel::ToggleTouchControls() {
 
 SettingsPanel* addSettingsPanel(eng::Scene& s, eng::SceneObject* canvas) {
     MenuWidgets ui{s};
-    eng::Image* bg = ui.panel(canvas, "Panel_Settings", {0.5f, 0.5f}, {0, 0}, {1100, 1000},
+    eng::Image* bg = ui.panel(canvas, "Panel_Settings", {0.5f, 0.5f}, {0, 0}, {1100, 1060},
                               Color{0.07f, 0.09f, 0.15f, 0.97f});
     eng::SceneObject* p = &bg->object();
     auto* sp = p->addComponent<SettingsPanel>();
@@ -159,23 +159,25 @@ SettingsPanel* addSettingsPanel(eng::Scene& s, eng::SceneObject* canvas) {
     auto row = [&](const char* name, float y, const std::string& caption) {
         ui.labelAt(p, name, {1, 1}, {-190, y}, {320, 60}, caption, 38);
     };
-    row("MusicLabel", -170, "صدای موسیقی");
-    sp->musicSlider = Ref<eng::Slider>(ui.slider(p, "MusicVolume", {0, 1}, {380, -170}, {560, 28}));
-    row("SfxLabel", -260, "صدای جلوه‌ها");
-    sp->sfxSlider = Ref<eng::Slider>(ui.slider(p, "SFXVolume", {0, 1}, {380, -260}, {560, 28}));
-    // Buttons 150 units high: 9 mm on a 6.5-inch 2400x1080 phone.
-    row("QualityLabel", -380, "کیفیت تصویر");
+    // Every control 150 units high, the sliders' rows and handles too: 9 mm on a 6.5-inch 2400x1080
+    // phone.
+    constexpr float kFinger = 150;
+    row("MusicLabel", -180, "صدای موسیقی");
+    sp->musicSlider = Ref<eng::Slider>(ui.slider(p, "MusicVolume", {0, 1}, {380, -180}, {560, 28}, kFinger));
+    row("SfxLabel", -335, "صدای جلوه‌ها");
+    sp->sfxSlider = Ref<eng::Slider>(ui.slider(p, "SFXVolume", {0, 1}, {380, -335}, {560, 28}, kFinger));
+    row("QualityLabel", -490, "کیفیت تصویر");
     const char* q[3] = {"کم", "متوسط", "زیاد"};
     for (int i = 0; i < 3; ++i)
         sp->qualityButtons[i] = Ref<eng::Button>(
             ui.button(p, std::string("Quality") + std::to_string(i), {0, 1},
-                      {180.0f + 200.0f * static_cast<float>(2 - i), -380}, {180, 150}, q[i]));
-    sp->fullScreenButton = Ref<eng::Button>(
-        ui.mixedButton(p, "FullScreen", {0.5f, 1}, {-250, -560}, {460, 150}, "", MenuWidgets::kButton, 34));
-    sp->touchControlsButton = Ref<eng::Button>(
-        ui.mixedButton(p, "TouchControls", {0.5f, 1}, {250, -560}, {460, 150}, "", MenuWidgets::kButton, 34));
+                      {180.0f + 200.0f * static_cast<float>(2 - i), -490}, {180, kFinger}, q[i]));
+    sp->fullScreenButton = Ref<eng::Button>(ui.mixedButton(p, "FullScreen", {0.5f, 1}, {-250, -650},
+                                                           {460, kFinger}, "", MenuWidgets::kButton, 34));
+    sp->touchControlsButton = Ref<eng::Button>(ui.mixedButton(p, "TouchControls", {0.5f, 1}, {250, -650},
+                                                              {460, kFinger}, "", MenuWidgets::kButton, 34));
     eng::Text* keys = ui.mixedLabelAt(
-        p, "Keys", {0.5f, 1}, {0, -740}, {1000, 200},
+        p, "Keys", {0.5f, 1}, {0, -810}, {1000, 160},
         "حرکت و رانندگی: W A S D یا جهت‌ها\nسوار و پیاده شدن: F   "
         "ترمز: "
         "Space\n"
@@ -184,7 +186,7 @@ SettingsPanel* addSettingsPanel(eng::Scene& s, eng::SceneObject* canvas) {
         32, Color{0.85f, 0.9f, 1, 1});
     keys->lineSpacing = 1.15f;
     sp->closeButton = Ref<eng::Button>(
-        ui.button(p, "Close", {0.5f, 0}, {0, 90}, {320, 150}, "بستن", MenuWidgets::kGreen, 44));
+        ui.button(p, "Close", {0.5f, 0}, {0, 80}, {320, kFinger}, "بستن", MenuWidgets::kGreen, 44));
     p->setActive(false);
     return sp;
 }

@@ -74,7 +74,8 @@ void UIAnimator::PanelOpen(RectTransform* rt, float delay) {
     rt->rotation = -3.0f;
     rt->anchoredPosition = rest + Vec2{0, 40};
     group.alpha = 0.0f;
-    group.setTouchable(false);
+    // Its controls wait for the fade-in, but the panel already covers what is under it.
+    group.interactable = false;
 
     eng::Tweens& tw = TweensOf(*rt);
     eng::Ref<RectTransform> ref(rt);
@@ -112,7 +113,8 @@ void UIAnimator::PanelClose(RectTransform* rt, std::function<void()> onComplete)
     Cancel(*rt);
     playSound(SoundManager::SoundType::PanelClose);
     eng::FadeGroup& group = FadeGroupOf(*rt);
-    group.setTouchable(false);
+    // A closing panel still takes the pointer: a second tap must not reach what is under it.
+    group.interactable = false;
     PanelRestPose& pose = RestPoseOf(*rt);
     const Vec3 start = pose.scale;
     const Vec2 rest = pose.position;

@@ -141,11 +141,11 @@ TEST_F(SpinWheelPanel, TheSegmentShownIsTheSegmentPaid) {
         const bool isXp = r.type == SpinWheelManager::RewardType::XP;
         EXPECT_EQ(data().coins - coins, isXp ? 0 : r.amount) << "spin " << i;
         EXPECT_EQ(data().totalXPEarned - xp, isXp ? r.amount : 0) << "spin " << i;
-        EXPECT_EQ(ui->cooldownText->text, "24:00:00");
+        EXPECT_EQ(ui->cooldownText->text, taxi::Fa::faConvert("24:00:00"));  // in Persian digits
         EXPECT_EQ(ui->spinButtonText->text, taxi::Fa::faConvert("منتظر بمان"));
         eng::LocalClock::advanceFixed(2);
         g.seconds(1.1f);  // the panel reads the clock once a second
-        EXPECT_EQ(ui->cooldownText->text, "23:59:58");
+        EXPECT_EQ(ui->cooldownText->text, taxi::Fa::faConvert("23:59:58"));
         wm->DEBUG_ResetCooldown();
     }
     EXPECT_GE(seen.size(), 5u);

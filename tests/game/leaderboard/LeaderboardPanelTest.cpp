@@ -29,6 +29,16 @@ namespace {
 using namespace taxi::Leaderboard;
 using taxi::Fa;
 
+// A figure as shown (Persian digits only) read back in Latin digits.
+std::string latin(const std::string& shown) {
+    std::u32string text = Fa::toUtf32(shown);
+    for (char32_t& c : text) {
+        EXPECT_FALSE(c >= U'0' && c <= U'9') << shown << " shows a Latin digit";
+        if (c >= 0x0660 && c <= 0x0669) c = U'0' + (c - 0x0660);
+    }
+    return Fa::toUtf8(text);
+}
+
 class LeaderboardScreen : public ::testing::Test {
 protected:
     LeaderboardScreen() {
@@ -56,7 +66,9 @@ protected:
         for (eng::SceneObject* r : lb.panel->rowsContainer->children()) {
             if (r->pendingDestroy()) continue;
             auto* ui = r->getComponent<RankRowUI>();
-            out.push_back({ui->rankText->text, ui->nameText->text, ui->levelText->text, ui->scoreText->text});
+            // Compared in Latin digits; every figure shows in Persian ones.
+            out.push_back({latin(ui->rankText->text), ui->nameText->text, latin(ui->levelText->text),
+                           latin(ui->scoreText->text)});
         }
         return out;
     }

@@ -3,7 +3,9 @@
 // the garage, pausing, and the way back to the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,6 +29,7 @@
 #include "game/menus/CarStats.h"
 #include "game/menus/HtmlColor.h"
 #include "game/menus/MenuHUD.h"
+#include "game/menus/MenuWidgets.h"
 #include "game/menus/PanelDataController.h"
 #include "game/menus/PauseManager.h"
 #include "game/menus/SceneLoadingScreen.h"
@@ -129,6 +132,71 @@ TEST_F(MenuScenes, BuyingRefusesWithTooFewCoinsAndDeductsOnceAndSavesWithEnough)
     EXPECT_EQ(run.data().coins, 500);
     EXPECT_EQ(run.data().selectedCar, "Samand Taxi");
     EXPECT_EQ(run.garage().actionCaption(), "شروع بازی");
+}
+
+// The menu never shows two start buttons: under the chosen car the garage's action button, which
+// would start the game too, gives way to the "chosen" plate.
+TEST_F(MenuScenes, OneStartButtonWhateverTheGarageShows) {
+    GameRun run(dir.path());
+    run.menu();
+    const std::string start = Fa::faConvert("شروع بازی");
+    auto visibleStarts = [&] {
+        int n = 0;
+        for (eng::Button* b : run.world->findObjectsOfType<eng::Button>())
+            if (b->object().activeInHierarchy() && MenuWidgets::caption(b) &&
+                MenuWidgets::caption(b)->text == start)
+                ++n;
+        return n;
+    };
+    auto plateShown = [&] { return run.garage().chosenMark->activeInHierarchy(); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool plate;
+    };
+    const Step steps[] = {
+        {"first run, nothing chosen", [] {}, false},
+        {"the shown car chosen", [&] { run.garage().OnActionButton(); }, true},
+        {"another car shown", [&] { run.showCar("Samand Taxi"); }, false},
+        {"back to the chosen car", [&] { run.showCar("Pride"); }, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        run.frames(2);
+        EXPECT_EQ(visibleStarts(), 1);
+        EXPECT_EQ(plateShown(), s.plate);
+        EXPECT_EQ(run.garage().btnSelect->object().activeSelf(), !s.plate);
+    }
+    EXPECT_EQ(run.data().selectedCar, "Pride");
+}
+
+// Coins, level, XP, prices, stats, counts, the wheel and the timers: no Latin digit anywhere in the
+// menu or the panels it opens, as in the city.
+TEST_F(MenuScenes, EveryFigureInTheMenuIsInPersianDigits) {
+    GameRun run(dir.path());
+    run.menu();
+    run.data().coins = 1234;
+    run.data().playerLevel = 3;
+    run.data().currentXP = 50;
+    run.data().passengersDelivered = 7;
+    run.hud().RefreshAll();
+    run.showCar("Samand Taxi");  // a price on the button
+    auto latinDigits = [&](const std::string& screen) {
+        for (eng::Text* t : run.world->findObjectsOfType<eng::Text>())
+            if (t->object().activeInHierarchy() &&
+                std::any_of(t->text.begin(), t->text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                ADD_FAILURE() << screen << ": " << t->object().name << " shows \"" << t->text << "\"";
+    };
+    latinDigits("menu and garage");
+    for (const char* open :
+         {"Stats_OpenBtn", "DailyLogin_OpenBtn", "DailyMission_OpenBtn", "SpinWheel_OpenBtn"}) {
+        SceneObject* b = run.world->find(open);
+        ASSERT_NE(b, nullptr) << open;
+        b->getComponent<eng::Button>()->click();
+        run.frames(30);
+        latinDigits(open);
+    }
 }
 
 TEST_F(MenuScenes, LockedCarCannotBeChosenOrBought) {
@@ -306,12 +374,13 @@ TEST_F(MenuScenes, StatisticsPanelShowsTheRecordAsItIsWhenOpenedAndCloses) {
     ASSERT_NE(open, nullptr);
     open->getComponent<eng::Button>()->click();
     EXPECT_TRUE(stats->panelData->activeSelf());
-    EXPECT_EQ(stats->coinText->text, "1,234,567");
-    EXPECT_EQ(stats->deliverPassengerText->text, "42");
-    EXPECT_EQ(stats->escapePoliceText->text, "3");
-    EXPECT_EQ(stats->levelText->text, "3");
+    // In Persian digits, as everywhere on screen.
+    EXPECT_EQ(stats->coinText->text, Fa::faConvert("1,234,567"));
+    EXPECT_EQ(stats->deliverPassengerText->text, Fa::faConvert("42"));
+    EXPECT_EQ(stats->escapePoliceText->text, Fa::faConvert("3"));
+    EXPECT_EQ(stats->levelText->text, Fa::faConvert("3"));
     const int need = GameData::GetXPForLevel(3);
-    EXPECT_EQ(stats->xpText->text, "250 / " + std::to_string(need));
+    EXPECT_EQ(stats->xpText->text, Fa::faConvert("250 / " + std::to_string(need)));
     EXPECT_EQ(stats->xpSlider->maxValue, static_cast<float>(need));
     EXPECT_EQ(stats->xpSlider->value(), 250.0f);
     stats->closeButton->click();

@@ -128,6 +128,46 @@ TEST_F(AnimKit, ClosingMidOpenStopsTheOpenAndRestoresTheRestPose) {
     EXPECT_EQ(done, 1);
 }
 
+// A tap on a panel never reaches the button under it: not while the panel fades in, not once it is
+// open, not while it closes (a double tap on its close button); the panel's own button answers only
+// once it is open. Once hidden, the button under it answers again.
+TEST_F(AnimKit, APanelTakesThePointerWhileOpeningOpenAndClosing) {
+    std::vector<std::string> clicks;
+    auto button = [&](const char* name, SceneObject* parent, Vec2 size) {
+        RectTransform* rt = element(name, parent, size);
+        rt->object().addComponent<Image>();
+        rt->object().addComponent<Button>()->onClick.add([&clicks, name] { clicks.push_back(name); });
+    };
+    button("under", nullptr, {400, 100});
+    RectTransform* panel = element("panel");
+    panel->object().addComponent<Image>();
+    button("close", &panel->object(), {100, 50});
+    auto tap = [&](Vec2 at) {
+        ui.processPointers({{0, at, true, true, false, {}}});
+        ui.processPointers({{0, at, false, false, true, {}}});
+    };
+    const Vec2 centre{960, 540}, panelOnly{1100, 540};  // the close button, and beside it
+
+    UIAnimator::PanelOpen(panel, 0.0f);
+    run(0.1f);
+    tap(centre);
+    tap(panelOnly);
+    EXPECT_TRUE(clicks.empty());
+    run(0.6f);
+    tap(panelOnly);
+    EXPECT_TRUE(clicks.empty());
+    tap(centre);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"close"}));
+    UIAnimator::PanelClose(panel, [&] { panel->object().setActive(false); });
+    tap(centre);
+    run(0.1f);
+    tap(centre);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"close"}));
+    run(0.3f);
+    tap(centre);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"close", "under"}));
+}
+
 // A call that cuts another one short (a double tap, a close and a quick reopen) still leaves the
 // panel exactly at its rest pose, never at a mid-animation pose.
 TEST_F(AnimKit, InterruptedAnimationsEndExactlyAtTheRestPose) {

@@ -1,7 +1,7 @@
 // The touch controls on a phone: on a 6.5-inch 2400x1080 screen (about 405 pixels an inch), and on
-// 1280x720 and 3200x1440 ones, every control a finger can reach, in the menu, the garage, the city
-// on foot and driving, and the pause panel, is at least 9 mm each way, lies on the screen and is not
-// covered by another control.
+// 1280x720 and 3200x1440 ones, every control a finger can reach (buttons, joysticks, and sliders'
+// tracks and handles), in the menu, the garage, the city on foot and driving, and the pause panel,
+// is at least 9 mm each way, lies on the screen and is not covered by another control.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/UiSystem.h"
 #include "game/menus/PauseManager.h"
 #include "game/menus/SettingsPanel.h"
@@ -60,7 +61,7 @@ bool inside(const SceneObject* hit, const SceneObject& target) {
     return false;
 }
 
-// The buttons and joysticks a finger reaches now: shown, enabled, and the topmost element at their
+// The buttons, joysticks and sliders a finger reaches now: shown, enabled, and the topmost element at their
 // centre (a control under an open panel is not reachable, so not counted).
 std::vector<Target> reachableTargets(eng::World& world) {
     auto& ui = world.system<eng::UiSystem>();
@@ -69,6 +70,12 @@ std::vector<Target> reachableTargets(eng::World& world) {
         if (b->enabled() && b->isInteractable()) controls.push_back(&b->object());
     for (eng::Joystick* j : world.findObjectsOfType<eng::Joystick>())
         if (j->enabled()) controls.push_back(&j->object());
+    // A slider is touched along its track and dragged by its handle: both must take a finger.
+    for (eng::Slider* sl : world.findObjectsOfType<eng::Slider>()) {
+        if (!sl->enabled() || !sl->isInteractable()) continue;
+        controls.push_back(&sl->object());
+        if (eng::RectTransform* h = sl->handleRect.get()) controls.push_back(&h->object());
+    }
     std::vector<Target> out;
     for (const SceneObject* o : controls) {
         auto* rt = o->getComponent<eng::RectTransform>();
@@ -97,6 +104,8 @@ std::string checkScreen(eng::World& world, const Phone& phone, const std::string
                     t.rect.yMax() <= phone.pixels.y + 0.5f)
             << screen << ": " << t.path << " runs off the " << phone.name;
         for (size_t j = i + 1; j < targets.size(); ++j) {
+            // A slider's handle lies on its own track.
+            if (targets[j].path.rfind(t.path + "/", 0) == 0) continue;
             const Rect& a = t.rect;
             const Rect& b = targets[j].rect;
             const bool overlap = a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
@@ -178,6 +187,9 @@ TEST(TouchTargets, CityOnFootDrivingAndPaused) {
         pause->PauseGame();
         g.frames(kSettle);
         log += "paused:\n" + checkScreen(g.world(), phone, "paused");
+        // While paused only the pause menu answers: the city's buttons under it are out of reach.
+        for (const Target& t : reachableTargets(g.world()))
+            EXPECT_EQ(t.path.rfind("PauseCanvas/Panel_Pause/", 0), 0u) << t.path << " answers while paused";
         if (SettingsPanel* settings = settingsPanel(g.world())) {
             settings->Open();
             g.frames(kSettle);
