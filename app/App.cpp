@@ -77,6 +77,7 @@ int runGame(const Options& o) {
 
     eng::World world;
     world.random().setSeed(o.seed);
+    world.repeatableLoads = o.fixedDt > 0.0f;
     // The city's navigation mesh is the same for the same seed: baked once, then loaded.
     auto& nav = world.system<eng::NavMesh>();
     nav.cacheFile = eng::DataFolder::file("navmesh.cache");

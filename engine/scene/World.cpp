@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -206,7 +207,13 @@ void World::advanceAsyncLoad() {
     Staging& st = *staging_;
     if (st.next < st.steps.size()) {
         buildingScene_ = true;
-        const bool finished = st.steps[st.next](*active_);
+        bool finished = st.steps[st.next](*active_);
+        // Waited for here, not tried again next frame: how long a worker takes must not decide
+        // which frame the scene starts on.
+        while (!finished && repeatableLoads && staging_ && staging_->op == op) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            finished = st.steps[st.next](*active_);
+        }
         buildingScene_ = false;
         if (!staging_ || staging_->op != op) return;  // a step asked for another scene
         if (finished) {

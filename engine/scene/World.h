@@ -96,6 +96,10 @@ public:
     std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
     // True while a background load is building the active scene, whose behaviours wait.
     bool sceneBuildPending() const { return staging_ != nullptr; }
+    // For runs at a fixed frame time, which promise the same run every time: a background load's
+    // step that is not done yet (waiting for a worker) is waited for within its frame, so the load
+    // spans the same frames however long the workers take. Off, frames go on meanwhile (no hitch).
+    bool repeatableLoads = false;
     // Raised after a scene is built, before its objects get their first-frame callbacks.
     Event<Scene&> onSceneLoaded;
 

@@ -31,6 +31,7 @@ public:
         eng::PreferenceStore::instance().open(folder_.path());
         world_ = std::make_unique<eng::World>();
         world_->random().setSeed(seed);
+        world_->repeatableLoads = true;
         world_->system<eng::RenderSystem>();
         world_->system<eng::Input>();
         eng::AudioSystem::install(*world_, eng::AudioBackend::Silent);
