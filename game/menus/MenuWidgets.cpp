@@ -117,7 +117,8 @@ eng::Slider* MenuWidgets::slider(SceneObject* parent, const std::string& name, V
     auto* fi = fillRt->object().addComponent<eng::Image>();
     fi->color = kAccent;
     fi->raycastTarget = false;
-    const float knob = size.y * 1.4f;
+    // A knob a finger can see under it on a phone.
+    const float knob = finger ? touchHeight * 0.45f : size.y * 1.4f;
     RectTransform* handle = element(&rt->object(), "Handle", {0, 0.5f}, {0, 0},
                                     finger ? Vec2{touchHeight, touchHeight} : Vec2{knob, knob});
     auto* hi = handle->object().addComponent<eng::Image>();

@@ -15,6 +15,7 @@
 #include "game/menus/PauseManager.h"
 #include "game/menus/PauseMenuController.h"
 #include "game/menus/PauseMenuKeys.h"
+#include "game/menus/PointerCaptureHint.h"
 #include "game/menus/SceneLoadingScreen.h"
 #include "game/menus/SelectedCarSpawner.h"
 #include "game/menus/SettingsPanel.h"
@@ -38,9 +39,14 @@ SceneObject* pauseCanvas(const MenuWidgets& ui, eng::Button*& pauseButton) {
     // Two bars: the pause sign.
     for (float x : {-22.0f, 22.0f}) {
         eng::Image* bar =
-            ui.panel(&pauseButton->object(), "Bar", {0.5f, 0.5f}, {x, 0}, {26, 76}, Color::white());
+            ui.panel(&pauseButton->object(), "Bar", {0.5f, 0.5f}, {x, 10}, {26, 76}, Color::white());
         bar->raycastTarget = false;
     }
+    // While the mouse looks around it cannot click the button: the button names the key instead.
+    eng::Text* key = ui.labelAt(&pauseButton->object(), "Key", {0.5f, 0}, {0, 22}, {140, 36}, "Esc", 28,
+                                Color{0.85f, 0.9f, 1, 1}, false);
+    key->object().setActive(false);
+    pauseButton->object().addComponent<PointerCaptureHint>()->hint = Ref<SceneObject>(&key->object());
     return root;
 }
 }  // namespace

@@ -83,6 +83,9 @@ void TouchInputManager::AddMouseLook(eng::Vec2 motion) {
 bool TouchInputManager::wantsPointer(const eng::Input& in) {
     // Only while the city is played: menus and a paused game need the pointer.
     const bool playing = CameraRigManager::Instance && time().timeScale > 0.0f;
+    // Escape that paused the game let the pointer go for the pause menu, not for good: back in the
+    // city the mouse looks around again.
+    if (!playing) releasedByPlayer_ = false;
     if (!mouseLook || !playing) return false;
     if (in.pointerCaptured() && in.keyDown(eng::Key::Escape)) releasedByPlayer_ = true;
     if (releasedByPlayer_ && in.mouseButtonDown(eng::MouseButton::Left) &&

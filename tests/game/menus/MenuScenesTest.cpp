@@ -287,25 +287,39 @@ TEST_F(MenuScenes, SwitchToCityShowsProgressSpawnsChosenCarPausesAndReturnsSavin
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->name, "Pride");
 
-    // Pause freezes the clock; resume brings back the scale from before, at once.
+    // Pause freezes the clock; resume brings back the scale from before, at once. On a desktop the
+    // mouse looks around while the city is played, so the pause button, which it cannot click,
+    // shows the key; Escape pauses and gives the pointer to the pause menu, and resuming takes it
+    // back for looking around.
     PauseManager* pm = PauseManager::Instance.get();
     ASSERT_NE(pm, nullptr);
+    eng::Input& input = run.world->system<eng::Input>();
+    SceneObject* keyHint = pm->pauseButton->object().find("Key");
+    ASSERT_NE(keyHint, nullptr);
+    EXPECT_TRUE(input.pointerCaptured());
+    EXPECT_TRUE(keyHint->activeInHierarchy());
     run.world->clock().timeScale = 0.5f;
-    run.world->system<eng::Input>().scripted()->tapKey(eng::Key::Escape);
+    input.scripted()->tapKey(eng::Key::Escape);
     run.frames(1);
     EXPECT_TRUE(pm->isPaused());
     EXPECT_EQ(run.world->clock().timeScale, 0.0f);
+    EXPECT_FALSE(input.pointerCaptured());
     const float frozen = run.world->clock().time;
     run.frames(20);
     EXPECT_EQ(run.world->clock().time, frozen);
     EXPECT_FALSE(pm->pauseButton->object().activeSelf());
+    EXPECT_FALSE(input.pointerCaptured());
     pm->ResumeGame();
     EXPECT_EQ(run.world->clock().timeScale, 0.5f);
     run.frames(20);
     EXPECT_TRUE(pm->pauseButton->object().activeSelf());
-    // Leaving the window pauses too.
+    EXPECT_TRUE(input.pointerCaptured());
+    // Leaving the window pauses too, and lets the pointer go.
     run.world->appPause(true);
     EXPECT_TRUE(pm->isPaused());
+    run.frames(1);
+    EXPECT_FALSE(input.pointerCaptured());
+    EXPECT_FALSE(pm->pauseButton->object().activeSelf());
 
     // Back to the menu: the record is saved on the way.
     run.data().coins = 777;
