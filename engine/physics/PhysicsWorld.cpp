@@ -135,6 +135,37 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
     return sphereCastAll(origin, 0.0f, direction, maxDistance, mask, triggers);
 }
 
+void PhysicsWorld::raycastDistances(const Vec3& origin, const Vec3* directions, int count, float maxDistance,
+                                    float* distances, LayerMask mask, QueryTriggers triggers) {
+    if (count <= 0) return;
+    for (int i = 0; i < count; ++i) distances[i] = kInfinity;
+    if (badInput("ray fan", {origin}, {maxDistance}) || !(maxDistance > 0.0f)) return;
+    if (usesBullet(backend_)) {
+        RaycastHit h;
+        for (int i = 0; i < count; ++i)
+            if (raycast(origin, directions[i], &h, maxDistance, mask, triggers)) distances[i] = h.distance;
+        return;
+    }
+    // The directions made unit as raycast() makes them; a bad one stays clear, as its ray would.
+    constexpr int kChunk = 32;
+    Vec3 unit[kChunk];
+    int index[kChunk];
+    QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
+    for (int first = 0; first < count; first += kChunk) {
+        int n = 0;
+        for (int i = first; i < std::min(count, first + kChunk); ++i) {
+            if (badInput("ray", {directions[i]}, {})) continue;
+            float dl = directions[i].length();
+            if (dl < 1e-7f) continue;
+            unit[n] = directions[i] / dl;
+            index[n++] = i;
+        }
+        float found[kChunk];
+        impl_->rayFanDistances(origin, unit, n, maxDistance, f, found);
+        for (int k = 0; k < n; ++k) distances[index[k]] = found[k];
+    }
+}
+
 bool PhysicsWorld::linecast(const Vec3& start, const Vec3& end, RaycastHit* hit, LayerMask mask,
                             QueryTriggers triggers) {
     if (badInput("line test", {start, end}, {})) return false;
@@ -200,6 +231,12 @@ bool PhysicsWorld::capsuleCast(const Vec3& p1, const Vec3& p2, float radius, con
     float len = axis.length();
     if (len < 1e-6f) return sphereCast(p1, radius, d, hit, maxDistance, mask, triggers);
     QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
+    if (!usesBullet(backend_)) {
+        CastHit c;
+        if (!impl_->castCapsuleClosest(p1, p2, radius, d, maxDistance, f, c)) return false;
+        if (hit) *hit = impl_->toHit(c);
+        return true;
+    }
     impl_->ensureQueryStructures();
     btCapsuleShape shape(radius, len);
     Quat q = Quat::fromToRotation(Vec3::up(), axis / len);

@@ -59,6 +59,12 @@ public:
     std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
                                        float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
                                        QueryTriggers triggers = QueryTriggers::UseGlobal);
+    // The free distance along each of count directions from one origin: for each, the distance of
+    // raycast()'s hit within maxDistance, or kInfinity when it hits nothing; the same figures as
+    // count rays, for less (the shapes within reach are gathered once). For short probe fans.
+    void raycastDistances(const Vec3& origin, const Vec3* directions, int count, float maxDistance,
+                          float* distances, LayerMask mask = kDefaultRaycastLayers,
+                          QueryTriggers triggers = QueryTriggers::UseGlobal);
     bool linecast(const Vec3& start, const Vec3& end, RaycastHit* hit = nullptr,
                   LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
     bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit* hit = nullptr,

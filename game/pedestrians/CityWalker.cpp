@@ -1,6 +1,8 @@
 // City walker: straight legs between pavement waypoints with probe steering and unsticking.
 #include "game/pedestrians/CityWalker.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/nav/NavAgent.h"
@@ -285,8 +287,21 @@ float CityWalker::MeasureClearance(const Vec3& high, const Vec3& low, const Vec3
 Vec3 CityWalker::GetSteeredDirection(const Vec3& desired) const {
     const Vec3 p = object().position();
     const Vec3 high = p + Vec3::up() * kHighProbe, low = p + Vec3::up() * kLowProbe;
-    return WalkerSteering::steer(
-        desired, [&](const Vec3& d) { return MeasureClearance(high, low, d); }, steering());
+    const WalkerSteering::Probes dirs = WalkerSteering::probes(desired);
+    WalkerSteering::Clearances clear;
+    clear.fill(castDistance);
+    if (eng::PhysicsWorld* physics = eng::PhysicsWorld::current()) {
+        // The whole fan at once: the same figures as MeasureClearance along each probe (hits lie
+        // within castDistance, so a probe that hits nothing counts castDistance).
+        WalkerSteering::Clearances high_, low_;
+        physics->raycastDistances(high, dirs.data(), WalkerSteering::ProbeCount, castDistance, high_.data(),
+                                  obstacleMask, eng::QueryTriggers::Ignore);
+        physics->raycastDistances(low, dirs.data(), WalkerSteering::ProbeCount, kLowProbeReach * castDistance,
+                                  low_.data(), obstacleMask, eng::QueryTriggers::Ignore);
+        for (int i = 0; i < WalkerSteering::ProbeCount; ++i)
+            clear[i] = std::min({high_[i], low_[i], castDistance});
+    }
+    return WalkerSteering::choose(desired, dirs, clear, steering());
 }
 
 // ------------------------------------------------------------------ waypoint choice
@@ -352,11 +367,14 @@ SceneObject* CityWalker::FindWaypointInClearDirection() {
         const float dist = to.length();
         if (dist < 1.0f) continue;
         const Vec3 dir = to / dist;
+        // Only a hit short of 85 % of the way rules the waypoint out, so the sweep need go no
+        // further (the exact sweep finds the same first hit however far it is asked to look).
+        const float blocking = 0.85f * dist;
         eng::RaycastHit hit;
         if (physics &&
-            physics->capsuleCast(bottom, top, sweepRadius, dir, &hit, dist, obstacleMask,
+            physics->capsuleCast(bottom, top, sweepRadius, dir, &hit, blocking, obstacleMask,
                                  eng::QueryTriggers::Ignore) &&
-            hit.distance < 0.85f * dist)
+            hit.distance < blocking)
             continue;
         const float score = 1.5f * Vec3::dot(dir, fwd) + 1.2f * MeasureClearance(high, low, dir) -
                             0.02f * dist + random().range(0.0f, 2.5f);

@@ -25,14 +25,28 @@ Vec3 WalkerSteering::slerpFlat(const Vec3& from, const Vec3& to, float t) {
 
 Vec3 WalkerSteering::steer(const Vec3& wanted, const std::function<float(const Vec3&)>& clearance,
                            const WalkerSteeringSettings& s) {
+    const Probes dirs = probes(wanted);
+    Clearances c;
+    for (int i = 0; i < ProbeCount; ++i) c[i] = clearance(dirs[i]);
+    return choose(wanted, dirs, c, s);
+}
+
+WalkerSteering::Probes WalkerSteering::probes(const Vec3& wanted) {
+    Probes dirs;
+    for (int i = 0; i < ProbeCount; ++i) dirs[i] = turn(wanted, AvoidAngles[i]);
+    return dirs;
+}
+
+Vec3 WalkerSteering::choose(const Vec3& wanted, const Probes& probes, const Clearances& clearance,
+                            const WalkerSteeringSettings& s) {
     bool haveBest = false;
     float bestScore = 0.0f;
     Vec3 best{};
     float fallbackClear = -1.0f;
     Vec3 fallback{};
-    for (float a : AvoidAngles) {
-        const Vec3 d = turn(wanted, a);
-        const float c = clearance(d);
+    for (int i = 0; i < ProbeCount; ++i) {
+        const Vec3& d = probes[i];
+        const float c = clearance[i];
         if (c >= s.minClearance) {
             const float score =
                 Vec3::dot(wanted, d) + s.opennessWeight * eng::clamp(c / s.castDistance, 0.0f, 1.0f);

@@ -3,6 +3,7 @@
 // scene). Angles in degrees, distances in metres.
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "engine/core/Math.h"
@@ -19,14 +20,23 @@ struct WalkerSteeringSettings {
 
 class WalkerSteering {
 public:
+    static constexpr int ProbeCount = 20;
+    using Probes = std::array<eng::Vec3, ProbeCount>;
+    using Clearances = std::array<float, ProbeCount>;
+
     // Probe angles in probing order: straight on, then alternately right and left, wider and wider.
-    static constexpr float AvoidAngles[20] = {0,   15, -15, 30,  -30,  45,  -45,  60,  -60,  75,
-                                              -75, 90, -90, 110, -110, 135, -135, 160, -160, 180};
+    static constexpr float AvoidAngles[ProbeCount] = {0,   15, -15, 30,  -30,  45,  -45,  60,  -60,  75,
+                                                      -75, 90, -90, 110, -110, 135, -135, 160, -160, 180};
 
     // clearance(direction) gives the free distance along a horizontal unit direction. Returns the
     // horizontal unit heading, or zero when no direction is open enough (the walker stands).
     static eng::Vec3 steer(const eng::Vec3& wanted, const std::function<float(const eng::Vec3&)>& clearance,
                            const WalkerSteeringSettings& s);
+    // The same in two halves, for probes measured all at once: the directions round wanted, then
+    // the heading from the clearance measured along each.
+    static Probes probes(const eng::Vec3& wanted);
+    static eng::Vec3 choose(const eng::Vec3& wanted, const Probes& probes, const Clearances& clearance,
+                            const WalkerSteeringSettings& s);
 
     // d turned by degrees about the vertical (positive turns +Z toward +X).
     static eng::Vec3 turn(const eng::Vec3& d, float degrees);

@@ -179,6 +179,7 @@ struct PhysicsImpl {
     Bvh movingBvh;
     bool movingDirty = true;                // members changed: rebuild
     std::vector<ColliderRec*> movedShapes;  // in the hierarchy, moved since the last refit
+    std::vector<const QShape*> fanShapes;   // scratch of rayFanDistances
     int movingRefits = 0;                   // since the last rebuild
     float movingBuildCost = 0.0f;           // the hierarchy's cost when it was built
     int64_t steps = 0;                      // counts, for the benchmarks
@@ -233,6 +234,13 @@ struct PhysicsImpl {
                      CastHit& out);
     void castAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
                  std::vector<CastHit>& out);
+    // Distance to the first hit along each unit direction from o (infinity where clear): the shapes
+    // within maxT of o are gathered once and every ray tests only those.
+    void rayFanDistances(const Vec3& o, const Vec3* dirs, int n, float maxT, const QueryFilter& f,
+                         float* out);
+    // Capsule a-b of radius r along unit d.
+    bool castCapsuleClosest(const Vec3& a, const Vec3& b, float r, const Vec3& d, float maxT,
+                            const QueryFilter& f, CastHit& out);
     void overlapSphere(const Vec3& c, float r, const QueryFilter& f, std::vector<const QShape*>& out);
     // --- Bullet's own queries ---
     bool bulletCastClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,

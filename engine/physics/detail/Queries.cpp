@@ -6,6 +6,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/detail/CapsuleSweep.h"
 #include "engine/physics/detail/PhysicsImpl.h"
 
 namespace eng::detail {
@@ -42,6 +43,73 @@ bool PhysicsImpl::castClosest(const Vec3& o, const Vec3& d, float maxT, float ra
     }
     run(movingBvh, movingShapes);
     return bestShape != nullptr;
+}
+
+void PhysicsImpl::rayFanDistances(const Vec3& o, const Vec3* dirs, int n, float maxT, const QueryFilter& f,
+                                  float* out) {
+    ensureQueryStructures();
+    const Aabb reach{o - Vec3(maxT, maxT, maxT), o + Vec3(maxT, maxT, maxT)};
+    std::vector<const QShape*>& near = fanShapes;
+    near.clear();
+    auto gather = [&](const Bvh& bvh, const std::vector<QShape>& shapes) {
+        bvh.traverseBox(reach, [&](uint32_t first, uint32_t count) {
+            for (uint32_t k = first; k < first + count; ++k)
+                if (f.accepts(shapes[k]) && shapes[k].bounds.overlaps(reach)) near.push_back(&shapes[k]);
+        });
+    };
+    gather(staticBvh, staticShapes);
+    gather(movingBvh, movingShapes);
+    // Each shape's box is tested as the single ray's walk tests it (a ray lying in a box's face
+    // plane misses the box), so each distance is the one a single ray finds. (A single ray also
+    // skips whole groups of the hierarchies when it lies exactly in a group box's face plane; a
+    // horizontal probe at the very height of such a face is the one case that can differ.)
+    const float org[3] = {o.x, o.y, o.z};
+    for (int i = 0; i < n; ++i) {
+        const Vec3& d = dirs[i];
+        const float inv[3] = {1.0f / d.x, 1.0f / d.y, 1.0f / d.z};
+        float best = maxT;
+        bool hit = false;
+        for (const QShape* s : near) {
+            const float bmin[3] = {s->bounds.min.x, s->bounds.min.y, s->bounds.min.z};
+            const float bmax[3] = {s->bounds.max.x, s->bounds.max.y, s->bounds.max.z};
+            float enter;
+            if (!raySlab<false>(bmin, bmax, org, inv, 0.0f, best, enter)) continue;
+            ShapeHit h;
+            if (castShape(*s, o, d, best, 0.0f, h)) {
+                best = h.t;
+                hit = true;
+            }
+        }
+        out[i] = hit ? best : kInfinity;
+    }
+}
+
+bool PhysicsImpl::castCapsuleClosest(const Vec3& a, const Vec3& b, float r, const Vec3& d, float maxT,
+                                     const QueryFilter& f, CastHit& out) {
+    ensureQueryStructures();
+    // The hierarchies are walked by the capsule's bounding sphere; each shape is then swept exactly.
+    const Vec3 c = (a + b) * 0.5f;
+    const float bound = (b - a).length() * 0.5f + r;
+    float best = maxT;
+    bool found = false;
+    auto run = [&](const Bvh& bvh, const std::vector<QShape>& shapes) {
+        bvh.traverseRay(c, d, best, bound, [&](uint32_t first, uint32_t count, float& tMax) {
+            for (uint32_t k = first; k < first + count; ++k) {
+                const QShape& s = shapes[k];
+                if (!f.accepts(s)) continue;
+                ShapeHit h;
+                if (sweepCapsule(s, a, b, r, d, tMax, h)) {
+                    tMax = h.t;
+                    out.h = h;
+                    out.shape = &s;
+                    found = true;
+                }
+            }
+        });
+    };
+    run(staticBvh, staticShapes);
+    run(movingBvh, movingShapes);
+    return found;
 }
 
 void PhysicsImpl::castAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,

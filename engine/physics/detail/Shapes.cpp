@@ -9,9 +9,8 @@ namespace eng::detail {
 namespace {
 
 inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline Vec3 clampBox(const Vec3& p, const Vec3& h) {
-    return {clampf(p.x, -h.x, h.x), clampf(p.y, -h.y, h.y), clampf(p.z, -h.z, h.z)};
-}
+
+}  // namespace
 
 // Slab test of a box centred at the origin. inside: the start lies in the box.
 bool rayBox(const Vec3& o, const Vec3& d, const Vec3& h, float maxT, float& tOut, bool& inside) {
@@ -40,10 +39,13 @@ bool rayBox(const Vec3& o, const Vec3& d, const Vec3& h, float maxT, float& tOut
     return true;
 }
 
-// Two-sided ray-triangle test (Moller-Trumbore).
-bool rayTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, const Vec3& c, float maxT,
-                 float& t) {
-    Vec3 e1 = b - a, e2 = c - a;
+namespace {
+
+// Two-sided ray test of the patch a + u*e1 + v*e2 (Moller-Trumbore): a triangle (u + v <= 1) or a
+// parallelogram (u, v <= 1).
+template <bool Triangle>
+bool rayPatch(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& e1, const Vec3& e2, float maxT,
+              float& t) {
     Vec3 p = Vec3::cross(d, e2);
     float det = Vec3::dot(e1, p);
     if (std::fabs(det) < 1e-12f) return false;
@@ -53,11 +55,23 @@ bool rayTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, con
     if (u < 0.0f || u > 1.0f) return false;
     Vec3 q = Vec3::cross(s, e1);
     float v = Vec3::dot(d, q) * inv;
-    if (v < 0.0f || u + v > 1.0f) return false;
+    if (v < 0.0f || (Triangle ? u + v : v) > 1.0f) return false;
     float tt = Vec3::dot(e2, q) * inv;
     if (tt < 0.0f || tt > maxT) return false;
     t = tt;
     return true;
+}
+
+}  // namespace
+
+bool rayTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, const Vec3& c, float maxT,
+                 float& t) {
+    return rayPatch<true>(o, d, a, b - a, c - a, maxT, t);
+}
+
+bool rayParallelogram(const Vec3& o, const Vec3& d, const Vec3& c, const Vec3& e1, const Vec3& e2, float maxT,
+                      float& t) {
+    return rayPatch<false>(o, d, c, e1, e2, maxT, t);
 }
 
 // Sphere sweep against a box (local frame): a ray against the box grown by r with rounded edges.
@@ -139,8 +153,6 @@ bool sweepTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, c
     if (found) tOut = best;
     return found;
 }
-
-}  // namespace
 
 bool raySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float maxT, float& t) {
     Vec3 m = o - c;

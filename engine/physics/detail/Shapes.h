@@ -64,7 +64,24 @@ bool overlapSphere(const QShape& s, const Vec3& c, float r);
 // Closest point on the shape to p (p itself when inside); meshes answer the nearest triangle point.
 Vec3 closestPoint(const QShape& s, const Vec3& p);
 
-// Primitive tests (exposed for tests).
+// Primitive tests (exposed for tests and the capsule sweep). Box tests work in the box's frame:
+// centred at the origin with half extents h.
+inline Vec3 clampBox(const Vec3& p, const Vec3& h) {
+    auto c = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    return {c(p.x, -h.x, h.x), c(p.y, -h.y, h.y), c(p.z, -h.z, h.z)};
+}
+// inside: the start lies in the box (then no hit).
+bool rayBox(const Vec3& o, const Vec3& d, const Vec3& h, float maxT, float& tOut, bool& inside);
+// Two-sided; d need not be unit length (t is then in units of d).
+bool rayTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, const Vec3& c, float maxT,
+                 float& t);
+// Two-sided, of the parallelogram c + u*e1 + v*e2, 0 <= u, v <= 1.
+bool rayParallelogram(const Vec3& o, const Vec3& d, const Vec3& c, const Vec3& e1, const Vec3& e2, float maxT,
+                      float& t);
+// Sphere sweeps (radius r) against a box and a triangle; a sphere that starts touching is not hit.
+bool sweepBox(const Vec3& o, const Vec3& d, const Vec3& h, float r, float maxT, float& tOut);
+bool sweepTriangle(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, const Vec3& c, float r,
+                   float maxT, float& tOut);
 bool raySphere(const Vec3& o, const Vec3& d, const Vec3& c, float r, float maxT, float& t);
 bool rayCapsule(const Vec3& o, const Vec3& d, const Vec3& a, const Vec3& b, float r, float maxT, float& t,
                 Vec3& n);

@@ -189,6 +189,80 @@ TEST_F(FastQueryAgreement, SphereSweepsAgreeWithBullet) {
     EXPECT_LT(loose, hits / 3);
 }
 
+// A probe fan answers exactly what its rays one by one answer, moving bodies and meshes included,
+// also for rays along a face (a kerb's top at the probe's height).
+TEST_F(FastQueryAgreement, RayFansGiveTheDistancesOfSingleRays) {
+    box("Kerb", {0, 0.075f, 0}, {30, 0.15f, 0.3f});
+    std::vector<Vec3> dirs(20);
+    std::vector<float> fan(20);
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 o = i % 4 == 0 ? Vec3(uni(-10, 10), 0.075f + 0.075f, uni(-1, 1)) : freeOrigin(0.0f);
+        const float reach = uni(0.5f, 6.0f);
+        for (int k = 0; k < 20; ++k) {
+            const Vec3 d = direction();
+            dirs[k] = i % 4 == 0 ? Vec3(d.x, 0, d.z) * 3.0f : d * 1.7f;  // not unit: made unit inside
+        }
+        const LayerMask mask = i % 5 == 0 ? ~layerBit(kNpcLayer) : kAllLayers;
+        physics().raycastDistances(o, dirs.data(), 20, reach, fan.data(), mask, QueryTriggers::Ignore);
+        for (int k = 0; k < 20; ++k) {
+            RaycastHit h;
+            const bool hit = physics().raycast(o, dirs[k], &h, reach, mask, QueryTriggers::Ignore);
+            hits += hit;
+            EXPECT_EQ(fan[k], hit ? h.distance : kInfinity) << "fan " << i << " ray " << k;
+        }
+    }
+    EXPECT_GT(hits, 500);
+}
+
+TEST_F(FastQueryAgreement, CapsuleSweepsAgreeWithBullet) {
+    int hits = 0, grazes = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const float r = uni(0.1f, 0.8f), half = uni(0.1f, 1.5f);
+        const Vec3 axis = direction() * half;
+        const Vec3 c = freeOrigin(r + half);
+        const Vec3 a = c - axis, b = c + axis;
+        const Vec3 d = direction();
+        const float len = uni(1, 60);
+        RaycastHit fast, bullet;
+        physics().setQueryBackend(QueryBackend::Bullet);
+        const bool hb = physics().capsuleCast(a, b, r, d, &bullet, len);
+        physics().setQueryBackend(QueryBackend::Fast);
+        const bool hf = physics().capsuleCast(a, b, r, d, &fast, len);
+        if (hf) {
+            // The capsule touches the collider at the reported point and is free just before.
+            const Vec3 ma = a + d * fast.distance, mb = b + d * fast.distance;
+            const float s =
+                std::clamp(Vec3::dot(fast.point - ma, mb - ma) / (mb - ma).sqrLength(), 0.0f, 1.0f);
+            EXPECT_NEAR(Vec3::distance(fast.point, ma + (mb - ma) * s), r, 2e-3f) << "sweep " << i;
+            EXPECT_LT(Vec3::distance(fast.collider->closestPoint(fast.point), fast.point), 1e-3f)
+                << "sweep " << i;
+            const Vec3 back = d * -std::min(fast.distance, 2e-3f);
+            for (int k = 0; k <= 8; ++k)
+                EXPECT_FALSE(physics().checkSphere(ma + (mb - ma) * (k / 8.0f) + back, r - 1e-3f, kAllLayers))
+                    << "sweep " << i;
+        }
+        if (hf != hb || (hf && fast.collider != bullet.collider)) {
+            // A graze: a slightly thinner or fatter capsule changes the answer.
+            RaycastHit g;
+            const bool thin = physics().capsuleCast(a, b, std::max(r - 0.05f, 0.01f), d, &g, len);
+            const bool graze = hf ? !thin || g.collider != fast.collider
+                                  : physics().capsuleCast(a, b, r + 0.05f, d, &g, len);
+            EXPECT_TRUE(graze || std::max(fast.distance, bullet.distance) > len - 0.1f) << "sweep " << i;
+            ++grazes;
+            continue;
+        }
+        if (!hf) continue;
+        ++hits;
+        // Bullet's collision margin can stop its sweep short of the true contact by up to its width
+        // (at grazing angles its answer also wanders past it; ours is checked above).
+        EXPECT_LE(fast.distance, bullet.distance + 0.045f) << "sweep " << i;
+    }
+    std::printf("capsule sweeps: %d hits, %d grazes\n", hits, grazes);
+    EXPECT_GT(hits, 200);
+    EXPECT_LT(grazes, hits / 20);
+}
+
 TEST_F(FastQueryAgreement, AllHitsAndOverlapsAgreeWithBullet) {
     auto sorted = [](std::vector<Collider*> v) {
         std::sort(v.begin(), v.end());

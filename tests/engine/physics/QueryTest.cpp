@@ -1,6 +1,8 @@
 // Scene queries: nearest hit with masks and triggers, sorted sweeps, overlaps, degenerate input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PhysicsFixture.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
@@ -74,6 +76,67 @@ TEST_P(QueryTest, SweepsCollectEveryHitInOrder) {
     ASSERT_TRUE(physics().capsuleCast({0, -0.2f, 0}, {0, 0.2f, 0}, 0.3f, {0, 0, 1}, &hit, 50.0f));
     EXPECT_EQ(hit.object()->name, "B");
     EXPECT_NEAR(hit.distance, 5.2f, 5e-3f);
+}
+
+// Each way a capsule can first touch a shape: an end against a face, its side against an edge, a
+// round shape or another capsule's side, and a mesh under its whole length.
+TEST_P(QueryTest, CapsuleSweepsFindTheFirstTouch) {
+    const bool fast = GetParam() == QueryBackend::Fast;
+    box("Edge", {20, 0, 5}, {1, 2, 1}, 0, Quat::euler(0, 45, 0));
+    box("Face", {0, 0, 5.5f}, {2, 2, 1});
+    sphere("Sphere", {40.5f, 0, 6}, 0.5f);
+    SceneObject* post = world.createObject("Post");
+    post->setPosition({60, 0, 8});
+    post->addComponent<CapsuleCollider>()->setRadius(0.3f);
+    post->getComponent<CapsuleCollider>()->setHeight(2.0f);
+    SceneObject* road = world.createObject("Road");
+    road->setPosition({80, 1, 0});
+    road->addComponent<MeshCollider>()->setMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}},
+                                                {0, 2, 1, 0, 3, 2});
+    struct Case {
+        const char* target;
+        Vec3 a, b;
+        float r;
+        Vec3 dir;
+        float distance;
+        Vec3 normal;
+    };
+    const Vec3 across{1, 0, 0};
+    const Case cases[] = {
+        {"Face", {0, -0.5f, 0}, {0, 0.5f, 0}, 0.3f, {0, 0, 1}, 4.7f, {0, 0, -1}},
+        // The diamond's near edge lies between the capsule's ends, which pass it by.
+        {"Edge",
+         Vec3(20, 0, 0) - across,
+         Vec3(20, 0, 0) + across,
+         0.25f,
+         {0, 0, 1},
+         5.0f - 0.70711f - 0.25f,
+         {0, 0, -1}},
+        {"Sphere", Vec3(40, 0, 0) - across, Vec3(40, 0, 0) + across, 0.25f, {0, 0, 1}, 5.25f, {0, 0, -1}},
+        {"Post", Vec3(60, 0, 0) - across, Vec3(60, 0, 0) + across, 0.2f, {0, 0, 1}, 7.5f, {0, 0, -1}},
+        {"Road", {79, 5, 1}, {81, 5, 1}, 0.5f, {0, -1, 0}, 3.5f, {0, 1, 0}},
+    };
+    // Bullet rounds box edges by its collision margin and stops a little short.
+    const float tol = fast ? 1e-3f : 0.03f;
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        ASSERT_TRUE(physics().capsuleCast(c.a, c.b, c.r, c.dir, &hit, 50.0f)) << c.target;
+        EXPECT_EQ(hit.object()->name, c.target);
+        EXPECT_NEAR(hit.distance, c.distance, tol) << c.target;
+        EXPECT_GT(Vec3::dot(hit.normal, c.normal), 0.99f) << c.target;
+        // The point is on the shape, a radius from the capsule's axis where it stopped.
+        const Vec3 a = c.a + c.dir * hit.distance, b = c.b + c.dir * hit.distance;
+        const Vec3 axis = b - a;
+        const float s = std::clamp(Vec3::dot(hit.point - a, axis) / axis.sqrLength(), 0.0f, 1.0f);
+        EXPECT_NEAR(Vec3::distance(hit.point, a + axis * s), c.r, fast ? 1e-3f : 0.05f) << c.target;
+        // Too short a sweep stops before it.
+        EXPECT_FALSE(physics().capsuleCast(c.a, c.b, c.r, c.dir, &hit, c.distance - 0.05f)) << c.target;
+    }
+    if (fast) {
+        // A capsule that starts touching a shape does not report it, as rays and sphere sweeps.
+        RaycastHit hit;
+        EXPECT_FALSE(physics().capsuleCast({0, 0, 4.6f}, {0, 1, 4.6f}, 0.5f, {0, 0, 1}, &hit, 1.0f));
+    }
 }
 
 TEST_P(QueryTest, OverlapsFindCollidersOfTheRightLayers) {
