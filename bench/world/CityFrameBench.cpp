@@ -5,7 +5,10 @@
 //   SDL_VIDEODRIVER=offscreen bench_world_city [frames] [--view foot|car|top|all] [--quality 0|1|2|all]
 // Wall time depends on how busy the machine is (llvmpipe draws on worker threads). The main thread's
 // CPU time per frame is steadier; with LP_NUM_THREADS=0 llvmpipe draws on the main thread too, so
-// that figure is the whole frame's work on one core, whatever else runs.
+// that figure is the whole frame's work on one core, whatever else runs. Where a frame goes: the
+// simulation (every frame phase but drawing), the render phase on the main thread (culling, batching
+// and the GL calls, which shade vertices on llvmpipe) and the wait for the GL to finish the pixels;
+// point lights lit, because each one costs every pixel of the surfaces it reaches.
 #include <GLES3/gl3.h>
 #include <time.h>
 
@@ -105,8 +108,9 @@ int main(int argc, char** argv) {
     taxi::registerGameScenes();
     std::printf("GL: %s; LP_NUM_THREADS=%s\n", win->glDescription().c_str(),
                 std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(default)");
-    std::printf("%-5s %-7s %9s %9s %9s %10s %6s %8s %8s\n", "view", "quality", "median ms", "p95 ms",
-                "cpu ms", "triangles", "draws", "batches", "culled");
+    std::printf("%-5s %-7s %9s %9s %9s %10s %6s %8s %8s %6s %6s %6s %6s\n", "view", "quality", "median ms",
+                "p95 ms", "cpu ms", "triangles", "draws", "batches", "culled", "sim", "render", "gl",
+                "lights");
 
     bool first = true;
     for (const std::string& view : choices(viewArg, {"foot", "car", "top"}))
@@ -125,28 +129,39 @@ int main(int argc, char** argv) {
             // The settings panel applies the stored quality on its first frame.
             if (auto* gm = taxi::GameManager::Instance.get(); gm && gm->Data)
                 gm->Data->qualityLevel = std::atoi(q.c_str());
-            std::vector<double> wall, cpu;
-            double triangles = 0, draws = 0, culled = 0;
+            std::vector<double> wall, cpu, sim, render, gl;
+            double triangles = 0, draws = 0, culled = 0, lights = 0;
+            world.phaseTiming = true;
             for (int f = 0; f < frames + 10; ++f) {
                 auto a = Clock::now();
                 double c0 = threadMs();
                 world.frame(0.02f);
+                auto finishing = Clock::now();
                 glFinish();
                 double c1 = threadMs();
                 auto b = Clock::now();
                 if (f < 10) continue;
                 wall.push_back(std::chrono::duration<double, std::milli>(b - a).count());
                 cpu.push_back(c1 - c0);
+                const eng::World::FramePhases& ph = world.lastPhases();
+                sim.push_back(ph.total() - ph.render);
+                render.push_back(ph.render);
+                gl.push_back(std::chrono::duration<double, std::milli>(b - finishing).count());
                 const eng::RenderStats& st = rs.stats();
                 triangles += st.triangles;
                 draws += st.draws;
                 culled += st.culled + st.beyondRange;
+                lights += st.pointLights;
             }
+            world.phaseTiming = false;
             const double n = static_cast<double>(frames);
-            std::printf("%-5s %-7s %9.2f %9.2f %9.2f %10.0f %6.0f %8d %8.0f\n", view.c_str(), q.c_str(),
-                        median(wall), percentile95(wall), median(cpu), triangles / n, draws / n,
-                        rs.stats().staticBatches, culled / n);
+            std::printf("%-5s %-7s %9.2f %9.2f %9.2f %10.0f %6.0f %8d %8.0f %6.2f %6.2f %6.2f %6.1f\n",
+                        view.c_str(), q.c_str(), median(wall), percentile95(wall), median(cpu), triangles / n,
+                        draws / n, rs.stats().staticBatches, culled / n, median(sim), median(render),
+                        median(gl), lights / n);
         }
-    std::printf("(triangles, draws and culled: means per frame; ms: medians; cpu: the main thread's)\n");
+    std::printf(
+        "(triangles, draws, culled and lights: means per frame; ms: medians; cpu: the main thread's; sim, "
+        "render, gl: ms of the frame's simulation, its render phase and the wait for the GL)\n");
     return 0;
 }

@@ -291,7 +291,7 @@ private:
     };
     struct MeshUniforms {
         GLint viewProj, model, normalMat, tex, color, emission, sunDir, sunColor, sky, ground, camPos,
-            fogColor, fogRange, unlit, lightCount, lightPos, lightColor;
+            fogColor, fogScaleBias, unlit, lightCount, lightPos, lightColor;
     };
     // One mesh program per feature set, linked when first needed. Its per-pass uniforms are set
     // when it is first used in a pass.
@@ -312,9 +312,9 @@ private:
             return false;
         }
         auto u = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-        p.u = {u("uViewProj"), u("uModel"),     u("uNormalMat"), u("uTex"),   u("uColor"),
-               u("uEmission"), u("uSunDir"),    u("uSunColor"),  u("uSky"),   u("uGround"),
-               u("uCamPos"),   u("uFogColor"),  u("uFogRange"),  u("uUnlit"), u("uLightCount"),
+        p.u = {u("uViewProj"), u("uModel"),     u("uNormalMat"),    u("uTex"),   u("uColor"),
+               u("uEmission"), u("uSunDir"),    u("uSunColor"),     u("uSky"),   u("uGround"),
+               u("uCamPos"),   u("uFogColor"),  u("uFogScaleBias"), u("uUnlit"), u("uLightCount"),
                u("uLightPos"), u("uLightColor")};
         return true;
     }
@@ -343,7 +343,8 @@ private:
             glUniform3f(p->u.sky, L.skyAmbient.r, L.skyAmbient.g, L.skyAmbient.b);
             glUniform3f(p->u.ground, L.groundAmbient.r, L.groundAmbient.g, L.groundAmbient.b);
             glUniform3f(p->u.camPos, camPos_.x, camPos_.y, camPos_.z);
-            glUniform2f(p->u.fogRange, L.fogStart, L.fogEnd);
+            const float fogSpan = std::max(L.fogEnd - L.fogStart, 1e-3f);
+            glUniform2f(p->u.fogScaleBias, 1.0f / fogSpan, -L.fogStart / fogSpan);
             glUniform3f(p->u.fogColor, L.fogColor.r, L.fogColor.g, L.fogColor.b);
             glUniform1i(p->u.tex, 0);
         }
@@ -557,9 +558,10 @@ private:
             float pos[kMaxLightsPerDraw * 4], col[kMaxLightsPerDraw * 3];
             for (int i = 0; i < n; ++i) {
                 const PointLightData& l = f.pointLights[it.lights[i]];
-                pos[i * 4 + 0] = l.position.x;
-                pos[i * 4 + 1] = l.position.y;
-                pos[i * 4 + 2] = l.position.z;
+                const Vec3 rel = l.position - camPos_;
+                pos[i * 4 + 0] = rel.x;
+                pos[i * 4 + 1] = rel.y;
+                pos[i * 4 + 2] = rel.z;
                 pos[i * 4 + 3] = l.range;
                 col[i * 3 + 0] = l.color.r * l.intensity;
                 col[i * 3 + 1] = l.color.g * l.intensity;
@@ -568,8 +570,15 @@ private:
             glUniform4fv(mu.lightPos, n, pos);
             glUniform3fv(mu.lightColor, n, col);
         }
+        GLsizei first = 0, count = g->count;
+        if (it.indexCount > 0) {
+            if (it.firstIndex >= static_cast<uint32_t>(g->count)) return;
+            first = static_cast<GLsizei>(it.firstIndex);
+            count = std::min(static_cast<GLsizei>(it.indexCount), g->count - first);
+        }
         glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
     }
 
     void drawOverlays(const RenderFrame& f) {

@@ -36,6 +36,8 @@ struct DrawItem {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;
     Mat4 model;
+    // A run of the mesh's indices (a static batch's parts in view); indexCount 0: the whole mesh.
+    uint32_t firstIndex = 0, indexCount = 0;
     float distance = 0;  // camera to the bounds centre (sorting)
     uint8_t lightCount = 0;
     uint8_t lights[kMaxLightsPerDraw] = {};  // indices into RenderFrame::pointLights

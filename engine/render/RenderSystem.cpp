@@ -77,7 +77,13 @@ void assignLights(DrawItem& item, const Bounds& b, const std::vector<PointLightD
     if (n > kMaxLightsPerDraw) std::partial_sort(found, found + kMaxLightsPerDraw, found + n);
     int keep = std::min(n, kMaxLightsPerDraw);
     for (int i = 0; i < keep; ++i) item.lights[i] = found[i].second;
+    // In frame order, so that neighbouring parts lit alike compare equal and draw as one.
+    std::sort(item.lights, item.lights + keep);
     item.lightCount = static_cast<uint8_t>(keep);
+}
+
+bool sameLights(const DrawItem& a, const DrawItem& b) {
+    return a.lightCount == b.lightCount && std::equal(a.lights, a.lights + a.lightCount, b.lights);
 }
 
 }  // namespace
@@ -268,13 +274,39 @@ void RenderSystem::buildFrame(RenderFrame& f) {
                 ++stats_.culled;
                 return;
             }
-            DrawItem it;
-            it.mesh = &b.mesh;
-            it.material = &b.material;
-            it.distance = (b.bounds.center() - p.position).length();
-            assignLights(it, b.bounds, f.pointLights);
-            p.opaque.push_back(it);
-            stats_.triangles += b.mesh.triangleCount();
+            // The parts in view, neighbours in the index list lit alike drawn as one run.
+            DrawItem run;
+            Bounds runBounds;
+            auto flush = [&] {
+                if (run.indexCount == 0) return;
+                run.distance = (runBounds.center() - p.position).length();
+                p.opaque.push_back(run);
+                stats_.triangles += static_cast<int>(run.indexCount / 3);
+                run.indexCount = 0;
+            };
+            for (const StaticBatcher::Part& part : b.parts) {
+                if (part.indexCount == 0) continue;
+                if (!boxVisible(planes, part.bounds)) {
+                    flush();
+                    continue;
+                }
+                DrawItem it;
+                it.mesh = &b.mesh;
+                it.material = &b.material;
+                assignLights(it, part.bounds, f.pointLights);
+                if (run.indexCount > 0 && run.firstIndex + run.indexCount == part.firstIndex &&
+                    sameLights(run, it)) {
+                    run.indexCount += part.indexCount;
+                    runBounds.add(part.bounds);
+                    continue;
+                }
+                flush();
+                run = it;
+                run.firstIndex = part.firstIndex;
+                run.indexCount = part.indexCount;
+                runBounds = part.bounds;
+            }
+            flush();
         });
         for (MeshRenderer* r : dynamic) {
             if (!(mask & layerBit(r->object().layer))) continue;

@@ -86,6 +86,56 @@ void StaticBatcher::update(const std::vector<MeshRenderer*>& statics) {
     dirty_.clear();
 }
 
+// Triangles by the square of the chunk their centre lies on, row by row, so that neighbours in view
+// make one run; a triangle wider than a square (a long road, a ground plane) goes with the other wide
+// ones of its member into a part of their own, after the squares.
+void StaticBatcher::splitIntoParts(Mesh& merged, const std::vector<uint32_t>& memberStart, const Key& k,
+                                   float size, std::vector<Part>& parts) {
+    constexpr int kSquares = kPartsAcross * kPartsAcross;
+    const float square = size / static_cast<float>(kPartsAcross);
+    const size_t triangles = merged.indices.size() / 3;
+    std::vector<uint32_t> bucket(triangles);
+    size_t member = 0;
+    for (size_t t = 0; t < triangles; ++t) {
+        while (member + 1 < memberStart.size() && memberStart[member + 1] <= t * 3) ++member;
+        const Vec3& a = merged.positions[merged.indices[t * 3]];
+        const Vec3& b = merged.positions[merged.indices[t * 3 + 1]];
+        const Vec3& c = merged.positions[merged.indices[t * 3 + 2]];
+        const float wx = std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x});
+        const float wz = std::max({a.z, b.z, c.z}) - std::min({a.z, b.z, c.z});
+        if (wx > square * 1.5f || wz > square * 1.5f) {
+            bucket[t] = static_cast<uint32_t>(kSquares + member);
+            continue;
+        }
+        auto at = [&](float v, int cell) {
+            const float local = (v - static_cast<float>(cell) * size) / square;
+            return std::clamp(static_cast<int>(std::floor(local)), 0, kPartsAcross - 1);
+        };
+        bucket[t] = static_cast<uint32_t>(at((a.z + b.z + c.z) / 3.0f, k.cz) * kPartsAcross +
+                                          at((a.x + b.x + c.x) / 3.0f, k.cx));
+    }
+    std::vector<uint32_t> order(triangles);
+    for (size_t t = 0; t < triangles; ++t) order[t] = static_cast<uint32_t>(t);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t x, uint32_t y) { return bucket[x] < bucket[y]; });
+    std::vector<uint32_t> sorted;
+    sorted.reserve(merged.indices.size());
+    parts.clear();
+    for (size_t i = 0; i < triangles; ++i) {
+        const uint32_t t = order[i];
+        if (parts.empty() || bucket[t] != bucket[order[i - 1]])
+            parts.push_back({static_cast<uint32_t>(sorted.size()), 0, {}});
+        Part& part = parts.back();
+        for (int v = 0; v < 3; ++v) {
+            const uint32_t index = merged.indices[t * 3 + v];
+            sorted.push_back(index);
+            part.bounds.add(merged.positions[index]);
+        }
+        part.indexCount += 3;
+    }
+    merged.indices = std::move(sorted);
+}
+
 void StaticBatcher::rebuild(const Key& k) {
     ++rebuilt_;
     auto mit = members_.find(k);
@@ -122,8 +172,13 @@ void StaticBatcher::rebuild(const Key& k) {
     merged.colors.reserve(verts);
     merged.uvs.reserve(verts);
     merged.indices.reserve(idx);
-    for (MeshRenderer* r : mit->second)
+    std::vector<uint32_t> memberStart;  // first index of each member
+    memberStart.reserve(mit->second.size());
+    for (MeshRenderer* r : mit->second) {
+        memberStart.push_back(static_cast<uint32_t>(merged.indices.size()));
         merged.append(*r->mesh, r->object().localToWorld(), r->drawnMaterial()->color);
+    }
+    splitIntoParts(merged, memberStart, k, size, b.parts);
     // Keep the same Mesh object (and id) so the backend reuses its buffers.
     b.mesh.positions = std::move(merged.positions);
     b.mesh.normals = std::move(merged.normals);

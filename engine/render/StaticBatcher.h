@@ -23,9 +23,20 @@ class StaticBatcher {
 public:
     float chunkSize = 32.0f;
 
+    // A run of a batch's indices: its triangles on one square of ground a quarter of the chunk wide,
+    // or the triangles of one member much wider than such a square. The view and the point lights
+    // are tested per part, so a chunk partly in view draws only the parts in it, and a light lights
+    // only the parts it reaches (every lit pixel pays for its lights on software GL).
+    struct Part {
+        uint32_t firstIndex = 0, indexCount = 0;
+        Bounds bounds;
+    };
+    static constexpr int kPartsAcross = 4;
+
     struct Batch {
         Material material;  // colour white: the renderers' colours are in the vertices
         Mesh mesh;
+        std::vector<Part> parts;  // in index order, covering all of them
         Bounds bounds;
         Bounds cell;  // the chunk's square of ground (y = 0): what draw distances are measured to
         float minDistance = 0, maxDistance = 0;
@@ -79,6 +90,8 @@ private:
     Key keyOf(MeshRenderer* r) const;
     void detach(MeshRenderer* r, const Key& k);
     void rebuild(const Key& k);
+    static void splitIntoParts(Mesh& merged, const std::vector<uint32_t>& memberStart, const Key& k,
+                               float size, std::vector<Part>& parts);
 
     std::map<Key, std::unique_ptr<Batch>> batches_;
     std::map<Key, std::vector<MeshRenderer*>> members_;

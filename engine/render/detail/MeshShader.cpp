@@ -7,7 +7,9 @@ namespace {
 
 // Sun and sky/ground ambient are per vertex (exact for the flat faces of a low-poly city and far
 // cheaper on software GL); fog is per pixel (long road faces span hundreds of metres); point
-// lights are per pixel, only on surfaces that have some.
+// lights are per pixel, only on surfaces that have some. Both work from the position relative to
+// the camera (light positions arrive that way), so one interpolated vector serves both, and the
+// fog's range arrives as a scale and bias: no division per pixel.
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -22,7 +24,8 @@ uniform vec3 uSky;
 uniform vec3 uGround;
 uniform int uUnlit;
 #if FOGGED || POINT_LIGHTS
-out vec3 vWorld;
+uniform vec3 uCamPos;
+out vec3 vEye;
 #endif
 #if POINT_LIGHTS
 out vec3 vNormal;
@@ -41,7 +44,7 @@ vec3 lightFor(vec3 n) {
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
 #if FOGGED || POINT_LIGHTS
-    vWorld = w.xyz;
+    vEye = w.xyz - uCamPos;
 #endif
     vec3 n = normalize(uNormalMat * aNormal);
 #if POINT_LIGHTS
@@ -62,7 +65,7 @@ void main() {
 const char* kFragment = R"(
 precision highp float;
 #if FOGGED || POINT_LIGHTS
-in vec3 vWorld;
+in vec3 vEye;
 #endif
 #if POINT_LIGHTS
 in vec3 vNormal;
@@ -76,13 +79,12 @@ in vec3 vLightFront;
 in vec3 vLightBack;
 #endif
 uniform sampler2D uTex;
-uniform vec3 uCamPos;
-uniform vec2 uFogRange;
+uniform vec2 uFogScaleBias;  // fog amount = distance × x + y
 uniform vec3 uFogColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz, range
+uniform vec4 uLightPos[8];    // xyz relative to the camera, range
 uniform vec3 uLightColor[8];  // colour × intensity
 out vec4 fragColor;
 void main() {
@@ -106,7 +108,7 @@ void main() {
     if (!gl_FrontFacing) n = -n;
 #endif
     for (int i = 0; i < uLightCount; ++i) {
-        vec3 d = uLightPos[i].xyz - vWorld;
+        vec3 d = uLightPos[i].xyz - vEye;
         float r = uLightPos[i].w;
         float d2 = dot(d, d);
         if (d2 < r * r) {
@@ -118,8 +120,7 @@ void main() {
 #endif
     vec3 c = base.rgb * light + uEmission;
 #if FOGGED
-    float f = clamp((length(vWorld - uCamPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-    c = mix(c, uFogColor, f);
+    c = mix(c, uFogColor, clamp(length(vEye) * uFogScaleBias.x + uFogScaleBias.y, 0.0, 1.0));
 #endif
     fragColor = vec4(c, base.a);
 }

@@ -55,6 +55,10 @@ const Color kWall{0.72f, 0.70f, 0.66f, 1};
 // that all the near-only pieces of a chunk make one batch and the stand-ins another.
 constexpr float kDetailDistance = 120.0f;
 
+// Long road faces are laid in pieces no longer than this, so that a stretch out of view or out of a
+// brake light's reach costs nothing.
+constexpr float kRoadPiece = 16.0f;
+
 // Road paint lies flat this high over the asphalt.
 constexpr float kPaintTop = 0.022f;
 
@@ -149,7 +153,8 @@ struct Builder {
             const CityStreet& s = L.streets[i];
             const CityRect& r = s.carriageway;
             SceneObject* o = make("Street (" + std::to_string(i) + ")", parent, r.center(0));
-            Mesh m = Mesh::plane(r.width(), r.depth(), 1, kAsphalt);
+            Mesh m;
+            ModelKit::addFlatStrip(m, {}, r.width(), r.depth(), kRoadPiece, kAsphalt);
             const Vec3 dir = s.alongX ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
             const float len = s.alongX ? r.width() : r.depth();
             // Dashed centre line (clear of the crossings), solid edge lines, and zebra crossings at both
@@ -158,8 +163,8 @@ struct Builder {
             for (float side : {-1.0f, 1.0f}) {
                 Vec3 c = Vec3::cross(Vec3::up(), dir) * (side * (h - 0.35f));
                 c.y = kPaintTop;
-                ModelKit::addFlat(m, c, s.alongX ? len - 1.0f : 0.12f, s.alongX ? 0.12f : len - 1.0f,
-                                  kMarking);
+                ModelKit::addFlatStrip(m, c, s.alongX ? len - 1.0f : 0.12f, s.alongX ? 0.12f : len - 1.0f,
+                                       kRoadPiece, kMarking);
             }
             for (float end : {-1.0f, 1.0f}) {
                 const float along = end * (len * 0.5f - 1.6f);

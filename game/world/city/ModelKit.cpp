@@ -69,6 +69,21 @@ void ModelKit::addFlat(Mesh& mesh, const Vec3& center, float sizeX, float sizeZ,
         Vec3::up(), c);
 }
 
+void ModelKit::addFlatStrip(Mesh& mesh, const Vec3& center, float sizeX, float sizeZ, float piece,
+                            const Color& c) {
+    const bool alongX = sizeX >= sizeZ;
+    const float length = alongX ? sizeX : sizeZ;
+    const int n = std::max(1, static_cast<int>(std::ceil(length / std::max(piece, 0.01f))));
+    const float step = length / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+        const float at = -length * 0.5f + (static_cast<float>(i) + 0.5f) * step;
+        if (alongX)
+            addFlat(mesh, center + Vec3{at, 0, 0}, step, sizeZ, c);
+        else
+            addFlat(mesh, center + Vec3{0, 0, at}, sizeX, step, c);
+    }
+}
+
 void ModelKit::addCylinder(Mesh& mesh, const Vec3& center, float radius, float height, const Color& c,
                            int segments, const Quat& rot) {
     mesh.append(Mesh::cylinder(radius, height, segments, c), eng::Mat4::trs(center, rot, {1, 1, 1}));

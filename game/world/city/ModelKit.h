@@ -28,6 +28,10 @@ public:
     // A flat mark on the ground (road paint, tiles): one upward quad, sizeX by sizeZ.
     static void addFlat(eng::Mesh& mesh, const eng::Vec3& center, float sizeX, float sizeZ,
                         const eng::Color& c);
+    // The same flat as quads no longer than piece along its long side: the renderer culls and lights
+    // a long road a stretch at a time.
+    static void addFlatStrip(eng::Mesh& mesh, const eng::Vec3& center, float sizeX, float sizeZ, float piece,
+                             const eng::Color& c);
     static void addCylinder(eng::Mesh& mesh, const eng::Vec3& center, float radius, float height,
                             const eng::Color& c, int segments = 10,
                             const eng::Quat& rot = eng::Quat::identity());

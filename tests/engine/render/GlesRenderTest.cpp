@@ -123,6 +123,33 @@ TEST_F(GlesRenderTest, PointLightBrightensTheNearBoxOnly) {
     (void)left;
 }
 
+TEST_F(GlesRenderTest, StaticChunkLitInPartsDrawsEachBoxOnceInItsOwnLight) {
+    // Three boxes of one 64 m chunk, one in each of its first three 16 m parts; a light at the
+    // middle one splits the batch into three runs of its index list.
+    rs->settings.staticChunkSize = 64.0f;
+    const float xs[] = {4, 20, 36};
+    for (float x : xs) box({x, 0, 4}, {1, 1, 1, 1})->isStatic = true;
+    cam->object().setPosition({20, 0, -20});
+    world->frame(0.02f);
+    auto before = grab();
+    SceneObject* lo = world->createObject("lamp");
+    lo->setPosition({20, 0, 1.5f});
+    Light* l = lo->addComponent<Light>(LightType::Point);
+    l->range = 4;
+    l->intensity = 2;
+    world->frame(0.02f);
+    auto after = grab();
+    EXPECT_EQ(rs->lastFrame().passes[0].opaque.size(), 3u);
+    for (float x : xs) {
+        Px b = atWorld(before, {x, 0, 3.2f}), a = atWorld(after, {x, 0, 3.2f});
+        EXPECT_GT(b.r, 30) << "box at " << x;
+        if (x == 20)
+            EXPECT_GT(a.r, b.r + 100);
+        else
+            EXPECT_EQ(a.r, b.r) << "box at " << x;
+    }
+}
+
 TEST_F(GlesRenderTest, SunLightsFacesTowardIt) {
     box({0, 0, 0}, {1, 1, 1, 1}, 3.0f);
     SceneObject* s = world->createObject("sun");
@@ -132,6 +159,29 @@ TEST_F(GlesRenderTest, SunLightsFacesTowardIt) {
     auto px = grab();
     Px face = atWorld(px, {0, 0, -1.5f});
     EXPECT_NEAR(face.r, 255, 2);  // 0.2 ambient + 0.8 sun
+}
+
+TEST_F(GlesRenderTest, FogGrowsLinearlyWithDistanceBetweenItsStartAndEnd) {
+    rs->settings.fog = true;
+    rs->settings.fogColor = Color::black();
+    rs->settings.fogStart = 10.0f;
+    rs->settings.fogEnd = 30.0f;
+    // An unlit white face straight ahead of the camera at each distance: white times the fog left.
+    const struct {
+        float distance, fogged;
+    } cases[] = {{4, 0}, {10, 0}, {15, 0.25f}, {20, 0.5f}, {27, 0.85f}};
+    for (const auto& c : cases) {
+        SceneObject* o = world->createObject("face");
+        o->setPosition({0, 0, -8 + c.distance + 1.0f});
+        auto* r = o->addComponent<MeshRenderer>(makeMesh(Mesh::box({6, 6, 2})), makeMaterial(Color::white()));
+        r->material().unlit = true;
+        world->frame(0.02f);
+        Px p = at(grab(), W / 2, H / 2);
+        EXPECT_NEAR(p.r, 255.0f * (1.0f - c.fogged), 3.0f) << "at " << c.distance << " m";
+        EXPECT_EQ(p.r, p.b) << "at " << c.distance << " m";
+        world->destroy(o);
+        world->frame(0.02f);
+    }
 }
 
 TEST_F(GlesRenderTest, DecalTextureShadesTheVertexColourOrLaysItsOwnOverIt) {

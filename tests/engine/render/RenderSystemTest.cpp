@@ -121,6 +121,45 @@ TEST_F(RenderSystemTest, StaticBoxesMergeByChunkAndRebuildOnlyWhatChanged) {
     EXPECT_EQ(rs.stats().triangles, 399 * 12);
 }
 
+TEST_F(RenderSystemTest, StaticChunkDrawsOnlyThePartsInViewAndLightsOnlyThePartsALightReaches) {
+    // 8 × 8 boxes 8 m apart fill one 64 m chunk; its parts are 16 m squares of 2 × 2 boxes (48
+    // triangles), row by row along +X. The camera looks straight down.
+    rs.settings.staticChunkSize = 64.0f;
+    rs.settings.fog = false;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) box({i * 8.0f + 4, 0, j * 8.0f + 4}, true);
+    cam->object().setRotation(Quat::euler(90, 0, 0));
+    cam->farClipPlane = 1000;
+    struct Case {
+        const char* what;
+        Vec3 camera;
+        Vec3 light;  // range 5; far away: no light
+        int draws, triangles, litTriangles;
+    } cases[] = {
+        {"whole chunk in view", {32, 150, 32}, {0, 0, 900}, 1, 64 * 12, 0},
+        // The light over the first square splits the run: that square lit, the rest not.
+        {"light over a corner", {32, 150, 32}, {4, 0, 4}, 2, 64 * 12, 48},
+        {"light between two squares", {32, 150, 32}, {16, 0, 4}, 2, 64 * 12, 96},
+        // 20 m up over (8, 6): about 23 m of ground across and 15 m down the screen in view, so
+        // the first two squares of the first row.
+        {"corner in view", {8, 20.5f, 6}, {0, 0, 900}, 1, 2 * 48, 0},
+        {"corner in view, lit", {8, 20.5f, 6}, {4, 0, 4}, 2, 2 * 48, 48},
+    };
+    Light* light = pointLight({}, 5.0f);
+    for (const Case& c : cases) {
+        cam->object().setPosition(c.camera);
+        light->object().setPosition(c.light);
+        world.frame(0.02f);
+        const CameraPass& p = rs.lastFrame().passes[0];
+        int lit = 0;
+        for (const DrawItem& it : p.opaque)
+            if (it.lightCount > 0) lit += static_cast<int>(it.indexCount / 3);
+        EXPECT_EQ(static_cast<int>(p.opaque.size()), c.draws) << c.what;
+        EXPECT_EQ(rs.stats().triangles, c.triangles) << c.what;
+        EXPECT_EQ(lit, c.litTriangles) << c.what;
+    }
+}
+
 // Names of the materials drawn in the first pass (a static batch carries its members' name).
 std::vector<std::string> drawnNames(const RenderSystem& rs) {
     std::vector<std::string> out;
