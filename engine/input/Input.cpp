@@ -281,10 +281,19 @@ void Input::finishFrame(float dt) {
     smooth(vertical_, keyAxisRaw(Key::S, Key::Down, Key::W, Key::Up));
 }
 
+void Input::limitKeysTo(std::initializer_list<Key> keys) {
+    allowedKeys_.fill(false);
+    for (Key k : keys)
+        if (int i = static_cast<int>(k); i > 0 && i < kKeys) allowedKeys_[i] = true;
+    keysLimited_ = true;
+}
+
+void Input::unlimitKeys() { keysLimited_ = false; }
+
 float Input::keyAxisRaw(Key neg1, Key neg2, Key pos1, Key pos2) const {
     float v = 0.0f;
-    if (effective(static_cast<int>(pos1)) || effective(static_cast<int>(pos2))) v += 1.0f;
-    if (effective(static_cast<int>(neg1)) || effective(static_cast<int>(neg2))) v -= 1.0f;
+    if (key(pos1) || key(pos2)) v += 1.0f;
+    if (key(neg1) || key(neg2)) v -= 1.0f;
     return v;
 }
 
@@ -294,28 +303,28 @@ float Input::stickValue(GamepadAxis a) const { return padConnected_ ? gamepadAxi
 
 bool Input::key(Key k) const {
     int i = static_cast<int>(k);
-    return i > 0 && i < kKeys && effective(i);
+    return i > 0 && i < kKeys && passes(i) && effective(i);
 }
 bool Input::keyDown(Key k) const {
     int i = static_cast<int>(k);
-    return i > 0 && i < kKeys && keysDown_[i];
+    return i > 0 && i < kKeys && passes(i) && keysDown_[i];
 }
 bool Input::keyUp(Key k) const {
     int i = static_cast<int>(k);
-    return i > 0 && i < kKeys && keysUp_[i];
+    return i > 0 && i < kKeys && passes(i) && keysUp_[i];
 }
 bool Input::keyRepeat(Key k) const {
     int i = static_cast<int>(k);
-    return i > 0 && i < kKeys && (keysDown_[i] || repeat_[i]);
+    return i > 0 && i < kKeys && passes(i) && (keysDown_[i] || repeat_[i]);
 }
 bool Input::anyKey() const {
     for (int k = 1; k < kKeys; ++k)
-        if (effective(k)) return true;
+        if (passes(k) && effective(k)) return true;
     return std::any_of(mouse_.begin(), mouse_.end(), [](bool b) { return b; });
 }
 bool Input::anyKeyDown() const {
     for (int k = 1; k < kKeys; ++k)
-        if (keysDown_[k]) return true;
+        if (passes(k) && keysDown_[k]) return true;
     return std::any_of(mouseDown_.begin(), mouseDown_.end(), [](bool b) { return b; });
 }
 

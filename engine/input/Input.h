@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -284,6 +285,14 @@ public:
     void setPointerCaptured(bool on);
     bool pointerCaptured() const { return pointerCaptured_; }
 
+    // --- a paused game's keyboard ---
+    // While a paused game shows its menu nothing else may answer a key: only the keys given here
+    // come through (held, down, up, repeat and the key axes alike) and every other reads as up
+    // until unlimitKeys. A key held all along reads as held again afterwards, without a new press.
+    void limitKeysTo(std::initializer_list<Key> keys);
+    void unlimitKeys();
+    bool keysLimited() const { return keysLimited_; }
+
     // --- touches ---
     // Fingers of this frame, including the ones that ended or were cancelled in it (they are gone
     // the next frame). With mouseEmulatesTouch the left mouse button acts as one more finger.
@@ -352,6 +361,7 @@ private:
     float keyAxisRaw(Key neg1, Key neg2, Key pos1, Key pos2) const;
     float stickValue(GamepadAxis a) const;
     bool effective(int k) const { return keys_[k] || keysHeldByPad_[k]; }
+    bool passes(int k) const { return !keysLimited_ || allowedKeys_[k]; }
 
     World* world_ = nullptr;
     std::unique_ptr<InputBackend> backend_;
@@ -373,6 +383,8 @@ private:
     Vec2 scroll_{};
     Vec2 pointerMotion_{};
     bool pointerCaptured_ = false;
+    bool keysLimited_ = false;
+    std::array<bool, kKeys> allowedKeys_{};
     bool mousePresent_ = false;
     std::vector<Touch> touches_;
     std::vector<FingerSlot> slots_;  // parallel to touches_

@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/common/Fa.h"
+#include "game/menus/PauseKeyboard.h"
 #include "game/menus/SceneLoadingScreen.h"
 #include "game/menus/UIAnimator.h"
 #include "game/progress/GameManager.h"
@@ -21,8 +22,11 @@ void PauseManager::onCreate() {
 
 void PauseManager::onDestroy() {
     if (Instance.get() == this) Instance = {};
-    // A scene left while paused must not leave the next one frozen.
-    if (_isPaused) world().clock().timeScale = scaleBeforePause_;
+    // A scene left while paused must not leave the next one frozen or deaf.
+    if (_isPaused) {
+        world().clock().timeScale = scaleBeforePause_;
+        PauseKeyboard::giveBack(world());
+    }
 }
 
 void PauseManager::onFirstFrame() {
@@ -63,6 +67,7 @@ void PauseManager::PauseGame() {
     _isPaused = true;
     scaleBeforePause_ = world().clock().timeScale;
     world().clock().timeScale = 0.0f;
+    PauseKeyboard::take(world());
     if (pauseButton) pauseButton->object().setActive(false);
     if (pausePanel) {
         pausePanel->setActive(true);
@@ -85,6 +90,7 @@ void PauseManager::ResumeGame() {
         _isAnimating = false;
     }
     world().clock().timeScale = scaleBeforePause_;
+    PauseKeyboard::giveBack(world());
     if (pauseButton) pauseButton->object().setActive(true);
 }
 
@@ -93,6 +99,7 @@ void PauseManager::GoToMainMenu() {
     _isAnimating = true;
     _isPaused = false;
     world().clock().timeScale = 1.0f;
+    PauseKeyboard::giveBack(world());
     // Leaving the city is a save point.
     if (GameManager* gm = GameManager::Instance.get()) gm->SaveGame();
     if (loadingPanel) loadingPanel->setActive(true);

@@ -7,6 +7,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "game/menus/PauseKeyboard.h"
 #include "game/progress/GameManager.h"
 
 namespace taxi {
@@ -46,6 +47,7 @@ void PauseMenuController::Open() {
     if (pauseButtonObject) pauseButtonObject->setActive(false);
     if (pausePanelRoot) pausePanelRoot->setActive(true);
     world().clock().timeScale = 0.0f;
+    PauseKeyboard::take(world());
     if (animRoutine_) stopRoutine(animRoutine_);
     animRoutine_ = startRoutine(AnimateOpen());
 }
@@ -57,8 +59,14 @@ void PauseMenuController::Close() {
     animRoutine_ = startRoutine(AnimateClose());
 }
 
+void PauseMenuController::onDestroy() {
+    // Also when the box was still closing: the next scene must hear the keyboard.
+    PauseKeyboard::giveBack(world());
+}
+
 void PauseMenuController::OnMenuButtonPressed() {
     world().clock().timeScale = 1.0f;
+    PauseKeyboard::giveBack(world());
     // Leaving the city is a save point.
     if (GameManager* gm = GameManager::Instance.get()) gm->SaveGame();
     world().loadScene(mainMenuSceneName);
@@ -96,6 +104,7 @@ eng::Routine PauseMenuController::AnimateClose() {
     if (pausePanelRoot) pausePanelRoot->setActive(false);
     if (pauseButtonObject) pauseButtonObject->setActive(true);
     world().clock().timeScale = 1.0f;
+    PauseKeyboard::giveBack(world());
 }
 
 }  // namespace taxi

@@ -31,6 +31,7 @@ public:
 
     // Hides the layout (its references are set once the behaviour exists, so not at creation).
     void onFirstFrame() override;
+    void onDestroy() override;
     void OnPauseButtonPressed() { Open(); }
     void OnResumeButtonPressed() { Close(); }
     void OnMenuButtonPressed();

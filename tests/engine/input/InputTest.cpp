@@ -44,6 +44,39 @@ TEST_F(InputTest, TapLastsExactlyOneFrame) {
     EXPECT_FALSE(in.keyUp(Key::G));
 }
 
+// A paused game's menu alone reads the keyboard: the other keys read as up, in the axes too, and a
+// key held all along is held again afterwards without a second press.
+TEST_F(InputTest, LimitedKeysLetOnlyTheGivenOnesThrough) {
+    script().pressKey(Key::D);
+    frame();
+    in.limitKeysTo({Key::Escape});
+    script().pressKey(Key::F);
+    script().pressKey(Key::Escape);
+    frame();
+    struct Case {
+        const char* what;
+        bool read;
+        bool expected;
+    };
+    const Case limited[] = {
+        {"F pressed while limited", in.keyDown(Key::F) || in.key(Key::F), false},
+        {"D held from before", in.key(Key::D), false},
+        {"Horizontal from D", in.axisRaw("Horizontal") != 0.0f, false},
+        {"any key", in.anyKeyDown(), true},  // Escape
+        {"Escape", in.keyDown(Key::Escape) && in.key(Key::Escape), true},
+    };
+    for (const Case& c : limited) EXPECT_EQ(c.read, c.expected) << c.what;
+    script().releaseKey(Key::Escape);
+    frame();
+    EXPECT_TRUE(in.keyUp(Key::Escape));
+    in.unlimitKeys();
+    frame();
+    EXPECT_TRUE(in.key(Key::D));
+    EXPECT_TRUE(in.key(Key::F));
+    EXPECT_FALSE(in.keyDown(Key::F));
+    EXPECT_EQ(in.axisRaw("Horizontal"), 1.0f);
+}
+
 // Delivers one quick press and release of Space in a single poll.
 class QuickTapBackend final : public InputBackend {
 public:

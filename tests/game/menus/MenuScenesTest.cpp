@@ -33,6 +33,7 @@
 #include "game/menus/PanelDataController.h"
 #include "game/menus/PauseManager.h"
 #include "game/menus/SceneLoadingScreen.h"
+#include "game/player/EnterCar.h"
 #include "game/player/PlayerOwnedCar.h"
 #include "game/progress/GameManager.h"
 #include "game/world/GameScenes.h"
@@ -309,11 +310,23 @@ TEST_F(MenuScenes, SwitchToCityShowsProgressSpawnsChosenCarPausesAndReturnsSavin
     EXPECT_EQ(run.world->clock().time, frozen);
     EXPECT_FALSE(pm->pauseButton->object().activeSelf());
     EXPECT_FALSE(input.pointerCaptured());
+    // Only the pause menu answers: F by the car does not get in while paused.
+    SceneObject* player = run.world->findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    auto* enter = player->getComponent<EnterCar>();
+    ASSERT_NE(enter, nullptr);
+    player->setPosition(car->find("EnterPosition")->position());
+    input.scripted()->tapKey(eng::Key::F);
+    run.frames(2);
+    EXPECT_FALSE(enter->driving);
     pm->ResumeGame();
     EXPECT_EQ(run.world->clock().timeScale, 0.5f);
     run.frames(20);
     EXPECT_TRUE(pm->pauseButton->object().activeSelf());
     EXPECT_TRUE(input.pointerCaptured());
+    input.scripted()->tapKey(eng::Key::F);
+    run.frames(2);
+    EXPECT_TRUE(enter->driving);
     // Leaving the window pauses too, and lets the pointer go.
     run.world->appPause(true);
     EXPECT_TRUE(pm->isPaused());
