@@ -99,7 +99,9 @@ uint32_t CharacterCapsule::move(const Vec3& disp) {
         return flags_;
     }
     detail::PhysicsImpl& impl = *rec->impl;
-    impl.ensureQueryStructures();
+    // A move is the game's own change of the world, at a moment it decides: Bullet catches up here.
+    impl.syncBullet();
+    impl.prepareQueries();
     if (!rec->valid || !rec->object) {
         o.setPosition(o.position() + disp);
         flags_ = CollidedNone;

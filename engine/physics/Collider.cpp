@@ -21,10 +21,7 @@ void Collider::onDisable() {
 }
 
 void Collider::settingsChanged() {
-    if (rec_) {
-        rec_->needsResolve = true;
-        rec_->impl->anyResolve = true;
-    }
+    if (rec_) rec_->impl->requestResolve(*rec_);
 }
 
 void Collider::setTrigger(bool on) {
@@ -47,8 +44,9 @@ void Collider::setExcludeLayers(LayerMask layers) {
 
 RigidBody* Collider::attachedRigidBody() const {
     if (!rec_) return nullptr;
-    if (rec_->needsResolve) rec_->impl->ensureQueryStructures();
-    return rec_ && rec_->body ? rec_->body->comp : nullptr;
+    // Waiting to be placed: the body the next step attaches it to.
+    const detail::BodyRec* b = rec_->needsResolve ? rec_->impl->bodyFor(*rec_) : rec_->body;
+    return b ? b->comp : nullptr;
 }
 
 void Collider::bounds(Vec3& outMin, Vec3& outMax) const {
@@ -56,14 +54,14 @@ void Collider::bounds(Vec3& outMin, Vec3& outMax) const {
         outMin = outMax = Vec3{};
         return;
     }
-    if (rec_->needsResolve) rec_->impl->ensureQueryStructures();
+    if (rec_->needsResolve) rec_->impl->prepareQueries();
     outMin = rec_->q.bounds.min;
     outMax = rec_->q.bounds.max;
 }
 
 Vec3 Collider::closestPoint(const Vec3& p) const {
     if (!rec_ || !rec_->valid) return p;
-    if (rec_->needsResolve) rec_->impl->ensureQueryStructures();
+    if (rec_->needsResolve) rec_->impl->prepareQueries();
     return detail::closestPoint(rec_->q, p);
 }
 

@@ -51,9 +51,11 @@ void PhysicsWorld::physicsStep(float dt) {
 
 void PhysicsWorld::afterPhysicsStep() { impl_->deliver(); }
 
+void PhysicsWorld::sceneLoaded(Scene&) { synchronize(); }
+
 void PhysicsWorld::synchronize() {
     impl_->synchronize();
-    impl_->ensureQueryStructures();
+    impl_->prepareQueries();
 }
 
 void PhysicsWorld::setQueryBackend(QueryBackend b) {
@@ -237,7 +239,7 @@ bool PhysicsWorld::capsuleCast(const Vec3& p1, const Vec3& p2, float radius, con
         if (hit) *hit = impl_->toHit(c);
         return true;
     }
-    impl_->ensureQueryStructures();
+    impl_->prepareQueries();
     btCapsuleShape shape(radius, len);
     Quat q = Quat::fromToRotation(Vec3::up(), axis / len);
     Vec3 c = (p1 + p2) * 0.5f;

@@ -43,6 +43,8 @@ public:
 
     void physicsStep(float dt) override;
     void afterPhysicsStep() override;
+    // A scene's colliders go into Bullet once it is built, not at whichever query comes first.
+    void sceneLoaded(Scene& scene) override;
 
     Vec3 gravity() const;
     void setGravity(const Vec3& g);
@@ -89,7 +91,9 @@ public:
     // Measurement and comparison: answer rays, sphere sweeps and overlaps with Bullet's own queries.
     void setQueryBackend(QueryBackend b);
     QueryBackend queryBackend() const { return backend_; }
-    // Brings colliders, bodies and the hierarchies up to date now (queries and steps do it themselves).
+    // Brings colliders, bodies and the hierarchies up to date now. Steps do it themselves; queries
+    // only read: they answer colliders made since the last step from where their objects are
+    // (capsule casts and box overlaps, which Bullet answers, see them from the next step on).
     void synchronize();
 
     int bodyCount() const;

@@ -57,6 +57,9 @@ ObjInfo infoOf(const btCollisionObject* o) {
     return i;
 }
 
+// Up to this many moved shapes refit their own way up the moving hierarchy, not the whole tree.
+constexpr size_t kFewMoved = 4;
+
 // Bullet refreshes the bounding box of every object each step, the city's thousands of static
 // ones too; ours get theirs when they are added or moved (settleStaticBox), so the steps skip them.
 class StepWorld : public btDiscreteDynamicsWorld {
@@ -111,6 +114,7 @@ PhysicsImpl::PhysicsImpl(World& w) : world(w) {
 }
 
 PhysicsImpl::~PhysicsImpl() {
+    clearProvisional();
     // Components that outlive us (the world tears objects down first, so normally none) forget us.
     for (auto& w : wheels) w->comp->rec_ = nullptr;
     for (auto& c : colliders) {
@@ -136,13 +140,25 @@ ColliderRec* PhysicsImpl::addCollider(Collider* c) {
     r->capsuleController = dynamic_cast<CharacterCapsule*>(c) != nullptr;
     ColliderRec* p = r.get();
     colliders.push_back(std::move(r));
-    anyResolve = true;
+    requestResolve(*p);
     return p;
 }
 
 void PhysicsImpl::removeCollider(ColliderRec* r) {
+    if (r->place == Place::Compound && r->body && r->shape) {
+        RetiredShapes& old = retired.emplace_back();
+        old.shape = std::move(r->shape);
+        old.hull = std::move(r->hull);
+        old.meshArray = std::move(r->meshArray);
+        old.meshIdx = std::move(r->meshIdx);
+        old.meshVerts = std::move(r->meshVerts);
+    }
     detach(*r);
-    if (r->movingSlot >= 0) movingDirty = true;
+    if (r->movingSlot >= 0) membersChanged();
+    if (auto it = std::find(provisional.begin(), provisional.end(), r); it != provisional.end()) {
+        pendingWorld->remove(r->pendingObject.get());
+        provisional.erase(it);
+    }
     r->comp->rec_ = nullptr;
     auto it = std::find_if(colliders.begin(), colliders.end(), [&](auto& u) { return u.get() == r; });
     if (it != colliders.end()) colliders.erase(it);
@@ -169,8 +185,7 @@ void PhysicsImpl::removeBody(BodyRec* b) {
     std::vector<ColliderRec*> cs = b->colliders;
     for (ColliderRec* c : cs) {
         detach(*c);
-        c->needsResolve = true;
-        anyResolve = true;
+        requestResolve(*c);
     }
     for (auto& w : wheels)
         if (w->body == b) w->body = nullptr;
@@ -178,7 +193,7 @@ void PhysicsImpl::removeBody(BodyRec* b) {
     b->comp->rec_ = nullptr;
     auto it = std::find_if(bodies.begin(), bodies.end(), [&](auto& u) { return u.get() == b; });
     if (it != bodies.end()) bodies.erase(it);
-    movingDirty = true;
+    membersChanged();
 }
 
 WheelRec* PhysicsImpl::addWheel(Wheel* w) {
@@ -202,16 +217,25 @@ void PhysicsImpl::removeWheel(WheelRec* r) {
 
 void PhysicsImpl::markSubtree(SceneObject& o) {
     for (Collider* c : o.getComponentsInChildren<Collider>(true))
-        if (c->rec_) {
-            c->rec_->needsResolve = true;
-            anyResolve = true;
-        }
+        if (c->rec_) requestResolve(*c->rec_);
     for (Wheel* w : o.getComponentsInChildren<Wheel>(true))
         if (w->rec_ && w->rec_->body) {
             auto& v = w->rec_->body->wheels;
             v.erase(std::remove(v.begin(), v.end(), w->rec_), v.end());
             w->rec_->body = nullptr;
         }
+}
+
+void PhysicsImpl::requestResolve(ColliderRec& r) {
+    r.needsResolve = true;
+    r.queryShapeReady = false;
+    anyResolve = true;
+    provisionalStale = true;
+}
+
+void PhysicsImpl::membersChanged() {
+    movingDirty = true;
+    movingQueryDirty = true;
 }
 
 // ------------------------------------------------------------------ shapes and placement
@@ -356,7 +380,12 @@ void PhysicsImpl::updateQueryShape(ColliderRec& r, const Vec3& pos, const Quat& 
         q.setRotation(rot);
     }
     q.computeBounds();
-    if (r.movingSlot >= 0) movedShapes.push_back(&r);
+    if (r.movingSlot >= 0) noteMoved(r);
+}
+
+void PhysicsImpl::noteMoved(ColliderRec& r) {
+    movedShapes.push_back(&r);
+    ++movedSinceStep;
 }
 
 void PhysicsImpl::resolve(ColliderRec& r) {
@@ -365,9 +394,9 @@ void PhysicsImpl::resolve(ColliderRec& r) {
     // slot in the moving hierarchy: a refit follows it. Only joining or leaving rebuilds.
     const bool member = (r.moving || r.movedStatic) && r.valid && r.place != Place::None;
     if (member && r.movingSlot >= 0) {
-        movedShapes.push_back(&r);
+        noteMoved(r);
     } else if (member || r.movingSlot >= 0) {
-        movingDirty = true;
+        membersChanged();
         r.movingSlot = -1;
     }
 }
@@ -375,6 +404,7 @@ void PhysicsImpl::resolve(ColliderRec& r) {
 void PhysicsImpl::place(ColliderRec& r) {
     detach(r);
     r.needsResolve = false;
+    r.pendingObject.reset();
     Collider& c = *r.comp;
     SceneObject& o = c.object();
     r.layer = o.layer & 31;
@@ -389,15 +419,7 @@ void PhysicsImpl::place(ColliderRec& r) {
         r.valid = false;
         return;
     }
-    BodyRec* body = nullptr;
-    if (!r.capsuleController) {
-        for (SceneObject* p = &o; p && !body; p = p->parent())
-            for (RigidBody* rb : p->getComponents<RigidBody>())
-                if (rb->rec_ && !rb->destroyed()) {
-                    body = rb->rec_;
-                    break;
-                }
-    }
+    BodyRec* body = bodyFor(r);
     if (body) {
         r.body = body;
         r.moving = true;
@@ -445,6 +467,61 @@ void PhysicsImpl::place(ColliderRec& r) {
         r.poseVersion = o.poseVersion();
     }
     updateQueryShape(r, wp, wq);
+}
+
+BodyRec* PhysicsImpl::bodyFor(const ColliderRec& r) const {
+    if (r.capsuleController) return nullptr;
+    for (SceneObject* p = &r.comp->object(); p; p = p->parent())
+        for (RigidBody* rb : p->getComponents<RigidBody>())
+            if (rb->rec_ && !rb->destroyed()) return rb->rec_;
+    return nullptr;
+}
+
+void PhysicsImpl::placeForQueries(ColliderRec& r) {
+    // Shapes only: nothing of the collider is in Bullet yet, and the step makes them again.
+    SceneObject& o = r.comp->object();
+    r.pendingObject.reset();  // out of the pending world already; its shape is made anew
+    r.queryShapeReady = true;
+    r.queryPoseVersion = o.poseVersion();
+    r.layer = o.layer & 31;
+    r.valid = buildShape(r);
+    if (!r.valid) return;
+    const Vec3 wp = o.position() + o.rotation() * r.shapeOffset;
+    const Quat wq = r.capsuleController ? r.shapeRot : o.rotation() * r.shapeRot;
+    if (!wp.isFinite() || !finite(wq)) {
+        r.valid = false;  // the step logs it
+        return;
+    }
+    updateQueryShape(r, wp, wq);  // not in the moving hierarchy: nothing noted
+    BodyRec* body = bodyFor(r);
+    r.q.body = body;
+    // The shape Bullet will give it: a mesh on a moving body is its convex hull there.
+    const bool hull = body && r.hull && (r.comp->isTrigger() || !body->comp->isKinematic());
+    r.pendingObject = std::make_unique<btCollisionObject>();
+    r.pendingObject->setCollisionShape(hull ? r.hull.get() : r.shape.get());
+    r.pendingObject->setWorldTransform(bt(wp, wq));
+    r.pendingObject->setUserIndex(kObjCollider);
+    r.pendingObject->setUserPointer(&r);
+}
+
+void PhysicsImpl::refreshProvisional() {
+    provisionalStale = false;
+    clearProvisional();
+    if (!anyResolve) return;
+    for (auto& up : colliders) {
+        ColliderRec& c = *up;
+        if (!c.needsResolve || c.place != Place::None) continue;
+        if (!c.queryShapeReady || c.comp->object().poseVersion() != c.queryPoseVersion) placeForQueries(c);
+        if (!c.valid || !c.pendingObject) continue;
+        if (!pendingWorld) pendingWorld = std::make_unique<PendingWorld>();
+        pendingWorld->add(c.pendingObject.get());
+        provisional.push_back(&c);
+    }
+}
+
+void PhysicsImpl::clearProvisional() {
+    for (ColliderRec* c : provisional) pendingWorld->remove(c->pendingObject.get());
+    provisional.clear();
 }
 
 void PhysicsImpl::objectPose(const BodyRec& b, Vec3& pos, Quat& rot) const {
@@ -645,7 +722,7 @@ void PhysicsImpl::synchronize() {
             if (r.place == Place::Static && !r.movedStatic)
                 staticDirty = true;
             else
-                movingDirty = true;
+                membersChanged();
         }
         switch (r.place) {
             case Place::Static:
@@ -667,25 +744,14 @@ void PhysicsImpl::synchronize() {
                 }
                 [[fallthrough]];
             case Place::Compound:
-                if (r.body && o.poseVersion() - r.body->comp->object().poseVersion() != r.poseVersion) {
-                    r.needsResolve = true;
-                    anyResolve = true;
-                }
+                if (r.body && o.poseVersion() - r.body->comp->object().poseVersion() != r.poseVersion)
+                    requestResolve(r);
                 break;
             case Place::None:
                 break;
         }
     }
-    if (anyResolve) {
-        anyResolve = false;
-        for (size_t i = 0; i < colliders.size(); ++i)
-            if (colliders[i]->needsResolve) resolve(*colliders[i]);
-    }
-    if (anyBodyDirty) {
-        anyBodyDirty = false;
-        for (auto& b : bodies)
-            if (b->shapeDirty) rebuildBody(*b);
-    }
+    syncBullet();
     // Bodies moved by game code are teleported; layer changes refresh their pairs.
     for (auto& up : bodies) {
         BodyRec& b = *up;
@@ -713,7 +779,9 @@ void PhysicsImpl::synchronize() {
     }
 }
 
-void PhysicsImpl::ensureQueryStructures() {
+void PhysicsImpl::syncBullet() {
+    clearProvisional();  // placing makes their shapes anew
+    provisionalStale = false;
     if (anyResolve) {
         anyResolve = false;
         for (size_t i = 0; i < colliders.size(); ++i)
@@ -724,27 +792,53 @@ void PhysicsImpl::ensureQueryStructures() {
         for (auto& b : bodies)
             if (b->shapeDirty) rebuildBody(*b);
     }
-    if (staticDirty) {
-        staticDirty = false;
-        std::vector<QShape> shapes;
-        for (auto& c : colliders)
-            if (c->place == Place::Static && c->valid && !c->movedStatic) shapes.push_back(c->q);
-        std::vector<Aabb> boxes(shapes.size());
-        for (size_t i = 0; i < shapes.size(); ++i) boxes[i] = shapes[i].bounds;
-        staticBvh.build(boxes);
-        staticShapes.resize(shapes.size());
-        for (size_t i = 0; i < shapes.size(); ++i) staticShapes[i] = shapes[staticBvh.order()[i]];
-        for (size_t i = 0; i < shapes.size(); ++i) boxes[i] = staticShapes[i].bounds;
-        staticGrid.build(boxes);
-    }
-    if (movingDirty)
-        rebuildMovingHierarchy();
-    else if (!movedShapes.empty())
-        refitMovingHierarchy();
+    retired.clear();
 }
 
-void PhysicsImpl::rebuildMovingHierarchy() {
-    movingDirty = false;
+void PhysicsImpl::prepareQueries() {
+    if (staticDirty) buildStaticHierarchy();
+    if (movingQueryDirty)
+        rebuildMovingHierarchy(false);
+    else if (!movedShapes.empty())
+        refitMovingHierarchy();
+    bool moved = false;
+    for (const ColliderRec* c : provisional) moved |= c->comp->object().poseVersion() != c->queryPoseVersion;
+    if (provisionalStale || moved) refreshProvisional();
+}
+
+void PhysicsImpl::updateHierarchiesForStep() {
+    // A refitted tree answers exactly as a fresh one; it only gets slower as its boxes spread. Past
+    // these bounds a rebuild is cheaper than the slower queries.
+    constexpr int kMaxRefits = 100;
+    constexpr float kMaxCostGrowth = 1.5f;
+    if (staticDirty) buildStaticHierarchy();
+    if (movingDirty) {
+        rebuildMovingHierarchy(true);
+    } else {
+        if (!movedShapes.empty()) refitMovingHierarchy();
+        if (movedSinceStep > static_cast<int>(kFewMoved) &&
+            (++movingRefits >= kMaxRefits || movingBvh.cost() > movingBuildCost * kMaxCostGrowth))
+            rebuildMovingHierarchy(true);
+    }
+    movedSinceStep = 0;
+}
+
+void PhysicsImpl::buildStaticHierarchy() {
+    staticDirty = false;
+    std::vector<QShape> shapes;
+    for (auto& c : colliders)
+        if (c->place == Place::Static && c->valid && !c->movedStatic) shapes.push_back(c->q);
+    std::vector<Aabb> boxes(shapes.size());
+    for (size_t i = 0; i < shapes.size(); ++i) boxes[i] = shapes[i].bounds;
+    staticBvh.build(boxes);
+    staticShapes.resize(shapes.size());
+    for (size_t i = 0; i < shapes.size(); ++i) staticShapes[i] = shapes[staticBvh.order()[i]];
+    for (size_t i = 0; i < shapes.size(); ++i) boxes[i] = staticShapes[i].bounds;
+    staticGrid.build(boxes);
+}
+
+void PhysicsImpl::rebuildMovingHierarchy(bool forStep) {
+    movingQueryDirty = false;
     movedShapes.clear();
     std::vector<ColliderRec*> members;
     for (auto& c : colliders) {
@@ -760,6 +854,8 @@ void PhysicsImpl::rebuildMovingHierarchy() {
         movingShapes[i] = c->q;
         c->movingSlot = static_cast<int>(i);
     }
+    if (!forStep) return;  // the step builds its own from where things are then
+    movingDirty = false;
     movingRefits = 0;
     movingBuildCost = movingBvh.cost();
     ++movingRebuilds;
@@ -767,12 +863,7 @@ void PhysicsImpl::rebuildMovingHierarchy() {
 
 void PhysicsImpl::refitMovingHierarchy() {
     // A few shapes (the player's capsule between steps) refit their own way up; after a step, when
-    // most bodies moved, the whole tree is refitted once.
-    constexpr size_t kFewMoved = 4;
-    // A refitted tree answers exactly as a fresh one; it only gets slower as its boxes spread. Past
-    // these bounds a rebuild is cheaper than the slower queries.
-    constexpr int kMaxRefits = 100;
-    constexpr float kMaxCostGrowth = 1.5f;
+    // most bodies moved, the whole tree is refitted once. Either gives the same boxes.
     if (movedShapes.size() <= kFewMoved) {
         for (ColliderRec* c : movedShapes) {
             const auto slot = static_cast<uint32_t>(c->movingSlot);
@@ -792,8 +883,6 @@ void PhysicsImpl::refitMovingHierarchy() {
     }
     movingBvh.refit();
     ++movingFullRefits;
-    if (++movingRefits >= kMaxRefits || movingBvh.cost() > movingBuildCost * kMaxCostGrowth)
-        rebuildMovingHierarchy();
 }
 
 void PhysicsImpl::moveStaticCollider(ColliderRec& r) {
@@ -804,8 +893,7 @@ void PhysicsImpl::moveStaticCollider(ColliderRec& r) {
     Quat wq = o.rotation() * r.shapeRot;
     if (!(s == r.scale) || !wp.isFinite() || !finite(wq) || !r.object) {
         // A new size needs a new shape; a bad pose is logged and left out there.
-        r.needsResolve = true;
-        anyResolve = true;
+        requestResolve(r);
         return;
     }
     // Taken out and put back, as a new static collider would be: its leaf as the others' (see
@@ -818,7 +906,7 @@ void PhysicsImpl::moveStaticCollider(ColliderRec& r) {
     if (!r.movedStatic) {
         r.movedStatic = true;
         staticDirty = true;
-        movingDirty = true;
+        membersChanged();
     }
     updateQueryShape(r, wp, wq);
 }
@@ -844,7 +932,7 @@ void PhysicsImpl::step(float dt) {
     lastDt = dt;
     ++steps;
     synchronize();
-    ensureQueryStructures();
+    updateHierarchiesForStep();
     for (auto& up : bodies) {
         BodyRec& b = *up;
         if (!b.rb || !b.inWorld) continue;

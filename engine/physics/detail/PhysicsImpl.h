@@ -12,6 +12,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Wheel.h"
+#include "engine/physics/detail/PendingWorld.h"
 #include "engine/physics/detail/Shapes.h"
 #include "engine/physics/detail/StaticGrid.h"
 #include "engine/scene/Ref.h"
@@ -56,13 +57,17 @@ struct ColliderRec {
     int movingSlot = -1;  // its slot in the moving hierarchy, -1 when not in it
     bool capsuleController = false;
     bool needsResolve = true;
+    // Waiting to be placed: its query shape made where its object stood at queryPoseVersion.
+    bool queryShapeReady = false;
+    uint64_t queryPoseVersion = 0;
     bool valid = false;  // has a usable shape
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> hull;  // convex stand-in for meshes on dynamic bodies
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     std::vector<int> meshIdx;
     std::vector<btScalar> meshVerts;
-    std::unique_ptr<btCollisionObject> object;  // Static and Own places
+    std::unique_ptr<btCollisionObject> object;         // Static and Own places
+    std::unique_ptr<btCollisionObject> pendingObject;  // its stand-in in the pending world
     int childIndex = -1;
     TriMesh tri;
     QShape q;  // world-space query shape (pose refreshed by sync)
@@ -116,6 +121,13 @@ struct BodyRec {
     inline void markDirty();
 };
 
+// The body a query reports for a collider's hit: one waiting to be placed has it on its query
+// shape only.
+inline RigidBody* reportedBody(const ColliderRec& r) {
+    const BodyRec* b = r.body ? r.body : static_cast<const BodyRec*>(r.q.body);
+    return b ? b->comp : nullptr;
+}
+
 struct PendingContact {
     Ref<Collider> self, other;
     Ref<RigidBody> otherBody;
@@ -142,6 +154,15 @@ struct QueryFilter {
     }
 };
 
+// The Bullet shapes of a collider removed from a body, which the body's compound holds until the
+// body is rebuilt.
+struct RetiredShapes {
+    std::unique_ptr<btCollisionShape> shape, hull;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<int> meshIdx;
+    std::vector<btScalar> meshVerts;
+};
+
 class FilterCallback;
 
 struct PhysicsImpl {
@@ -165,6 +186,12 @@ struct PhysicsImpl {
     std::vector<std::unique_ptr<WheelRec>> wheels;
     bool anyResolve = false;
     bool anyBodyDirty = true;
+    // Colliders waiting to be placed that have no place yet (made, or freed from a removed body):
+    // queries answer them from where their objects are, without Bullet, until a step places them.
+    std::vector<ColliderRec*> provisional;
+    bool provisionalStale = false;
+    std::unique_ptr<PendingWorld> pendingWorld;  // the same, for the queries Bullet answers
+    std::vector<RetiredShapes> retired;
 
     // Query hierarchies.
     std::vector<QShape> staticShapes;  // in hierarchy slot order
@@ -174,14 +201,18 @@ struct PhysicsImpl {
     bool staticDirty = true;
     // The moving hierarchy is refitted as its shapes move and rebuilt when its members change or
     // its quality has dropped; between physics steps a shape that moves (a character capsule, a
-    // moved static collider) refits only its own way up.
+    // moved static collider) refits only its own way up. Which tree the step keeps is decided by
+    // the steps alone: a query may refit (the same boxes whenever it comes) or build a tree for
+    // itself when members changed, but the step then builds its own, and counts refits per step.
     std::vector<QShape> movingShapes;  // in hierarchy slot order
     Bvh movingBvh;
-    bool movingDirty = true;                // members changed: rebuild
+    bool movingDirty = true;                // members changed since the step's last rebuild
+    bool movingQueryDirty = true;           // members changed since the last rebuild (for queries too)
     std::vector<ColliderRec*> movedShapes;  // in the hierarchy, moved since the last refit
     std::vector<const QShape*> fanShapes;   // scratch of rayFanDistances
-    int movingRefits = 0;                   // since the last rebuild
-    float movingBuildCost = 0.0f;           // the hierarchy's cost when it was built
+    int movedSinceStep = 0;                 // moves of members since the last step
+    int movingRefits = 0;                   // steps with refits since the step's last rebuild
+    float movingBuildCost = 0.0f;           // the hierarchy's cost when the step built it
     int64_t steps = 0;                      // counts, for the benchmarks
     int64_t movingRebuilds = 0;
     int64_t movingFullRefits = 0;
@@ -199,11 +230,15 @@ struct PhysicsImpl {
     WheelRec* addWheel(Wheel* w);
     void removeWheel(WheelRec* r);
     void markSubtree(SceneObject& o);
+    void requestResolve(ColliderRec& r);
+    void membersChanged();
 
     // --- sync ---
     void synchronize();
     void resolve(ColliderRec& r);
     void place(ColliderRec& r);
+    // The body a collider belongs to, or will when it is next placed.
+    BodyRec* bodyFor(const ColliderRec& r) const;
     void detach(ColliderRec& r);
     bool buildShape(ColliderRec& r);
     void rebuildBody(BodyRec& b);
@@ -212,12 +247,29 @@ struct PhysicsImpl {
     void readdObject(btCollisionObject* o);
     void settleStaticBox(btCollisionObject* o);
     void updateQueryShape(ColliderRec& r, const Vec3& pos, const Quat& rot);
+    void noteMoved(ColliderRec& r);
     void refreshBodyShapes(BodyRec& b);
     void objectPose(const BodyRec& b, Vec3& pos, Quat& rot) const;
     void teleportBody(BodyRec& b, const Vec3& pos, const Quat& rot);
-    void ensureQueryStructures();
-    void rebuildMovingHierarchy();
+    // Bullet brought up to date with the colliders and bodies: only at moments game code decides
+    // (a physics step, a character capsule's move, an explicit synchronize), never for a query,
+    // because when Bullet's bodies are added, rebuilt or moved decides the next step's contacts.
+    void syncBullet();
+    // What queries read brought up to date; leaves Bullet and everything a step decides alone.
+    void prepareQueries();
+    void updateHierarchiesForStep();
+    void buildStaticHierarchy();
+    void rebuildMovingHierarchy(bool forStep);
     void refitMovingHierarchy();
+    void refreshProvisional();
+    void clearProvisional();
+    // The simulated world, and the pending one when it holds anything.
+    template <class F>
+    void forEachBulletWorld(F&& f) {
+        f(static_cast<btCollisionWorld&>(*dyn));
+        if (!provisional.empty()) f(pendingWorld->world());
+    }
+    void placeForQueries(ColliderRec& r);
     // A static collider's object moved: follow it in place unless its shape must be made anew.
     void moveStaticCollider(ColliderRec& r);
     int layerOfObject(const btCollisionObject* o) const;

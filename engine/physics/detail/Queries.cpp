@@ -13,9 +13,23 @@ namespace eng::detail {
 
 // ------------------------------------------------------------------ our hierarchies
 
+namespace {
+// A collider waiting for its step is walked as a leaf of its own: its box first, as the
+// hierarchies' walks test theirs (a ray lying in a face plane of the box misses it).
+bool boxReached(const QShape& s, const Vec3& o, const Vec3& d, float tMax, float inflate) {
+    const float inv[3] = {1.0f / d.x, 1.0f / d.y, 1.0f / d.z};
+    const float org[3] = {o.x, o.y, o.z};
+    const float lo[3] = {s.bounds.min.x, s.bounds.min.y, s.bounds.min.z};
+    const float hi[3] = {s.bounds.max.x, s.bounds.max.y, s.bounds.max.z};
+    float enter;
+    return inflate != 0.0f ? raySlab<true>(lo, hi, org, inv, inflate, tMax, enter)
+                           : raySlab<false>(lo, hi, org, inv, 0.0f, tMax, enter);
+}
+}  // namespace
+
 bool PhysicsImpl::castClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
                               CastHit& out) {
-    ensureQueryStructures();
+    prepareQueries();
     float best = maxT;
     const QShape* bestShape = nullptr;
     auto test = [&](const QShape& s, float& tMax) {
@@ -42,12 +56,14 @@ bool PhysicsImpl::castClosest(const Vec3& o, const Vec3& d, float maxT, float ra
         run(staticBvh, staticShapes);
     }
     run(movingBvh, movingShapes);
+    for (const ColliderRec* p : provisional)
+        if (boxReached(p->q, o, d, best, radius)) test(p->q, best);
     return bestShape != nullptr;
 }
 
 void PhysicsImpl::rayFanDistances(const Vec3& o, const Vec3* dirs, int n, float maxT, const QueryFilter& f,
                                   float* out) {
-    ensureQueryStructures();
+    prepareQueries();
     const Aabb reach{o - Vec3(maxT, maxT, maxT), o + Vec3(maxT, maxT, maxT)};
     std::vector<const QShape*>& near = fanShapes;
     near.clear();
@@ -59,6 +75,8 @@ void PhysicsImpl::rayFanDistances(const Vec3& o, const Vec3* dirs, int n, float 
     };
     gather(staticBvh, staticShapes);
     gather(movingBvh, movingShapes);
+    for (const ColliderRec* p : provisional)
+        if (f.accepts(p->q) && p->q.bounds.overlaps(reach)) near.push_back(&p->q);
     // Each shape's box is tested as the single ray's walk tests it (a ray lying in a box's face
     // plane misses the box), so each distance is the one a single ray finds. (A single ray also
     // skips whole groups of the hierarchies when it lies exactly in a group box's face plane; a
@@ -86,7 +104,7 @@ void PhysicsImpl::rayFanDistances(const Vec3& o, const Vec3* dirs, int n, float 
 
 bool PhysicsImpl::castCapsuleClosest(const Vec3& a, const Vec3& b, float r, const Vec3& d, float maxT,
                                      const QueryFilter& f, CastHit& out) {
-    ensureQueryStructures();
+    prepareQueries();
     // The hierarchies are walked by the capsule's bounding sphere; each shape is then swept exactly.
     const Vec3 c = (a + b) * 0.5f;
     const float bound = (b - a).length() * 0.5f + r;
@@ -109,12 +127,22 @@ bool PhysicsImpl::castCapsuleClosest(const Vec3& a, const Vec3& b, float r, cons
     };
     run(staticBvh, staticShapes);
     run(movingBvh, movingShapes);
+    for (const ColliderRec* p : provisional) {
+        ShapeHit h;
+        if (f.accepts(p->q) && boxReached(p->q, c, d, best, bound) &&
+            sweepCapsule(p->q, a, b, r, d, best, h)) {
+            best = h.t;
+            out.h = h;
+            out.shape = &p->q;
+            found = true;
+        }
+    }
     return found;
 }
 
 void PhysicsImpl::castAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
                           std::vector<CastHit>& out) {
-    ensureQueryStructures();
+    prepareQueries();
     auto run = [&](const Bvh& bvh, const std::vector<QShape>& shapes) {
         float limit = maxT;
         bvh.traverseRay(o, d, limit, radius, [&](uint32_t first, uint32_t count, float&) {
@@ -128,12 +156,17 @@ void PhysicsImpl::castAll(const Vec3& o, const Vec3& d, float maxT, float radius
     };
     run(staticBvh, staticShapes);
     run(movingBvh, movingShapes);
+    for (const ColliderRec* p : provisional) {
+        ShapeHit h;
+        if (f.accepts(p->q) && boxReached(p->q, o, d, maxT, radius) && castShape(p->q, o, d, maxT, radius, h))
+            out.push_back({h, &p->q});
+    }
     std::sort(out.begin(), out.end(), [](const CastHit& a, const CastHit& b) { return a.h.t < b.h.t; });
 }
 
 void PhysicsImpl::overlapSphere(const Vec3& c, float r, const QueryFilter& f,
                                 std::vector<const QShape*>& out) {
-    ensureQueryStructures();
+    prepareQueries();
     Aabb q{c - Vec3(r, r, r), c + Vec3(r, r, r)};
     auto run = [&](const Bvh& bvh, const std::vector<QShape>& shapes) {
         bvh.traverseBox(q, [&](uint32_t first, uint32_t count) {
@@ -146,6 +179,9 @@ void PhysicsImpl::overlapSphere(const Vec3& c, float r, const QueryFilter& f,
     };
     run(staticBvh, staticShapes);
     run(movingBvh, movingShapes);
+    for (const ColliderRec* p : provisional)
+        if (f.accepts(p->q) && p->q.bounds.overlaps(q) && detail::overlapSphere(p->q, c, r))
+            out.push_back(&p->q);
 }
 
 RaycastHit PhysicsImpl::toHit(const CastHit& c) const {
@@ -156,7 +192,7 @@ RaycastHit PhysicsImpl::toHit(const CastHit& c) const {
     h.triangleIndex = c.h.triangle;
     auto* rec = static_cast<ColliderRec*>(c.shape->owner);
     h.collider = rec->comp;
-    h.rigidBody = rec->body ? rec->body->comp : nullptr;
+    h.rigidBody = reportedBody(*rec);
     return h;
 }
 
@@ -250,7 +286,7 @@ RaycastHit makeHit(ColliderRec* rec, const Vec3& point, const Vec3& normal, floa
     h.normal = normal.normalized();
     h.distance = dist;
     h.collider = rec->comp;
-    h.rigidBody = rec->body ? rec->body->comp : nullptr;
+    h.rigidBody = reportedBody(*rec);
     h.triangleIndex = tri;
     return h;
 }
@@ -270,12 +306,12 @@ void keepNearestPerCollider(std::vector<RaycastHit>& v) {
 
 bool PhysicsImpl::bulletCastClosest(const Vec3& o, const Vec3& d, float maxT, float radius,
                                     const QueryFilter& f, RaycastHit& out, bool gjk) {
-    ensureQueryStructures();
+    prepareQueries();
     float len = std::min(maxT, kBulletFar);
     Vec3 e = o + d * len;
     if (radius <= 0.0f) {
         RayCb cb(*this, f, false, gjk);
-        dyn->rayTest(bt(o), bt(e), cb);
+        forEachBulletWorld([&](btCollisionWorld& w) { w.rayTest(bt(o), bt(e), cb); });
         if (cb.hits.empty()) return false;
         auto& h = cb.hits[0];
         out = makeHit(h.rec, o + d * (len * h.fraction), h.normal, len * h.fraction, h.tri);
@@ -287,18 +323,20 @@ bool PhysicsImpl::bulletCastClosest(const Vec3& o, const Vec3& d, float maxT, fl
 
 void PhysicsImpl::bulletCastAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
                                 std::vector<RaycastHit>& out, bool gjk) {
-    ensureQueryStructures();
+    prepareQueries();
     float len = std::min(maxT, kBulletFar);
     Vec3 e = o + d * len;
     if (radius <= 0.0f) {
         RayCb cb(*this, f, true, gjk);
-        dyn->rayTest(bt(o), bt(e), cb);
+        forEachBulletWorld([&](btCollisionWorld& w) { w.rayTest(bt(o), bt(e), cb); });
         for (auto& h : cb.hits)
             out.push_back(makeHit(h.rec, o + d * (len * h.fraction), h.normal, len * h.fraction, h.tri));
     } else {
         btSphereShape sphere(radius);
         ConvexCb cb(*this, f, true);
-        dyn->convexSweepTest(&sphere, bt(o, Quat::identity()), bt(e, Quat::identity()), cb, 0.0f);
+        forEachBulletWorld([&](btCollisionWorld& w) {
+            w.convexSweepTest(&sphere, bt(o, Quat::identity()), bt(e, Quat::identity()), cb, 0.0f);
+        });
         for (auto& h : cb.hits) out.push_back(makeHit(h.rec, h.point, h.normal, len * h.fraction, -1));
     }
     keepNearestPerCollider(out);
@@ -307,7 +345,7 @@ void PhysicsImpl::bulletCastAll(const Vec3& o, const Vec3& d, float maxT, float 
 bool PhysicsImpl::bulletConvexCast(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                                    const QueryFilter& f, RaycastHit& out, float length) {
     ConvexCb cb(*this, f, false);
-    dyn->convexSweepTest(&shape, from, to, cb, 0.0f);
+    forEachBulletWorld([&](btCollisionWorld& w) { w.convexSweepTest(&shape, from, to, cb, 0.0f); });
     if (cb.hits.empty()) return false;
     auto& h = cb.hits[0];
     out = makeHit(h.rec, h.point, h.normal, length * h.fraction, -1);
@@ -342,13 +380,13 @@ struct OverlapCb : btCollisionWorld::ContactResultCallback {
 
 void PhysicsImpl::bulletOverlap(btCollisionShape& shape, const btTransform& at, const QueryFilter& f,
                                 std::vector<Collider*>& out) {
-    ensureQueryStructures();
+    prepareQueries();
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(at);
     probe.setUserIndex(kObjQuery);
     OverlapCb cb(*this, f, &probe, out);
-    dyn->contactTest(&probe, cb);
+    forEachBulletWorld([&](btCollisionWorld& w) { w.contactTest(&probe, cb); });
 }
 
 }  // namespace eng::detail
