@@ -35,8 +35,9 @@ else()
   set(TAXI_TIMEOUT_SCALE 1)
 endif()
 # NO_LEAK_CHECK: for binaries that open a GL context (Mesa keeps memory until exit).
+# LABELS: ctest labels of every test in the binary ("soak": left out of the landing run).
 function(taxi_test)
-  cmake_parse_arguments(T "NO_LEAK_CHECK" "NAME;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "NO_LEAK_CHECK" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -47,9 +48,13 @@ function(taxi_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES} ${_support})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(_props TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    list(APPEND _props LABELS ${T_LABELS})
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES TIMEOUT ${T_TIMEOUT})
+    PROPERTIES ${_props})
 endfunction()
 
 # Add each listed subfolder that has a CMakeLists.txt of its own.

@@ -9,6 +9,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -29,6 +30,8 @@ using eng::Vec3;
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+// Metres ahead of the car's centre within which a mover is alongside rather than in front.
+constexpr float kBesideMetres = 1.0f;
 
 Vec3 flat(Vec3 v) {
     v.y = 0.0f;
@@ -86,10 +89,10 @@ void Autopilot::onDisable() {
 }
 
 void Autopilot::onAppQuit() {
-    report(
-        eng::format("after {0:F0} s: {1} passengers delivered ({2} boarded), {3} coins in fares, {4} crimes, "
-                    "{5} arrests, {6} escapes",
-                    time().time, delivered, boarded, fares, crimes, arrests, escapes));
+    report(eng::format(
+        "after {0:F0} s: {1} passengers delivered ({2} boarded), {3} coins in fares, {4} crimes, "
+        "{5} arrests, {6} escapes, {7} overtakes, {8} back-offs, {9} turns about",
+        time().time, delivered, boarded, fares, crimes, arrests, escapes, overtakes, backOffs, turnAbouts));
 }
 
 void Autopilot::report(const std::string& line) { eng::log::info("Autopilot: " + line); }
@@ -167,10 +170,10 @@ void Autopilot::onFrame() {
         traceTimer_ = 0.0f;
         const Vec3 p = e->object().position();
         eng::log::debug(
-            eng::format("Autopilot: {4:F0} s: {0} at ({1:F0}, {2:F0}), route {3:F0} m left, {5:F1} m/s, "
-                        "aim {6:F0} deg, obstacle {7:F1} m",
+            eng::format("Autopilot: {4:F1} s: {0} at ({1:F0}, {2:F0}), route {3:F0} m left, {5:F1} m/s, "
+                        "aim {6:F0} deg, obstacle {7:F1} m {8}",
                         status, p.x, p.z, haveRoute_ ? route_.remaining() : 0.0f, time().time, lastSpeed_,
-                        lastAngle_, lastObstacle_));
+                        lastAngle_, lastObstacle_, lastObstacleName_));
     }
 }
 
@@ -282,13 +285,16 @@ bool Autopilot::chooseGoal(EnterCar& e, Vec3& goal) {
     PassengerSpawner* sp = PassengerSpawner::Instance.get();
     if (!sp) return false;
     if (Passenger* p = sp->CurrentPassenger()) {
+        cruising_ = false;
         goal = p->Destination();
         status = "to the destination";
         return true;
     }
     Passenger* w = sp->WaitingPassenger();
     if (w && w->currentState == Passenger::State::Waiting && willRide(*w, e.nearestCar.get())) {
-        if (locatorCooldown_ <= 0.0f && !haveRoute_) {
+        cruising_ = false;
+        if (locatorCooldown_ <= 0.0f && located_.get() != w) {
+            located_ = w;
             // Asks where the passenger waits, as a player would.
             if (auto* input = world().findSystem<eng::Input>())
                 if (eng::ScriptedInput* in = input->scripted()) in->tapKey(Key::G);
@@ -298,40 +304,80 @@ bool Autopilot::chooseGoal(EnterCar& e, Vec3& goal) {
         status = "to the passenger";
         return true;
     }
-    return false;
+    // Nobody to fetch: on round the streets ahead rather than stand in a lane the traffic needs.
+    const Vec3 at = e.object().position();
+    const bool cruising = haveRoute_ && cruising_ && route_.remaining() > cruiseRenewMetres;
+    goal = cruising ? routeGoal_ : cruiseGoal(at, e.nearestCar ? e.nearestCar->forward() : Vec3::forward());
+    cruising_ = true;
+    status = "cruising for a passenger";
+    return true;
 }
 
-float Autopilot::obstacleAhead(SceneObject& car, const Vec3& aim) {
+Vec3 Autopilot::cruiseGoal(const Vec3& from, const Vec3& heading) {
+    // A street middle a block or two away, ahead of the car where there is one.
+    Vec3 best = from;
+    float bestScore = -kInf;
+    for (int i = 0; i < 8 && !streets.empty(); ++i) {
+        const auto& s =
+            streets.streets[static_cast<size_t>(rng_.range(0, static_cast<int>(streets.streets.size())))];
+        const Vec3 p =
+            (streets.junctions[static_cast<size_t>(s.a)] + streets.junctions[static_cast<size_t>(s.b)]) *
+            0.5f;
+        const Vec3 to = flat(p - from);
+        const float d = to.length();
+        const float score = Vec3::dot(to, flat(heading).normalized()) - std::fabs(d - 150.0f);
+        if (score > bestScore) {
+            bestScore = score;
+            best = p;
+        }
+    }
+    return best;
+}
+
+void Autopilot::gatherMovers() {
     // What moves in the city (cars, figures), gathered once a second and read where it is now.
     // Positions only: a physics query of the bot's own would change what the world's queries
     // answer later (the moving hierarchy is refitted when asked), so a replay without the bot
     // would part from the run.
     obstacleListAge_ -= time().deltaTime;
-    if (obstacleListAge_ <= 0.0f) {
-        obstacleListAge_ = 1.0f;
-        movers_.clear();
-        for (const char* tag : {"Car", "npc", "Player"})
-            for (SceneObject* o : world().findAllWithTag(tag)) movers_.emplace_back(o);
+    if (obstacleListAge_ > 0.0f) return;
+    obstacleListAge_ = 1.0f;
+    movers_.clear();
+    for (SceneObject* o : world().findAllWithTag("Car")) movers_.emplace_back(o);
+    // Figures that can stand in the road: not a seated driver or a rider (no collider while in a
+    // car), not a passenger (at the kerb, in the car, or stepping out of it).
+    for (SceneObject* o : world().findAllWithTag("npc")) {
+        const eng::Collider* body = o->getComponent<eng::Collider>();
+        if (body && body->enabled() && !o->root().getComponent<Passenger>()) movers_.emplace_back(o);
     }
+}
+
+Autopilot::Sighting Autopilot::nearestInBand(SceneObject& car, const Vec3& along, float lateral, float from,
+                                             float to) const {
+    Sighting best;
     const Vec3 pos = flat(car.position());
-    Vec3 dir = flat(aim) - pos;
-    if (dir.sqrLength() < 1e-4f) return kInf;
-    dir = dir.normalized();
-    const Vec3 side = StreetMap::rightOf(dir);
-    const eng::RigidBody* own = car.getComponent<eng::RigidBody>();
-    const float range = 8.0f + 2.0f * (own ? own->velocity().length() : 0.0f);
-    float nearest = kInf;
+    const Vec3 side = StreetMap::rightOf(along);
     for (const eng::Ref<SceneObject>& m : movers_) {
         SceneObject* o = m.get();
         if (!o || o == &car || !o->activeInHierarchy() || o->isChildOf(&car)) continue;
         const Vec3 rel = flat(o->position()) - pos;
-        const float ahead = Vec3::dot(rel, dir);
-        if (ahead <= 0.0f || ahead > range) continue;
+        const float ahead = Vec3::dot(rel, along);
+        if (ahead <= from || ahead > to || ahead >= best.distance) continue;
         // Half widths of both and a little room: a car in the lane beside does not count.
         const float reach = o->compareTag("Car") ? 2.0f : 1.4f;
-        if (std::fabs(Vec3::dot(rel, side)) < reach) nearest = std::min(nearest, ahead);
+        if (std::fabs(Vec3::dot(rel, side) - lateral) < reach) best = {ahead, o};
     }
-    return nearest;
+    return best;
+}
+
+Autopilot::Sighting Autopilot::obstacleAhead(SceneObject& car, const Vec3& aim) {
+    gatherMovers();
+    Vec3 dir = flat(aim - car.position());
+    if (dir.sqrLength() < 1e-4f) return {};
+    const eng::RigidBody* own = car.getComponent<eng::RigidBody>();
+    const float range = 8.0f + 2.0f * (own ? own->velocity().length() : 0.0f);
+    // Level with the car's own middle is beside it, not in its way.
+    return nearestInBand(car, dir.normalized(), 0.0f, kBesideMetres, range);
 }
 
 void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
@@ -371,22 +417,27 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
         return;
     }
     routeAge_ += dt;
+    turnAboutCooldown_ = std::max(0.0f, turnAboutCooldown_ - dt);
+    const eng::RigidBody* rb = car->getComponent<eng::RigidBody>();
+    const float speed = rb ? Vec3::dot(rb->velocity(), car->forward()) : 0.0f;
+    if (turning_) {
+        turnAbout(in, *car, speed);
+        return;
+    }
     if (haveRoute_) route_.update(car->position());
-    if (!haveRoute_ || Vec3::distance(goal, routeGoal_) > 3.0f || route_.offset() > replanOffset) {
-        route_ = RouteFollower(streets.plan(car->position(), car->forward(), goal, farSideAllowed()));
-        route_.update(car->position());
-        routeGoal_ = goal;
-        routeAge_ = 0.0f;
-        haveRoute_ = !route_.empty();
-        if (!haveRoute_) {
+    // A long way round planned when the car could not turn about may be cut short now it can.
+    const bool mayTurnNow = haveRoute_ && routeAge_ > 2.0f && route_.remaining() > turnAboutMetres + 50.0f &&
+                            canTurnAbout(*car, speed);
+    if (!haveRoute_ || Vec3::distance(goal, routeGoal_) > 3.0f || route_.offset() > replanOffset ||
+        mayTurnNow) {
+        if (!planRoute(*car, goal, speed)) {
             status = "no way there";
             setAxes(in, 0.0f, 0.0f);
             setKey(in, brakeHeld_, Key::Space, true);
             return;
         }
+        if (turning_) return;
     }
-    const eng::RigidBody* rb = car->getComponent<eng::RigidBody>();
-    const float speed = rb ? Vec3::dot(rb->velocity(), car->forward()) : 0.0f;
     // Stopped at the end of the lane and still out of reach (a point by a junction, a lane
     // blocked at the stop): straight toward the point itself, slowly.
     const bool atEnd = route_.remaining() < 2.0f && std::fabs(speed) < 0.5f;
@@ -402,19 +453,78 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
     steerAlongRoute(in, *car, speed);
 }
 
+bool Autopilot::planRoute(SceneObject& car, const Vec3& goal, float speed) {
+    const bool canTurn = canTurnAbout(car, speed);
+    streets.turnAboutPenalty = canTurn ? turnAboutMetres : kInf;
+    route_ = RouteFollower(streets.plan(car.position(), car.forward(), goal, farSideAllowed()));
+    route_.update(car.position());
+    routeGoal_ = goal;
+    routeAge_ = 0.0f;
+    haveRoute_ = !route_.empty();
+    if (!haveRoute_) return false;
+    const std::vector<Vec3>& pts = route_.points();
+    const Vec3 first = flat(pts[1] - pts[0]);
+    if (canTurn && first.sqrLength() > 1e-4f &&
+        Vec3::dot(first.normalized(), flat(car.forward()).normalized()) < -0.7f) {
+        const StreetMap::Leg leg = streets.nearestLeg(car.position(), car.forward());
+        turn_ = TurnAbout(streets.junctions[static_cast<size_t>(leg.from)], streets.direction(leg),
+                          streets.junctionHalf);
+        turning_ = true;
+        ++turnAbouts;
+    }
+    return true;
+}
+
+bool Autopilot::canTurnAbout(SceneObject& car, float speed) {
+    // Worth it only where the car can do it now: not fast, no other car close by.
+    return mode == Mode::Taxi && turnAboutCooldown_ <= 0.0f && std::fabs(speed) < 20.0f &&
+           !carWithin(car, turnAboutClearMetres);
+}
+
+bool Autopilot::carWithin(SceneObject& car, float metres) {
+    gatherMovers();
+    for (const eng::Ref<SceneObject>& m : movers_) {
+        SceneObject* o = m.get();
+        if (o && o != &car && o->compareTag("Car") && o->activeInHierarchy() &&
+            Vec3::distance(flat(o->position()), flat(car.position())) < metres)
+            return true;
+    }
+    return false;
+}
+
+void Autopilot::turnAbout(eng::ScriptedInput& in, SceneObject& car, float speed) {
+    status = "turning about";
+    const TurnAbout::Controls c = turn_.step(car.position(), car.forward(), speed, time().deltaTime);
+    lastSpeed_ = speed;
+    if (c.done || c.failed) {
+        turning_ = false;
+        haveRoute_ = false;
+        // A turn that got nowhere is not tried again at once.
+        if (c.failed) turnAboutCooldown_ = 15.0f;
+        return;
+    }
+    setKey(in, brakeHeld_, Key::Space, c.brake);
+    setAxes(in, c.steer, c.brake ? 0.0f : c.throttle);
+}
+
 void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float speed) {
     const float dt = time().deltaTime;
     const Vec3 pos = car.position();
     const Vec3 fwd = flat(car.forward());
     const float lookAhead = std::clamp(5.0f + 0.6f * std::fabs(speed), 6.0f, 16.0f);
-    Vec3 aim = route_.pointAhead(lookAhead);
+    const Vec3 laneAim = route_.pointAhead(lookAhead);
+    Vec3 along = flat(route_.pointAhead(lookAhead + 1.0f) - laneAim);
+    along = along.sqrLength() > 1e-6f ? along.normalized() : fwd;
+    // The other lane's line, metres right of the car (the car may be between the two).
+    const float otherLane =
+        -2.0f * streets.laneOffset - Vec3::dot(flat(pos - laneAim), StreetMap::rightOf(along));
+    const bool fleeing = mode == Mode::Crime;
+    const float toStop = fleeing ? kInf : route_.remaining();
+    const float toTurn = route_.distanceToTurn(150.0f, 35.0f);
+    if (overtaking_ > 0.0f) updateOvertake(car, along, otherLane, speed, toTurn, toStop);
     // Overtaking: the same line, one lane over to the left.
-    if (overtaking_ > 0.0f) {
-        const Vec3 along = flat(route_.pointAhead(lookAhead + 1.0f) - aim);
-        if (along.sqrLength() > 1e-6f)
-            aim -= StreetMap::rightOf(along.normalized()) * (2.0f * streets.laneOffset);
-        overtaking_ -= std::fabs(speed) * dt;
-    }
+    const Vec3 aim =
+        overtaking_ > 0.0f ? laneAim - StreetMap::rightOf(along) * (2.0f * streets.laneOffset) : laneAim;
     const float angle = autopilot::signedAngle(fwd.x, fwd.z, aim.x - pos.x, aim.z - pos.z);
     if (backingOff_ > 0.0f) {
         backingOff_ -= dt;
@@ -422,22 +532,36 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
         setAxes(in, backSteer_, -1.0f);
         return;
     }
-    const bool fleeing = mode == Mode::Crime;
-    const float toStop = fleeing ? kInf : route_.remaining();
-    const float toObstacle = ignoreObstacles_ > 0.0f ? kInf : obstacleAhead(car, aim);
+    lastObstacleName_.clear();
+    const Sighting obstacle = ignoreObstacles_ > 0.0f ? Sighting{} : obstacleAhead(car, aim);
+    const float toObstacle = obstacle.distance;
+    if (obstacle.what) lastObstacleName_ = obstacle.what->root().name;
     lastAngle_ = angle;
     lastObstacle_ = toObstacle;
     lastSpeed_ = speed;
     ignoreObstacles_ = std::max(0.0f, ignoreObstacles_ - dt);
-    const float toTurn = route_.distanceToTurn(60.0f, 35.0f);
+    const float free = autopilot::targetSpeed(speeds, toTurn, toStop, kInf);
     float target = autopilot::targetSpeed(speeds, toTurn, toStop, toObstacle);
-    // Held up in the lane with a straight ahead: round it in the other lane (the loop drives its
-    // streets one way, so that lane has no traffic but the police), back in after the pass.
-    heldUp_ = toObstacle < 15.0f && std::fabs(speed) < 5.0f ? heldUp_ + dt : 0.0f;
-    if (overtaking_ <= 0.0f && heldUp_ > overtakeAfterSeconds && toTurn > 45.0f && toStop > 50.0f) {
-        overtaking_ = overtakeMetres;
+    // Held up by a car in the lane with a straight ahead: round it in the other lane (the loop
+    // drives its streets one way, so that lane has no traffic but the police), once it is seen
+    // clear far enough for the pass and whatever may come the other way.
+    const bool heldUp = overtaking_ <= 0.0f && obstacle.what && obstacle.what->compareTag("Car") &&
+                        target < free - 2.0f && speed < free - 2.0f;
+    heldUp_ = heldUp ? heldUp_ + dt : 0.0f;
+    // Standing behind a car that does not move (a queue at a corner, a car stuck across the
+    // lane): round it slowly even near a turn.
+    const bool queued = heldUp_ > queuedSeconds && std::fabs(speed) < 1.0f;
+    const float room = queued ? 12.0f : overtakeMetres;
+    if (heldUp_ > overtakeAfterSeconds && toTurn > room && toStop > room + 8.0f &&
+        !nearestInBand(car, along, otherLane, -10.0f, queued ? 40.0f : overtakeClearMetres).what) {
+        overtaking_ = overtakeMaxMetres;
+        passingSlowly_ = queued;
+        passing_ = obstacle.what;
         heldUp_ = 0.0f;
+        ++overtakes;
+        return;
     }
+    if (overtaking_ > 0.0f && passingSlowly_) target = std::min(target, 7.0f);
     if (std::fabs(angle) > 60.0f) target = std::min(target, 4.0f);
     // Wanting to move yet standing (a wall, a car across the lane, the aim behind): back off
     // with the wheel the other way, then try again; held up by an obstacle for long, push past it.
@@ -449,11 +573,30 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
         backingOff_ = backOffSeconds;
         backSteer_ = angle > 0.0f ? -1.0f : 1.0f;
         standing_ = 0.0f;
+        overtaking_ = 0.0f;
+        ++backOffs;
         status = "backing off";
     }
     const autopilot::Pedals p = autopilot::pedals(speed, target);
     setKey(in, brakeHeld_, Key::Space, p.brake);
     setAxes(in, autopilot::steering(angle), p.brake ? 0.0f : p.throttle);
+}
+
+void Autopilot::updateOvertake(SceneObject& car, const Vec3& along, float otherLane, float speed,
+                               float toTurn, float toStop) {
+    overtaking_ -= std::fabs(speed) * time().deltaTime;
+    // Back in once the car passed is well behind, before a turn or the stop, or when something
+    // comes the other way (the car in the lane is then an obstacle again, to brake behind).
+    SceneObject* passed = passing_.get();
+    const bool behind =
+        !passed || Vec3::dot(flat(passed->position() - car.position()), along) < -overtakeMergeGap;
+    const float closing = std::max(speed, 0.0f) * 3.0f + 25.0f;
+    const bool oncoming = nearestInBand(car, along, otherLane, kBesideMetres, closing).what != nullptr;
+    const float turnRoom = passingSlowly_ ? 3.0f : 25.0f, stopRoom = passingSlowly_ ? 8.0f : 30.0f;
+    if (behind || oncoming || toTurn < turnRoom || toStop < stopRoom) {
+        overtaking_ = 0.0f;
+        passing_.reset();
+    }
 }
 
 }  // namespace taxi

@@ -3,10 +3,12 @@
 // without one, steals the nearest), asks the locator, drives along the streets in its lane to the
 // waiting passenger, stops beside it, drives to the destination and stops there. Crime mode: steals
 // a car and flees the police, and steals the next one once it is free again. Frees itself when its
-// car is stuck. Writes one log line per event: boarded, delivered with the fare, crime, arrest and
-// escape.
+// car is stuck; passes slower cars in the other lane when it is clear; turns about in the street
+// where the way round the block is much longer; cruises on while no passenger waits. Writes one
+// log line per event: boarded, delivered with the fare, crime, arrest and escape.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "game/autopilot/AutopilotRules.h"
 #include "game/autopilot/RouteFollower.h"
 #include "game/autopilot/StreetMap.h"
+#include "game/autopilot/TurnAbout.h"
 #include "game/signals/GameSignals.h"
 
 namespace eng {
@@ -27,6 +30,7 @@ class SceneObject;
 namespace taxi {
 
 class EnterCar;
+class Passenger;
 
 class Autopilot : public eng::Behaviour {
 public:
@@ -45,9 +49,18 @@ public:
     float stuckSeconds = 2.0f;    // wanting to move yet standing this long: it backs off
     float blockedSeconds = 6.0f;  // held up by something ahead this long: it pushes past
     float backOffSeconds = 1.2f;
-    float overtakeAfterSeconds = 1.5f;  // held up this long behind something in the lane: round it
-    float overtakeMetres = 35.0f;
+    float overtakeAfterSeconds = 0.5f;  // held up this long behind a car in the lane: round it
+    float overtakeMetres = 40.0f;       // straight needed ahead for a pass
+    float overtakeClearMetres = 90.0f;  // the other lane seen empty this far ahead to start one
+    float overtakeMaxMetres = 150.0f;
+    float overtakeMergeGap = 7.0f;  // metres the passed car is behind when it goes back in
+    float queuedSeconds = 3.0f;     // standing behind a car this long: round it even near a turn
     float fleeReplanSeconds = 8.0f;
+    // What a three-point turn costs in the route search, as distance (it takes some seconds), and
+    // the room round the car, free of other cars, it wants for one.
+    float turnAboutMetres = 100.0f;
+    float turnAboutClearMetres = 25.0f;
+    float cruiseRenewMetres = 40.0f;  // cruising without a passenger: a new goal this short of the old
 
     // --- what happened ---
     int boarded = 0;
@@ -56,6 +69,9 @@ public:
     int crimes = 0;
     int arrests = 0;
     int escapes = 0;
+    int overtakes = 0;
+    int backOffs = 0;  // times it reversed out of being stuck
+    int turnAbouts = 0;
     std::string status = "idle";  // for developers: what it is doing now
 
     void onCreate() override;
@@ -75,9 +91,26 @@ private:
     bool chooseGoal(EnterCar& e, eng::Vec3& goal);
     void steerAlongRoute(eng::ScriptedInput& in, eng::SceneObject& car, float speed);
     bool farSideAllowed() const;
-    float obstacleAhead(eng::SceneObject& car, const eng::Vec3& aim);
+    struct Sighting {
+        float distance = std::numeric_limits<float>::infinity();
+        eng::SceneObject* what = nullptr;
+    };
+    void gatherMovers();
+    // The nearest mover from `from` to `to` metres ahead of the car along `along` (unit) whose
+    // centre is near the line `lateral` metres right of the car.
+    Sighting nearestInBand(eng::SceneObject& car, const eng::Vec3& along, float lateral, float from,
+                           float to) const;
+    Sighting obstacleAhead(eng::SceneObject& car, const eng::Vec3& aim);
+    void updateOvertake(eng::SceneObject& car, const eng::Vec3& along, float otherLane, float speed,
+                        float toTurn, float toStop);
     eng::SceneObject* carToTake(const eng::Vec3& from) const;
     eng::Vec3 fleeGoal(const eng::Vec3& from);
+    // A route to the goal; false: no way there. May start a turn about.
+    bool planRoute(eng::SceneObject& car, const eng::Vec3& goal, float speed);
+    bool canTurnAbout(eng::SceneObject& car, float speed);
+    bool carWithin(eng::SceneObject& car, float metres);
+    void turnAbout(eng::ScriptedInput& in, eng::SceneObject& car, float speed);
+    eng::Vec3 cruiseGoal(const eng::Vec3& from, const eng::Vec3& heading);
     void setAxes(eng::ScriptedInput& in, float horizontal, float vertical);
     void setKey(eng::ScriptedInput& in, bool& held, eng::Key key, bool on);
 
@@ -102,9 +135,17 @@ private:
     float obstacleListAge_ = 0.0f;
     float heldUp_ = 0.0f;
     float overtaking_ = 0.0f;  // metres of overtaking left
+    eng::Ref<eng::SceneObject> passing_;
+    bool passingSlowly_ = false;
     float atEndSeconds_ = 0.0f;
     float lastAngle_ = 0.0f, lastObstacle_ = 0.0f, lastSpeed_ = 0.0f;
+    std::string lastObstacleName_;
     bool brakeHeld_ = false;
+    bool cruising_ = false;
+    bool turning_ = false;
+    TurnAbout turn_;
+    float turnAboutCooldown_ = 0.0f;
+    eng::Ref<Passenger> located_;  // the waiting passenger the locator was last asked for
     bool wasRiding_ = false;
     bool wasArrested_ = false;
     int lastWanted_ = 0;

@@ -1,12 +1,13 @@
 // The bot in the real city, headless: a player who chose the garage's first car gets in it, picks
 // passengers up and delivers them, writing every event as it happens; and the soak of the whole game
-// it drives: object counts stay bounded, nothing leaks files, the save is whole at the end.
-// TAXI_SOAK_SECONDS sets the soak's simulated time (the README's hour under the sanitizers); the
-// suite drives it to the first delivery.
+// it drives: ten simulated minutes on the default city and on cities 1 to 5, at least ten
+// passengers delivered in each, object counts bounded, nothing leaking files, the save whole at the
+// end. TAXI_SOAK_SECONDS sets a longer soak (the README's hour under the sanitizers).
 #include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "engine/tween/Tweens.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/world/GameScenes.h"
+#include "game/world/city/CityLayout.h"
 #include "tests/support/HeadlessWorld.h"
 
 namespace taxi {
@@ -76,15 +78,24 @@ Counts sample(eng::World& w) {
 
 float soakSeconds() {
     const char* s = std::getenv("TAXI_SOAK_SECONDS");
-    return s ? static_cast<float>(std::atof(s)) : 0.0f;
+    return s ? static_cast<float>(std::atof(s)) : 600.0f;
 }
 
-TEST(AutopilotCity, DeliversPassengersAndKeepsTheGameBounded) {
-    // The full bound (10 passengers in 10 minutes on this seed and seeds 1 to 5) is measured by
-    // `bench_game --deliveries`; the suite drives to the first delivery.
+// A city seed for the run; 0: the default city.
+struct CitySeed {
+    explicit CitySeed(uint64_t seed) {
+        if (seed) setCitySeed(seed);
+    }
+    ~CitySeed() { setCitySeed(CityLayout::kDefaultSeed); }
+};
+
+class AutopilotCity : public testing::TestWithParam<uint64_t> {};
+
+TEST_P(AutopilotCity, DeliversTenPassengersInTenMinutesAndKeepsTheGameBounded) {
     AutopilotScene scene("taxi");
+    CitySeed city(GetParam());
     eng::LogCapture log;
-    testutil::HeadlessWorld g(1);
+    testutil::HeadlessWorld g(GetParam() ? GetParam() : 1);
     g.chooseCar();
     ASSERT_TRUE(g->loadScene("Gameplay"));
     Autopilot* bot = findBot(g.world());
@@ -92,10 +103,10 @@ TEST(AutopilotCity, DeliversPassengersAndKeepsTheGameBounded) {
     g.frames(1);
     const Counts start = sample(g.world());
     Counts most = start;
-    const float hour = soakSeconds();
+    const float soak = soakSeconds();
     int lastDelivered = 0;
     float lastGrowth = 0.0f;
-    for (float t = 1.0f; hour > 0.0f ? t <= hour : bot->delivered < 1 && t <= 150.0f; t += 1.0f) {
+    for (float t = 1.0f; t <= soak; t += 1.0f) {
         g.seconds(1.0f);
         most.most(sample(g.world()));
         if (bot->delivered > lastDelivered) {
@@ -105,7 +116,9 @@ TEST(AutopilotCity, DeliversPassengersAndKeepsTheGameBounded) {
         // Deliveries keep growing: never ten minutes without one.
         ASSERT_LT(t - lastGrowth, 600.0f) << "no delivery since " << lastGrowth << " s: " << bot->status;
     }
-    EXPECT_GE(bot->delivered, 1) << bot->status;
+    std::printf("city %llu: %d passengers delivered (%d boarded) in %.0f s\n",
+                static_cast<unsigned long long>(GetParam()), bot->delivered, bot->boarded, soak);
+    EXPECT_GE(bot->delivered, static_cast<int>(soak / 60.0f)) << bot->status;
     EXPECT_GE(bot->boarded, bot->delivered);
     EXPECT_EQ(bot->crimes, 0);  // its own car: no theft
     EXPECT_TRUE(log.containsPrefix("Autopilot: boarded passenger 1 ("));
@@ -129,6 +142,11 @@ TEST(AutopilotCity, DeliversPassengersAndKeepsTheGameBounded) {
     EXPECT_GE(save.value("passengersDelivered", 0), bot->delivered);
     EXPECT_GT(save.value("coins", 0), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cities, AutopilotCity, testing::Values(0, 1, 2, 3, 4, 5),
+                         [](const testing::TestParamInfo<uint64_t>& i) {
+                             return i.param ? "Seed" + std::to_string(i.param) : std::string("DefaultCity");
+                         });
 
 }  // namespace
 }  // namespace taxi

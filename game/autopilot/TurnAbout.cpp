@@ -1,0 +1,82 @@
+// The three-point turn.
+#include "game/autopilot/TurnAbout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/autopilot/AutopilotRules.h"
+
+namespace taxi {
+
+using eng::Vec3;
+
+namespace {
+
+Vec3 flat(Vec3 v) {
+    v.y = 0.0f;
+    return v;
+}
+
+Vec3 rightOf(const Vec3& d) { return Vec3::cross(Vec3::up(), d); }
+
+}  // namespace
+
+TurnAbout::TurnAbout(const Vec3& point, const Vec3& direction, float halfWidth)
+    : point_(flat(point)), direction_(flat(direction).normalized()), halfWidth_(halfWidth) {}
+
+float TurnAbout::lateral(const Vec3& p) const { return Vec3::dot(flat(p) - point_, rightOf(direction_)); }
+
+TurnAbout::Controls TurnAbout::step(const Vec3& pos, const Vec3& forward, float speed, float dt) {
+    Controls c;
+    elapsed_ += dt;
+    phaseTime_ += dt;
+    const Vec3 fwd = flat(forward).normalized();
+    const Vec3 goal = direction_ * -1.0f;
+    // Right of the new heading positive: the turn is to the left, toward the street's middle.
+    const float off = autopilot::signedAngle(fwd.x, fwd.z, goal.x, goal.z);
+    if (std::fabs(off) < doneDegrees) {
+        c.done = true;
+        return c;
+    }
+    if (elapsed_ > maxSeconds) {
+        c.failed = true;
+        return c;
+    }
+    // First down to a crawl, wheel straight.
+    if (!slowed_) {
+        slowed_ = std::fabs(speed) < creepSpeed;
+        if (!slowed_) {
+            c.brake = true;
+            phaseTime_ = 0.0f;
+            return c;
+        }
+    }
+    // The bumper leading the way and how close it is to the kerb it moves toward.
+    const Vec3 bumper = flat(pos) + fwd * (forwardPhase_ ? halfLength : -halfLength);
+    const float side = lateral(bumper);
+    const float movingToward = Vec3::dot(forwardPhase_ ? fwd : fwd * -1.0f, rightOf(direction_));
+    const bool nearKerb = movingToward < 0.0f ? side < -halfWidth_ + kerbRoom : side > halfWidth_ - kerbRoom;
+    // Stuck against something (a kerb higher than thought, a car) counts as reaching the kerb.
+    const bool stalled = phaseTime_ > 1.5f && std::fabs(speed) < 0.2f;
+    if (!switching_ && (nearKerb || stalled) && phaseTime_ > 0.3f) switching_ = true;
+    if (switching_) {
+        c.brake = true;
+        c.steer = forwardPhase_ ? 1.0f : -1.0f;  // the wheel already turned for the next leg
+        if (std::fabs(speed) < 0.3f) {
+            switching_ = false;
+            forwardPhase_ = !forwardPhase_;
+            phaseTime_ = 0.0f;
+        }
+        return c;
+    }
+    // Forward on left lock, back on right lock: both turn the car the same way round.
+    c.steer = forwardPhase_ ? -1.0f : 1.0f;
+    const float v = forwardPhase_ ? speed : -speed;
+    if (v > creepSpeed)
+        c.brake = true;
+    else
+        c.throttle = (forwardPhase_ ? 1.0f : -1.0f) * (v < creepSpeed * 0.6f ? 0.7f : 0.3f);
+    return c;
+}
+
+}  // namespace taxi

@@ -1,0 +1,48 @@
+// Turning the car about in its street, as a driver does where the street is too narrow for one
+// sweep: forward on full lock toward the far kerb, back on the other lock toward the near kerb,
+// and forward again until the car faces the other way. Pure arithmetic on the car's place, heading
+// and speed and the street's centre line and half width; the caller works the pedals and wheel.
+//   TurnAbout t(streetPoint, streetDirection, 4.0f);
+//   TurnAbout::Controls c = t.step(carPos, carForward, speed, dt);
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace taxi {
+
+class TurnAbout {
+public:
+    struct Controls {
+        float steer = 0.0f;     // -1..1, right positive
+        float throttle = 0.0f;  // -1..1
+        bool brake = false;
+        bool done = false;    // the car faces the other way
+        bool failed = false;  // no progress: give up and drive on
+    };
+
+    TurnAbout() = default;
+    // `point` on the street's centre line, `direction` the way the car faces now (unit, ground
+    // plane), `halfWidth` from the centre line to a kerb.
+    TurnAbout(const eng::Vec3& point, const eng::Vec3& direction, float halfWidth);
+
+    Controls step(const eng::Vec3& pos, const eng::Vec3& forward, float speed, float dt);
+
+    float halfLength = 2.1f;    // metres from the car's centre to either bumper
+    float kerbRoom = 0.9f;      // a bumper stops this short of a kerb
+    float creepSpeed = 2.5f;    // m/s either way
+    float doneDegrees = 30.0f;  // off the new heading when the turn is over
+    float maxSeconds = 25.0f;
+
+private:
+    float lateral(const eng::Vec3& p) const;  // metres right of the centre line
+
+    eng::Vec3 point_{}, direction_{0, 0, 1};
+    float halfWidth_ = 4.0f;
+    bool slowed_ = false;
+    bool forwardPhase_ = true;
+    bool switching_ = false;  // braking to a stop before the other direction
+    float elapsed_ = 0.0f;
+    float phaseTime_ = 0.0f;
+};
+
+}  // namespace taxi
