@@ -576,6 +576,11 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
         overtaking_ = 0.0f;
         ++backOffs;
         status = "backing off";
+        eng::log::debug(eng::format("Autopilot: {0:F1} s: backing off at ({1:F0}, {2:F0}), {3}", time().time,
+                                    pos.x, pos.z,
+                                    aimBehind ? std::string("the way on is behind")
+                                    : blocked ? "held up by " + lastObstacleName_
+                                              : std::string("not moving")));
     }
     const autopilot::Pedals p = autopilot::pedals(speed, target);
     setKey(in, brakeHeld_, Key::Space, p.brake);

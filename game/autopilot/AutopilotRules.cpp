@@ -15,7 +15,8 @@ float targetSpeed(const SpeedPlan& plan, float toTurn, float toStop, float toObs
     };
     float v = plan.cruise;
     v = std::min(v, reach(plan.corner, toTurn));
-    v = std::min(v, reach(0.0f, toStop - plan.stopMargin));
+    const float stopRoom = toStop - plan.stopMargin;
+    v = std::min(v, stopRoom > 0.0f ? reach(plan.arriveSpeed, stopRoom) : 0.0f);
     v = std::min(v, reach(0.0f, toObstacle - plan.gap));
     return v;
 }

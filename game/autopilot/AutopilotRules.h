@@ -11,6 +11,9 @@ struct SpeedPlan {
     float deceleration = 5.0f;  // what the bot plans to brake with
     float stopMargin = 1.0f;    // stops this short of the stop point
     float gap = 6.0f;           // metres kept to whatever stands ahead
+    // Speed it rolls up to the stop point with: a passenger boards, and a ride ends, below 3 m/s,
+    // so the car need not stand still first.
+    float arriveSpeed = 2.0f;
 };
 
 // The speed the bot wants now: the cruise speed, held down so it can still slow to the corner

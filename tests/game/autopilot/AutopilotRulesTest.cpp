@@ -18,6 +18,7 @@ TEST(AutopilotRules, TargetSpeedSlowsForTurnsStopsAndObstacles) {
     plan.deceleration = 3.5f;
     plan.stopMargin = 1.0f;
     plan.gap = 6.0f;
+    plan.arriveSpeed = 0.0f;
     struct Case {
         const char* what;
         float toTurn, toStop, toObstacle, expected;
@@ -36,6 +37,12 @@ TEST(AutopilotRules, TargetSpeedSlowsForTurnsStopsAndObstacles) {
     };
     for (const Case& c : cases)
         EXPECT_NEAR(targetSpeed(plan, c.toTurn, c.toStop, c.toObstacle), c.expected, 1e-4f) << c.what;
+
+    // Rolling up to the stop: slows to the arrival speed at the stop point, stands past it.
+    plan.arriveSpeed = 2.0f;
+    EXPECT_NEAR(targetSpeed(plan, kFar, 15.0f, kFar), std::sqrt(4.0f + 7.0f * 14.0f), 1e-4f);
+    EXPECT_NEAR(targetSpeed(plan, kFar, 1.01f, kFar), 2.0f, 0.05f);
+    EXPECT_EQ(targetSpeed(plan, kFar, 0.5f, kFar), 0.0f);
 }
 
 TEST(AutopilotRules, PedalsAndWheel) {
