@@ -19,6 +19,14 @@ CloneContext* CloneContext::current = nullptr;
 namespace {
 World* g_current = nullptr;
 
+// A system's call may install another system (a click handler asking for the HTTP client): walk
+// by index, so that a list that grew and moved is never read from its old place; a new system
+// gets its call in the same pass.
+template <class F>
+void forEachSystem(const std::vector<WorldSystem*>& order, F&& f) {
+    for (size_t i = 0; i < order.size(); ++i) f(*order[i]);
+}
+
 std::map<std::string, StagedSceneBuilder>& sceneTable() {
     static std::map<std::string, StagedSceneBuilder> t;
     return t;
@@ -148,7 +156,7 @@ void World::beginSceneBuild(const std::string& name) {
         staging_.reset();
     }
     buildingScene_ = true;
-    for (WorldSystem* s : systemOrder_) s->sceneUnloading(*active_);
+    forEachSystem(systemOrder_, [&](WorldSystem& s) { s.sceneUnloading(*active_); });
     // Every root goes, also those already marked for destruction (their queue entries are weak).
     std::vector<Ref<SceneObject>> roots;
     for (SceneObject* o : active_->objects())
@@ -167,7 +175,7 @@ void World::beginSceneBuild(const std::string& name) {
 
 void World::finishSceneBuild() {
     buildingScene_ = true;
-    for (WorldSystem* s : systemOrder_) s->sceneLoaded(*active_);
+    forEachSystem(systemOrder_, [&](WorldSystem& s) { s.sceneLoaded(*active_); });
     onSceneLoaded.invoke(*active_);  // handlers asking for another scene get it after this one
     buildingScene_ = false;
 }
@@ -580,7 +588,7 @@ void World::frame(float realDt) {
 
     PhaseClock timer(phaseTiming);
     phases_ = {};
-    for (WorldSystem* s : systemOrder_) s->beginFrame();
+    forEachSystem(systemOrder_, [](WorldSystem& s) { s.beginFrame(); });
     phases_.input = timer.lap();
     runFirstFrames();
     phases_.update = timer.lap();
@@ -591,12 +599,12 @@ void World::frame(float realDt) {
     phases_.update += timer.lap();
     resumeRoutines();
     phases_.routines += timer.lap();
-    for (WorldSystem* s : systemOrder_) s->afterRoutines();
+    forEachSystem(systemOrder_, [](WorldSystem& s) { s.afterRoutines(); });
     forEachBehaviour([](Behaviour* b) {
         if (!(b->unused_ & Behaviour::kNoAfterFrame)) b->onAfterFrame();
     });
     phases_.interface = timer.lap();
-    for (WorldSystem* s : systemOrder_) s->render();
+    forEachSystem(systemOrder_, [](WorldSystem& s) { s.render(); });
     phases_.render = timer.lap();
 
     processDelayedDestroys();
@@ -643,8 +651,8 @@ void World::physicsSteps(PhaseClock& timer) {
             if (!(b->unused_ & Behaviour::kNoPhysicsStep)) b->onPhysicsStep();
         });
         phases_.behaviourSteps += timer.lap();
-        for (WorldSystem* s : systemOrder_) s->physicsStep(fixed);
-        for (WorldSystem* s : systemOrder_) s->afterPhysicsStep();
+        forEachSystem(systemOrder_, [&](WorldSystem& s) { s.physicsStep(fixed); });
+        forEachSystem(systemOrder_, [](WorldSystem& s) { s.afterPhysicsStep(); });
         phases_.physics += timer.lap();
         resumeRoutines(true);
         phases_.routines += timer.lap();

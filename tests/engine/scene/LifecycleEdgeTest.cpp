@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/World.h"
@@ -266,4 +267,33 @@ TEST(TimeScaleZero, FreezesGameTimeStepsScaledWaitsAndDelayedDestroysOnly) {
     EXPECT_EQ(p->scaled, 1);
     EXPECT_FALSE(doomed.alive());
     EXPECT_GT(p->steps, steps);
+}
+
+namespace {
+int g_lateCalls = 0;
+template <int N>
+struct LateSystem : WorldSystem {
+    void beginFrame() override { ++g_lateCalls; }
+};
+// Installs sixteen systems from its own frame call, as a click handler that first asks for the HTTP
+// client does: the list of systems grows (and moves) while the frame walks it.
+struct InstallingSystem : WorldSystem {
+    World* world = nullptr;
+    explicit InstallingSystem(World& w) : world(&w) {}
+    void beginFrame() override { install(std::make_integer_sequence<int, 16>{}); }
+    template <int... N>
+    void install(std::integer_sequence<int, N...>) {
+        (world->system<LateSystem<N>>(), ...);
+    }
+};
+}  // namespace
+
+TEST(LifecycleEdges, ASystemInstalledDuringTheFrameGetsItsCallThatFrame) {
+    g_lateCalls = 0;
+    World world;
+    world.system<InstallingSystem>();
+    world.frame(0.02f);
+    EXPECT_EQ(g_lateCalls, 16);
+    world.frame(0.02f);
+    EXPECT_EQ(g_lateCalls, 32);
 }
