@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/common/Fa.h"
 #include "game/common/InstallContext.h"
 #include "game/common/UiBuild.h"
 #include "game/progress/GameManager.h"
@@ -85,12 +86,17 @@ void refreshXP(const GameplayHud& h) {
     h.xpSlider->minValue = 0;
     h.xpSlider->maxValue = static_cast<float>(need > 0 ? need : 1);
     h.xpSlider->setValueWithoutNotify(static_cast<float>(d.currentXP));
-    SceneObject& bar = h.xpSlider->object();
+    writeXPTexts(h.xpSlider->object(), d);
+}
+
+void writeXPTexts(SceneObject& bar, const GameData& d) {
     if (SceneObject* xp = bar.find("XP"))
         if (auto* t = xp->getComponent<eng::Text>())
-            t->text = std::to_string(d.currentXP) + " / " + std::to_string(need);
+            t->text =
+                Fa::faConvert(std::to_string(d.currentXP) + " / " + std::to_string(d.GetXPForCurrentLevel()));
     if (SceneObject* lv = bar.find("level"))
-        if (auto* t = lv->getComponent<eng::Text>()) t->text = "Lv." + std::to_string(d.playerLevel);
+        if (auto* t = lv->getComponent<eng::Text>())
+            t->text = Fa::faConvert("Lv." + std::to_string(d.playerLevel));
 }
 
 }  // namespace taxi

@@ -11,6 +11,7 @@ class Slider;
 
 namespace taxi {
 
+class GameData;
 struct InstallContext;
 
 struct GameplayHud {
@@ -24,5 +25,9 @@ GameplayHud addGameplayHud(InstallContext& ctx);
 
 // Shows the player's record on the experience bar.
 void refreshXP(const GameplayHud& hud);
+
+// The experience bar's read-outs, "level" ("Lv." and the level) and "XP" (experience over the
+// level's need), in Persian digits as every figure on screen; for whoever refreshes the bar.
+void writeXPTexts(eng::SceneObject& bar, const GameData& record);
 
 }  // namespace taxi

@@ -9,6 +9,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/hud/GameplayHud.h"
 #include "game/menus/CoinAnimationSystem.h"
 #include "game/player/EnterCar.h"
 #include "game/progress/GameManager.h"
@@ -199,11 +200,7 @@ void PassengerSpawner::UpdateXPDisplay() {
     SceneObject* bar = canvas ? canvas->find("mobileControls/XP-Slider") : nullptr;
     if (!bar) return;
     const int need = d.GetXPForCurrentLevel();
-    if (SceneObject* xp = bar->find("XP"))
-        if (auto* t = xp->getComponent<eng::Text>())
-            t->text = std::to_string(d.currentXP) + " / " + std::to_string(need);
-    if (SceneObject* lv = bar->find("level"))
-        if (auto* t = lv->getComponent<eng::Text>()) t->text = "Lv." + std::to_string(d.playerLevel);
+    writeXPTexts(*bar, d);
     eng::Slider* slider = bar->getComponent<eng::Slider>();
     if (!slider) slider = bar->getComponentInChildren<eng::Slider>(true);
     if (slider) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ui/Slider.h"
+#include "game/common/Fa.h"
 #include "tests/game/taxi/TaxiSceneFixture.h"
 
 namespace taxi::test {
@@ -93,8 +94,9 @@ TEST_F(RewardDisplay, CleanTripWithoutLimitShowsFareCleanAndTotalThenPays) {
     EXPECT_EQ(gm->Data->totalPassengersEver, 1);
     EXPECT_EQ(delivered, (std::vector<int>{0, 145}));
     EXPECT_EQ(spawner->Coins(), 145);
-    EXPECT_EQ(xpText->text, "50 / " + std::to_string(gm->Data->GetXPForCurrentLevel()));
-    EXPECT_EQ(levelText->text, "Lv.1");
+    // Persian digits, as every figure on screen.
+    EXPECT_EQ(xpText->text, Fa::faConvert("50 / " + std::to_string(gm->Data->GetXPForCurrentLevel())));
+    EXPECT_EQ(levelText->text, Fa::faConvert("Lv.1"));
     EXPECT_FLOAT_EQ(xpSlider->value(), 50);
     EXPECT_FALSE(amount->object().activeSelf());
 }

@@ -408,7 +408,7 @@ TEST_F(City, PlayerAndInterfaceCarryTheNamesTheGameLooksUp) {
     ASSERT_NE(xp, nullptr);
     ASSERT_NE(xp->find("XP"), nullptr);
     ASSERT_NE(xp->find("level"), nullptr);
-    EXPECT_EQ(xp->find("level")->getComponent<eng::Text>()->text, "Lv.1");
+    EXPECT_EQ(xp->find("level")->getComponent<eng::Text>()->text, Fa::faConvert("Lv.1"));  // Persian digits
     EXPECT_NE(canvas->findDeep("car"), nullptr);
     EXPECT_NE(canvas->findDeep("FindPassengerBtn"), nullptr);
     EXPECT_NE(canvas->findDeep("TeleportBtn"), nullptr);
