@@ -179,6 +179,42 @@ TEST_P(QueryTest, MeshCollidersAnswerRaysFromBothSides) {
     EXPECT_FALSE(physics().checkSphere({0, 1.6f, 0}, 0.5f));
 }
 
+// Between two steps the answers follow what game code made and took away, though Bullet's world
+// hears of it only at the next step: a car made in a frame is hit, with its body, by every kind of
+// query; a part taken off a body is gone at once (its shape, still in the body until the step,
+// must neither answer nor be freed under a query).
+TEST_P(QueryTest, CollidersMadeOrRemovedBetweenStepsAreAnsweredAtOnce) {
+    ground();
+    world.frame(0.02f);
+    SceneObject* car = world.createObject("Car");
+    car->setPosition({0, 0.5f, 10});
+    RigidBody* rb = body(car, 1000);
+    world.createObject("Hull", car)->addComponent<BoxCollider>()->setSize({2, 1, 4});
+    SceneObject* roof = world.createObject("Roof", car);
+    roof->setLocalPosition({0, 1, 0});
+    roof->addComponent<BoxCollider>()->setSize({2, 0.5f, 2});
+
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({0, 0.5f, 0}, {0, 0, 1}, &hit, 50));
+    EXPECT_EQ(hit.object()->name, "Hull");
+    EXPECT_EQ(hit.rigidBody, rb);
+    ASSERT_TRUE(physics().capsuleCast({0, 0.3f, 0}, {0, 0.7f, 0}, 0.2f, {0, 0, 1}, &hit, 50));
+    EXPECT_EQ(hit.object()->name, "Hull");
+    EXPECT_EQ(hit.rigidBody, rb);
+    EXPECT_EQ(physics().overlapSphere({0, 1.5f, 10}, 0.2f).size(), 1u);
+    EXPECT_EQ(physics().overlapBox({0, 1.5f, 10}, {0.2f, 0.2f, 0.2f}).size(), 1u);
+
+    world.frame(0.02f);  // the step puts the car into Bullet
+    roof->getComponent<BoxCollider>()->setEnabled(false);
+    EXPECT_TRUE(physics().overlapSphere({0, 1.5f, 10}, 0.2f).empty());
+    EXPECT_TRUE(physics().overlapBox({0, 1.5f, 10}, {0.2f, 0.2f, 0.2f}).empty());
+    ASSERT_TRUE(physics().capsuleCast({0, 5, 10}, {0, 5.4f, 10}, 0.2f, {0, -1, 0}, &hit, 10));
+    EXPECT_EQ(hit.object()->name, "Hull");
+    world.frame(0.02f);
+    ASSERT_TRUE(physics().raycast({0, 5, 10}, {0, -1, 0}, &hit, 10));
+    EXPECT_EQ(hit.object()->name, "Hull");
+}
+
 TEST_P(QueryTest, DegenerateInputIsHandled) {
     box("Wall", {0, 0, 5}, {2, 2, 1});
     LogCapture capture;
