@@ -2,7 +2,8 @@
 // --fixed-dt 0.02` runs it: simulated seconds per second of CPU time (the figure a loaded machine
 // disturbs least) and of wall time, for three populations: traffic and passengers without
 // pedestrians ("none"), the default city, and the full one (walkers and reactive pedestrians,
-// passengers, a 3-star chase); with the moving-object query hierarchy's rebuilds and refits. Pin
+// passengers, a 3-star chase); with the moving-object query hierarchy's rebuilds and refits, the
+// Bullet bodies made anew and the scene queries asked. Pin
 // it to one core for the one-core figure:
 //   taskset -c 0 bench_world_headless [--seconds 300] [--only none|default|full]
 #include <time.h>
@@ -72,10 +73,16 @@ void run(const char* label, const char* pedestrians, const char* wanted, float s
     const double steps = q1.steps - q0.steps;
     std::printf(
         "%-8s moving hierarchy: %d shapes, %.3f rebuilds and %.3f whole refits a step, "
-        "%.2f single refits a frame\n",
+        "%.2f single refits a frame; %.3f Bullet body rebuilds a step\n",
         label, q1.movingShapes, (q1.movingRebuilds - q0.movingRebuilds) / steps,
         (q1.movingRefits - q0.movingRefits) / steps,
-        static_cast<double>(q1.movingSingleRefits - q0.movingSingleRefits) / frames);
+        static_cast<double>(q1.movingSingleRefits - q0.movingSingleRefits) / frames,
+        (q1.bodyRebuilds - q0.bodyRebuilds) / steps);
+    std::printf("%-8s queries a frame: %.1f rays, %.2f sphere sweeps, %.2f capsule sweeps, %.2f overlaps\n",
+                label, static_cast<double>(q1.rays - q0.rays) / frames,
+                static_cast<double>(q1.sphereSweeps - q0.sphereSweeps) / frames,
+                static_cast<double>(q1.capsuleSweeps - q0.capsuleSweeps) / frames,
+                static_cast<double>(q1.overlaps - q0.overlaps) / frames);
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ PhysicsWorld::QueryStats PhysicsWorld::queryStats() const {
     s.movingRefits = impl_->movingFullRefits;
     s.movingSingleRefits = impl_->movingSingleRefits;
     s.movingShapes = static_cast<int>(impl_->movingShapes.size());
+    s.bodyRebuilds = impl_->bodyRebuilds;
+    s.rays = asked_.rays;
+    s.sphereSweeps = asked_.sphereSweeps;
+    s.capsuleSweeps = asked_.capsuleSweeps;
+    s.overlaps = asked_.overlaps;
     return s;
 }
 
@@ -142,12 +147,13 @@ void PhysicsWorld::raycastDistances(const Vec3& origin, const Vec3* directions, 
     if (count <= 0) return;
     for (int i = 0; i < count; ++i) distances[i] = kInfinity;
     if (badInput("ray fan", {origin}, {maxDistance}) || !(maxDistance > 0.0f)) return;
-    if (usesBullet(backend_)) {
+    if (usesBullet(backend_)) {  // counted ray by ray
         RaycastHit h;
         for (int i = 0; i < count; ++i)
             if (raycast(origin, directions[i], &h, maxDistance, mask, triggers)) distances[i] = h.distance;
         return;
     }
+    asked_.rays += count;
     // The directions made unit as raycast() makes them; a bad one stays clear, as its ray would.
     constexpr int kChunk = 32;
     Vec3 unit[kChunk];
@@ -179,6 +185,7 @@ bool PhysicsWorld::linecast(const Vec3& start, const Vec3& end, RaycastHit* hit,
 
 bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit* hit,
                               float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    ++(radius != 0.0f ? asked_.sphereSweeps : asked_.rays);
     if (badInput(radius != 0.0f ? "sphere cast" : "ray", {origin, direction}, {radius, maxDistance}))
         return false;
     float dl = direction.length();
@@ -204,6 +211,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
                                                     float maxDistance, LayerMask mask,
                                                     QueryTriggers triggers) {
     std::vector<RaycastHit> out;
+    ++(radius != 0.0f ? asked_.sphereSweeps : asked_.rays);
     if (badInput(radius != 0.0f ? "sphere cast" : "ray", {origin, direction}, {radius, maxDistance}))
         return out;
     float dl = direction.length();
@@ -224,6 +232,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
 
 bool PhysicsWorld::capsuleCast(const Vec3& p1, const Vec3& p2, float radius, const Vec3& direction,
                                RaycastHit* hit, float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    ++asked_.capsuleSweeps;
     if (badInput("capsule cast", {p1, p2, direction}, {radius, maxDistance})) return false;
     float dl = direction.length();
     if (dl < 1e-7f || !(maxDistance > 0.0f)) return false;
@@ -253,6 +262,7 @@ bool PhysicsWorld::capsuleCast(const Vec3& p1, const Vec3& p2, float radius, con
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask,
                                                    QueryTriggers triggers) {
+    ++asked_.overlaps;
     std::vector<Collider*> out;
     if (badInput("sphere overlap", {center}, {radius})) return out;
     if (radius < 0.0f) return out;
@@ -278,6 +288,7 @@ bool PhysicsWorld::checkSphere(const Vec3& center, float radius, LayerMask mask,
 std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents,
                                                 const Quat& rotation, LayerMask mask,
                                                 QueryTriggers triggers) {
+    ++asked_.overlaps;
     std::vector<Collider*> out;
     if (badInput("box overlap", {center, halfExtents}, {rotation.x, rotation.y, rotation.z, rotation.w}))
         return out;

@@ -106,6 +106,9 @@ public:
         int64_t movingRefits = 0;
         int64_t movingSingleRefits = 0;
         int movingShapes = 0;
+        int64_t bodyRebuilds = 0;  // Bullet bodies made anew (parts joined, left or changed shape)
+        // Queries asked (a ray fan counts its rays).
+        int64_t rays = 0, sphereSweeps = 0, capsuleSweeps = 0, overlaps = 0;
     };
     QueryStats queryStats() const;
 
@@ -115,6 +118,7 @@ private:
     World& world_;
     std::unique_ptr<detail::PhysicsImpl> impl_;
     QueryBackend backend_ = QueryBackend::Fast;
+    QueryStats asked_;  // the query counts of queryStats()
 };
 
 }  // namespace eng

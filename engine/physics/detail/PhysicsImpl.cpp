@@ -569,6 +569,7 @@ void PhysicsImpl::settleStaticBox(btCollisionObject* o) {
 
 void PhysicsImpl::rebuildBody(BodyRec& b) {
     b.shapeDirty = false;
+    ++bodyRebuilds;
     RigidBody& comp = *b.comp;
     const auto& s = comp.s_;
     SceneObject& o = comp.object();
@@ -744,7 +745,8 @@ void PhysicsImpl::synchronize() {
                 }
                 [[fallthrough]];
             case Place::Compound:
-                if (r.body && o.poseVersion() - r.body->comp->object().poseVersion() != r.poseVersion)
+                if (r.body && o.poseVersion() - r.body->comp->object().poseVersion() != r.poseVersion &&
+                    !followBodyPart(r))
                     requestResolve(r);
                 break;
             case Place::None:
@@ -777,6 +779,34 @@ void PhysicsImpl::synchronize() {
         b.poseVersion = o.poseVersion();
         for (ColliderRec* c : b.colliders) c->poseVersion = c->comp->object().poseVersion() - b.poseVersion;
     }
+}
+
+bool PhysicsImpl::followBodyPart(ColliderRec& r) {
+    BodyRec* b = r.body;
+    if (r.place != Place::Compound || r.comp->isTrigger() || !b || b->shapeDirty || !b->compound || !b->rb ||
+        r.childIndex < 0 || r.childIndex >= b->compound->getNumChildShapes() ||
+        b->children[r.childIndex] != &r)
+        return false;
+    SceneObject& o = r.comp->object();
+    Vec3 s = o.lossyScale();
+    s = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+    const Vec3 wp = o.position() + o.rotation() * r.shapeOffset;
+    const Quat wq = o.rotation() * r.shapeRot;
+    if (!(s == r.scale) || !wp.isFinite() || !finite(wq)) return false;  // a new shape, or logged there
+    SceneObject& bo = b->comp->object();
+    const Quat bqi = bo.rotation().inverse();
+    r.localPos = bqi * (wp - bo.position());
+    r.localRot = (bqi * wq).normalized();
+    r.poseVersion = o.poseVersion() - bo.poseVersion();
+    b->compound->updateChildTransform(r.childIndex, bt(r.localPos - b->com, r.localRot));
+    // The body wakes as a rebuild would wake it, and its box follows the part.
+    b->rb->activate(true);
+    if (b->inWorld) dyn->updateSingleAabb(b->rb.get());
+    Vec3 p;
+    Quat q;
+    objectPose(*b, p, q);
+    updateQueryShape(r, p + q * r.localPos, q * r.localRot);
+    return true;
 }
 
 void PhysicsImpl::syncBullet() {

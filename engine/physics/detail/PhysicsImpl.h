@@ -217,6 +217,7 @@ struct PhysicsImpl {
     int64_t movingRebuilds = 0;
     int64_t movingFullRefits = 0;
     int64_t movingSingleRefits = 0;
+    int64_t bodyRebuilds = 0;
 
     // Notifications.
     std::unordered_set<uint64_t> touching, triggering;
@@ -270,6 +271,11 @@ struct PhysicsImpl {
         if (!provisional.empty()) f(pendingWorld->world());
     }
     void placeForQueries(ColliderRec& r);
+    // A solid part of a body moved against the body (an animated hit volume): its child of the
+    // body's compound follows in place. False when the body must be rebuilt instead (a new size,
+    // a part not yet in the compound); a rebuild takes the body out of the world and drops its
+    // contacts, which every step of an animation would otherwise pay.
+    bool followBodyPart(ColliderRec& r);
     // A static collider's object moved: follow it in place unless its shape must be made anew.
     void moveStaticCollider(ColliderRec& r);
     int layerOfObject(const btCollisionObject* o) const;

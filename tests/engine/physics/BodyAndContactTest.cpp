@@ -1,6 +1,8 @@
 // Bodies under gravity, kinematic bodies, collision-begin and trigger-enter notifications, pose sync.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "PhysicsFixture.h"
 #include "engine/physics/Collision.h"
 
@@ -85,6 +87,54 @@ TEST_F(BodyTest, ChildCollidersFormOneCompoundBody) {
     EXPECT_NEAR(front->position().z - back->position().z, 2.0f, 1e-3f);
     EXPECT_EQ(front->getComponent<BoxCollider>()->attachedRigidBody(), rb);
     EXPECT_NEAR(rb->centerOfMass().z, 0.0f, 1e-4f);
+}
+
+// An animated hit volume (a part moving against its body) moves its piece of the body in place:
+// the body is not made anew each step, keeps resting, is held up by the part where it went, and
+// queries find the part there. A part that changes size is made anew.
+TEST_F(BodyTest, AMovingPartFollowsItsBodyWithoutARebuild) {
+    ground();
+    SceneObject* figure = world.createObject("Figure");
+    figure->setPosition({0, 0.05f, 0});
+    auto* cap = figure->addComponent<CapsuleCollider>();
+    cap->setCenter({0, 0.9f, 0});
+    cap->setRadius(0.3f);
+    cap->setHeight(1.8f);
+    SceneObject* torso = world.createObject("Torso", figure);
+    torso->setLocalPosition({0, 1.2f, 0});
+    torso->addComponent<BoxCollider>()->setSize({0.5f, 0.6f, 0.3f});
+    RigidBody* rb = body(figure, 70.0f);
+    rb->setFreezeRotation(true);
+    run(1.0f);
+    const float rest = figure->position().y;
+    EXPECT_NEAR(rest, 0.0f, 0.02f);
+    const int64_t rebuilds = physics().queryStats().bodyRebuilds;
+    for (int i = 0; i < 100; ++i) {
+        torso->setLocalPosition({0, 1.2f + 0.03f * std::sin(i * 0.3f), 0});
+        world.frame(0.02f);
+    }
+    EXPECT_EQ(physics().queryStats().bodyRebuilds, rebuilds);
+    EXPECT_NEAR(figure->position().y, rest, 0.01f);
+    EXPECT_LT(rb->velocity().length(), 0.05f);
+
+    auto hitsTorsoAt = [&](float y) {
+        RaycastHit h;
+        return physics().raycast({-3, y, 0}, Vec3::right(), &h, 6.0f) && &h.collider->object() == torso;
+    };
+    // Lowered half a metre below the feet: the body now stands on it, 0.5 m higher.
+    torso->setLocalPosition({0, -0.2f, 0});
+    run(1.0f);
+    EXPECT_EQ(physics().queryStats().bodyRebuilds, rebuilds);
+    EXPECT_NEAR(figure->position().y, rest + 0.5f, 0.03f);
+    EXPECT_TRUE(hitsTorsoAt(figure->position().y - 0.2f));
+    EXPECT_FALSE(hitsTorsoAt(figure->position().y + 1.2f));
+
+    // Twice as tall: reaching 0.8 m below the feet, it lifts the body as far.
+    torso->setLocalScale({1, 2, 1});
+    run(1.0f);
+    EXPECT_GT(physics().queryStats().bodyRebuilds, rebuilds);
+    EXPECT_NEAR(figure->position().y, rest + 0.8f, 0.03f);
+    EXPECT_TRUE(hitsTorsoAt(figure->position().y - 0.75f));
 }
 
 TEST_F(BodyTest, KinematicBodyStaysPutWhenHit) {
