@@ -1,8 +1,8 @@
 // Scene queries only read the world: the city run with a prober casting rays, sweeps and overlaps
-// at every phase of every frame (physics steps, frames, after frames, between frames) ends in the
-// same state as the same run without it. A query that brings the physics world up to date at its
-// own moment (bodies rebuilt or re-added, the moving hierarchy's rebuild decision advanced) would
-// make the bot's and the debug views' casts change the game, and part a replay from its recording.
+// at every phase of every frame (physics steps, routines after them, frames, after frames, between
+// frames) ends in the same state as the same run without it. A query that brings the physics world up to date
+// at its own moment (bodies rebuilt or re-added, the moving hierarchy's rebuild decision advanced) would make
+// the bot's and the debug views' casts change the game, and part a replay from its recording.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "game/pedestrians/CityWalker.h"
@@ -32,6 +33,7 @@ public:
     bool casting = false;
     int hits = 0;
 
+    void onFirstFrame() override { startRoutine(AfterEachStep()); }
     void onPhysicsStep() override { probe(); }
     void onFrame() override { probe(); }
     void onAfterFrame() override { probe(); }
@@ -57,6 +59,18 @@ public:
             hits += static_cast<int>(pw->raycastAll(from, -up, 10.0f).size());
             hits += static_cast<int>(pw->overlapSphere(at + up, 1.5f).size());
             hits += pw->checkSphere(at + up, 0.5f) ? 1 : 0;
+            hits += static_cast<int>(pw->overlapBox(at + up, Vec3(1, 1, 1)).size());
+            const Vec3 fan[3] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, -1}};
+            float found[3];
+            pw->raycastDistances(at + up, fan, 3, 6.0f, found);
+            for (float d : found) hits += d < 6.0f ? 1 : 0;
+        }
+    }
+
+    eng::Routine AfterEachStep() {
+        for (;;) {
+            co_await eng::NextPhysicsStep{};
+            probe();
         }
     }
 
