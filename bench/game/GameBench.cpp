@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -157,6 +158,9 @@ int runOne(const Config& c) {
     std::printf("\n");
     std::fflush(stdout);
     eng::PreferenceStore::instance().close();
+    // The row's save folder is of no use once it is measured.
+    std::error_code ignored;
+    std::filesystem::remove_all(tmpl, ignored);
     return 0;
 }
 

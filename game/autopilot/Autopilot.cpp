@@ -568,6 +568,12 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
     const bool blocked = toObstacle < kInf;
     standing_ = (target > 1.5f || blocked) && std::fabs(speed) < 0.5f ? standing_ + dt : 0.0f;
     const bool aimBehind = std::fabs(angle) > 110.0f && std::fabs(speed) < 2.0f;
+    // The way on behind the car (past a stop, round after a back-off): a fresh plan from where it
+    // stands first, which may turn it about; reversing blindly only when that does not help.
+    if (aimBehind && routeAge_ > 1.0f) {
+        haveRoute_ = false;
+        return;
+    }
     if (standing_ > (blocked ? blockedSeconds : stuckSeconds) || aimBehind) {
         if (blocked && !aimBehind) ignoreObstacles_ = 3.0f;
         backingOff_ = backOffSeconds;
