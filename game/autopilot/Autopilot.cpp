@@ -465,14 +465,18 @@ bool Autopilot::planRoute(SceneObject& car, const Vec3& goal, float speed) {
     const std::vector<Vec3>& pts = route_.points();
     const Vec3 first = flat(pts[1] - pts[0]);
     if (canTurn && first.sqrLength() > 1e-4f &&
-        Vec3::dot(first.normalized(), flat(car.forward()).normalized()) < -0.7f) {
-        const StreetMap::Leg leg = streets.nearestLeg(car.position(), car.forward());
-        turn_ = TurnAbout(streets.junctions[static_cast<size_t>(leg.from)], streets.direction(leg),
-                          streets.junctionHalf);
-        turning_ = true;
-        ++turnAbouts;
-    }
+        Vec3::dot(first.normalized(), flat(car.forward()).normalized()) < -0.7f)
+        startTurnAbout(car);
     return true;
+}
+
+void Autopilot::startTurnAbout(SceneObject& car) {
+    const StreetMap::Leg leg = streets.nearestLeg(car.position(), car.forward());
+    if (leg.street < 0) return;
+    turn_ = TurnAbout(streets.junctions[static_cast<size_t>(leg.from)], streets.direction(leg),
+                      streets.junctionHalf);
+    turning_ = true;
+    ++turnAbouts;
 }
 
 bool Autopilot::canTurnAbout(SceneObject& car, float speed) {
@@ -530,8 +534,16 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
         backingOff_ -= dt;
         setKey(in, brakeHeld_, Key::Space, false);
         setAxes(in, backSteer_, -1.0f);
+        // Backed off from the same hold-up again: the street is blocked (a queue that waits for
+        // the car, a wreck); turn about and leave it, and do not turn back into it at once.
+        if (backingOff_ <= 0.0f && heldBackOffs_ >= blockedBackOffs && mode == Mode::Taxi) {
+            heldBackOffs_ = 0;
+            turnAboutCooldown_ = 30.0f;
+            startTurnAbout(car);
+        }
         return;
     }
+    if (std::fabs(speed) > 5.0f) heldBackOffs_ = 0;
     lastObstacleName_.clear();
     const Sighting obstacle = ignoreObstacles_ > 0.0f ? Sighting{} : obstacleAhead(car, aim);
     const float toObstacle = obstacle.distance;
@@ -575,7 +587,10 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
         return;
     }
     if (standing_ > (blocked ? blockedSeconds : stuckSeconds) || aimBehind) {
-        if (blocked && !aimBehind) ignoreObstacles_ = 3.0f;
+        if (blocked && !aimBehind) {
+            ignoreObstacles_ = 3.0f;
+            ++heldBackOffs_;
+        }
         backingOff_ = backOffSeconds;
         backSteer_ = angle > 0.0f ? -1.0f : 1.0f;
         standing_ = 0.0f;

@@ -60,6 +60,7 @@ public:
     // the room round the car, free of other cars, it wants for one.
     float turnAboutMetres = 100.0f;
     float turnAboutClearMetres = 25.0f;
+    int blockedBackOffs = 2;          // backed off this often from a hold-up, slow all the while: turn about
     float cruiseRenewMetres = 40.0f;  // cruising without a passenger: a new goal this short of the old
 
     // --- what happened ---
@@ -109,6 +110,7 @@ private:
     bool planRoute(eng::SceneObject& car, const eng::Vec3& goal, float speed);
     bool canTurnAbout(eng::SceneObject& car, float speed);
     bool carWithin(eng::SceneObject& car, float metres);
+    void startTurnAbout(eng::SceneObject& car);
     void turnAbout(eng::ScriptedInput& in, eng::SceneObject& car, float speed);
     eng::Vec3 cruiseGoal(const eng::Vec3& from, const eng::Vec3& heading);
     void setAxes(eng::ScriptedInput& in, float horizontal, float vertical);
@@ -145,6 +147,7 @@ private:
     bool turning_ = false;
     TurnAbout turn_;
     float turnAboutCooldown_ = 0.0f;
+    int heldBackOffs_ = 0;
     eng::Ref<Passenger> located_;  // the waiting passenger the locator was last asked for
     bool wasRiding_ = false;
     bool wasArrested_ = false;

@@ -180,9 +180,14 @@ std::vector<Vec3> StreetMap::plan(const Vec3& from, const Vec3& heading, const V
     const Leg about{ahead.street, ahead.to, ahead.from};
     const Leg goal = kerbLeg(kerbPoint);
     const Leg far{goal.street, goal.to, goal.from};
+    // A stop a little way from either junction; for a point at a junction itself (a corner of the
+    // traffic's turn) at the junction's edge, the nearest the lane comes to it.
     const float margin = junctionHalf + 2.0f;
     auto stopAlong = [&](const Leg& l) {
-        return std::clamp(along(l, kerbPoint), margin, std::max(margin, length(l) - margin));
+        const float s = along(l, kerbPoint), len = length(l);
+        const float lo = s < margin ? junctionHalf : margin;
+        const float hi = s > len - margin ? len - junctionHalf : len - margin;
+        return std::clamp(s, lo, std::max(lo, hi));
     };
     const float sGoal = stopAlong(goal), sFar = stopAlong(far);
     const Vec3 nearStop = lanePoint(goal, sGoal);

@@ -53,6 +53,9 @@ TEST(StreetMap, RoutesEndInTheLaneWithTheKerbOnTheRight) {
         // North of 0-1: the west-bound lane 1 -> 0, entered at 1 from 2 or 4, never straight back
         // from 0-1: 1-2-5-4-1-0.
         {"north kerb: the west-bound lane", {10, 0, -2}, east, {50, 0, 5}, {50, 0, 2}, 450, 600},
+        // A point in the junction itself (a corner of the traffic's turn): stop at the junction's
+        // edge, within a passenger's reach of it, not a safe distance short.
+        {"in a junction", {10, 0, -2}, east, {99, 0, -3}, {96, 0, -2}, 85, 87},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
