@@ -110,6 +110,26 @@ char32_t Fa::convertChar(char32_t prev, char32_t curr, char32_t next) {
     return f == t.charStorage.end() ? curr : f->second[static_cast<size_t>(p + 2 * n)];
 }
 
+namespace {
+
+// Appends a run of non-Persian characters to the line being built backwards. The run keeps its own
+// reading order, but the spaces at its ends belong to the right-to-left text around it: kept in the
+// run, a space between a word and a number would land on the far side of the number, and the two
+// would touch.
+void flushRun(std::u32string& run, std::u32string& output) {
+    auto space = [](char32_t c) { return c == U' ' || c == U'\t'; };
+    size_t lead = 0, trail = run.size();
+    while (lead < trail && space(run[lead])) ++lead;
+    while (trail > lead && space(run[trail - 1])) --trail;
+    output.append(run, 0, lead);
+    output.append(run.rbegin() + static_cast<std::ptrdiff_t>(run.size() - trail),
+                  run.rbegin() + static_cast<std::ptrdiff_t>(run.size() - lead));
+    output.append(run, trail, std::u32string::npos);
+    run.clear();
+}
+
+}  // namespace
+
 std::u32string Fa::faConvertLine(const std::u32string& line) {
     std::u32string pending;
     std::u32string output;
@@ -125,13 +145,10 @@ std::u32string Fa::faConvertLine(const std::u32string& line) {
         const char32_t prev = i > 0 ? line[i - 1] : U'\0';
         const char32_t next = i + 1 < line.size() ? line[i + 1] : U'\0';
         const char32_t shaped = convertChar(prev, c, next);
-        std::reverse(pending.begin(), pending.end());
-        output += pending;
+        flushRun(pending, output);
         output += shaped;
-        pending.clear();
     }
-    std::reverse(pending.begin(), pending.end());
-    output += pending;
+    flushRun(pending, output);
     std::reverse(output.begin(), output.end());
     return output;
 }

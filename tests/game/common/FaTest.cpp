@@ -34,12 +34,16 @@ TEST(Fa, ShapesAndMirrorsLines) {
         {"persian digits keep their reading order", "۱۲", U"\u06F1\u06F2"},
         {"arabic-indic digits keep their reading order", "\u0661\u0662\u0663", U"\u0661\u0662\u0663"},
         {"persian number inside a mirrored line", "بپ ۲۰ تث", U"\uFE9A\uFE97 \u06F2\u06F0 \uFB57\uFE91"},
-        {"digits of both kinds make one number", "ب 1۲3", U" \u0661\u06F2\u0663\u0628"},
+        {"digits of both kinds make one number", "ب 1۲3", U"\u0661\u06F2\u0663 \u0628"},
+        // The space between a word and a number stays between them, on either side.
+        {"number after a word", "بپ 20", U"\u0662\u0660 \uFB57\uFE91"},
+        {"number before a word", "20 بپ", U"\uFB57\uFE91 \u0662\u0660"},
+        {"latin words after a word keep the space", "ب +60 XP", U"+\u0666\u0660 XP \u0628"},
         {"broken utf-8",
          "a\xFF"
          "b",
          U"a\uFFFDb"},
-        {"a run at the start keeps its order as a block", "🚕 ب", U"\u0628🚕 "},
+        {"a run at the start keeps its order as a block", "🚕 ب", U"\u0628 🚕"},
     };
     for (auto& c : cases) EXPECT_EQ(Fa::faConvert(c.in), u8(c.out)) << c.name;
 }
@@ -61,7 +65,7 @@ TEST(Fa, LinesKeepTheirOrderAndEndWithNewlines) {
     };
     for (auto& c : cases) EXPECT_EQ(Fa::faConvert(c.in), u8(c.out)) << c.name;
     // A single line is shaped without touching digits.
-    EXPECT_EQ(Fa::faConvertLine("ب 12"), u8(U" 12\u0628"));
+    EXPECT_EQ(Fa::faConvertLine("ب 12"), u8(U"12 \u0628"));
 }
 
 TEST(Fa, CharacterRules) {
