@@ -23,11 +23,35 @@ Color shade(const Color& c, float k) {
 
 constexpr float kFacadeOut = 0.02f;  // the facade quads stand this far out of the wall
 constexpr float kReliefOut = 0.16f;  // pillars and sills stand this far out of the wall
+// Surfaces under a facade or the roof are left out this far inside its edges, so that no crack
+// shows past an edge at a grazing angle.
+constexpr float kHiddenMargin = 0.25f;
+
+// A rectangle lo..hi in the plane origin + u·x + v·y, facing n, with the hole holeLo..holeHi left
+// out (where something in front always covers it): up to four quads.
+void addFrame(eng::Mesh& m, const Vec3& origin, const Vec3& u, const Vec3& v, const Vec3& n, Vec2 lo, Vec2 hi,
+              Vec2 holeLo, Vec2 holeHi, const Color& c) {
+    auto quad = [&](Vec2 a, Vec2 b) {
+        if (b.x - a.x <= 1e-4f || b.y - a.y <= 1e-4f) return;
+        auto at = [&](float x, float y) { return origin + u * x + v * y; };
+        ModelKit::addQuad(m, {at(a.x, a.y), at(b.x, a.y), at(b.x, b.y), at(a.x, b.y)}, n, c);
+    };
+    holeLo = {std::max(holeLo.x, lo.x), std::max(holeLo.y, lo.y)};
+    holeHi = {std::min(holeHi.x, hi.x), std::min(holeHi.y, hi.y)};
+    if (holeLo.x >= holeHi.x || holeLo.y >= holeHi.y) {
+        quad(lo, hi);
+        return;
+    }
+    quad(lo, {holeLo.x, hi.y});
+    quad({holeHi.x, lo.y}, hi);
+    quad({holeLo.x, lo.y}, {holeHi.x, holeLo.y});
+    quad({holeLo.x, holeHi.y}, {holeHi.x, hi.y});
+}
 
 }  // namespace
 
-void BuildingModel::face(const Vec3& n, float half, float width, float height, const Color& wall, int tint,
-                         eng::Random& rnd, bool shopFront) {
+void BuildingModel::face(const Vec3& n, float half, float width, float height, const Color& body,
+                         const Color& wall, int tint, eng::Random& rnd, bool shopFront) {
     const bool alongZ = std::fabs(n.x) > 0.5f;  // the side runs along Z
     auto sized = [&](float along, float h, float depth) {
         return alongZ ? Vec3{depth, h, along} : Vec3{along, h, depth};
@@ -35,7 +59,16 @@ void BuildingModel::face(const Vec3& n, float half, float width, float height, c
     const Vec3 t = alongZ ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
     const Vec3 face = n * half;
     const float inner = width - 1.2f;
-    if (inner < 2.0f) return;
+    // The body's wall, but for where the facade quads cover it.
+    auto wallAround = [&](Vec2 coverLo, Vec2 coverHi) {
+        const Vec2 margin{kHiddenMargin, kHiddenMargin};
+        addFrame(shell, face, t, Vec3::up(), n, {-width * 0.5f, 0}, {width * 0.5f, height}, coverLo + margin,
+                 coverHi - margin, body);
+    };
+    if (inner < 2.0f) {
+        wallAround({}, {});
+        return;
+    }
     const unsigned noBack = ModelKit::AllFaces & ~ModelKit::faceToward(-n);
     // What a street-level camera sees of the relief: the front and sides of a pillar, the front
     // and underside of a sill. Where the rest would show (from above), the picture behind has them.
@@ -73,8 +106,15 @@ void BuildingModel::face(const Vec3& n, float half, float width, float height, c
                            at - a + Vec3{0, y1, 0}},
                           n, wall, {Vec2{0, v.y}, Vec2{u, v.y}, Vec2{u, v.x}, Vec2{0, v.x}});
     };
-    if (!shopFront && height > 3.0f)
-        band(FacadePattern::kGroundCellBottom, FacadePattern::kGroundFloorTop, true);
+    const bool groundBand = !shopFront && height > 3.0f;
+    if (groundBand) band(FacadePattern::kGroundCellBottom, FacadePattern::kGroundFloorTop, true);
+    const float coverBottom = groundBand ? FacadePattern::kGroundCellBottom : FacadePattern::kGroundFloorTop;
+    const float coverTop = FacadePattern::kGroundFloorTop +
+                           static_cast<float>(std::max(floors, 0)) * FacadePattern::kFloorHeight;
+    if (groundBand || floors > 0)
+        wallAround({-inner * 0.5f, coverBottom}, {inner * 0.5f, coverTop});
+    else
+        wallAround({}, {});
     // Relief pieces reach from the facade quads to kReliefOut.
     const float depth = kReliefOut - kFacadeOut, mid = (kReliefOut + kFacadeOut) * 0.5f;
     for (int f = 0; f < floors; ++f) {
@@ -102,15 +142,21 @@ void BuildingModel::face(const Vec3& n, float half, float width, float height, c
 BuildingModel BuildingModel::build(const CityBuilding& b, eng::Random& rnd, bool shops) {
     BuildingModel m;
     const float w = b.footprint.width(), d = b.footprint.depth(), h = b.height;
-    ModelKit::addOpenBox(m.shell, {0, h * 0.5f, 0}, {w, h, d}, b.color, ModelKit::AllFaces & ~ModelKit::NegY);
+    // The body: its walls come with the faces; its top is under the cornice and the roof.
     const int tint = rnd.range(0, FacadePattern::kTints);
     const Color wall = shade(b.color, 1.06f);
-    m.face({0, 0, 1}, d * 0.5f, w, h, wall, tint, rnd, shops);
-    m.face({0, 0, -1}, d * 0.5f, w, h, wall, tint, rnd, shops);
-    m.face({1, 0, 0}, w * 0.5f, d, h, wall, tint, rnd, shops);
-    m.face({-1, 0, 0}, w * 0.5f, d, h, wall, tint, rnd, shops);
-    // One cornice round the top, standing out of every face.
-    ModelKit::addBox(m.shell, {0, h - 0.2f, 0}, {w + 0.4f, 0.4f, d + 0.4f}, shade(wall, 0.8f));
+    m.face({0, 0, 1}, d * 0.5f, w, h, b.color, wall, tint, rnd, shops);
+    m.face({0, 0, -1}, d * 0.5f, w, h, b.color, wall, tint, rnd, shops);
+    m.face({1, 0, 0}, w * 0.5f, d, h, b.color, wall, tint, rnd, shops);
+    m.face({-1, 0, 0}, w * 0.5f, d, h, b.color, wall, tint, rnd, shops);
+    // One cornice round the top, standing out of every face; its top is a ring round the roof.
+    const Color cornice = shade(wall, 0.8f);
+    ModelKit::addOpenBox(m.shell, {0, h - 0.2f, 0}, {w + 0.4f, 0.4f, d + 0.4f}, cornice,
+                         ModelKit::AllFaces & ~ModelKit::PosY);
+    const Vec2 margin{kHiddenMargin, kHiddenMargin};
+    addFrame(m.shell, {0, h, 0}, {1, 0, 0}, {0, 0, 1}, Vec3::up(), {-(w + 0.4f) * 0.5f, -(d + 0.4f) * 0.5f},
+             {(w + 0.4f) * 0.5f, (d + 0.4f) * 0.5f}, Vec2{-(w - 0.8f) * 0.5f, -(d - 0.8f) * 0.5f} + margin,
+             Vec2{(w - 0.8f) * 0.5f, (d - 0.8f) * 0.5f} - margin, cornice);
     // Roof: a darker slab inside the parapet and a unit or two on top.
     ModelKit::addOpenBox(m.shell, {0, h + 0.02f, 0}, {w - 0.8f, 0.06f, d - 0.8f}, kRoof,
                          ModelKit::AllFaces & ~ModelKit::NegY);

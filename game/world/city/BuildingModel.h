@@ -19,8 +19,8 @@ public:
     static BuildingModel build(const CityBuilding& b, eng::Random& rnd, bool shops);
 
 private:
-    void face(const eng::Vec3& n, float half, float width, float height, const eng::Color& wall, int tint,
-              eng::Random& rnd, bool shopFront);
+    void face(const eng::Vec3& n, float half, float width, float height, const eng::Color& body,
+              const eng::Color& wall, int tint, eng::Random& rnd, bool shopFront);
 };
 
 }  // namespace taxi

@@ -101,5 +101,68 @@ TEST(BuildingModel, FacadePictureMatchesTheReliefAndFloorsOnEveryFace) {
     }
 }
 
+// How many triangles of m facing n lie in the plane through p (within 3 cm) and cover p.
+int layersAt(const eng::Mesh& m, const Vec3& p, const Vec3& n) {
+    const Vec3 u = std::fabs(n.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{-n.z, 0, n.x};
+    const Vec3 v = Vec3::cross(n, u);
+    auto flat = [&](const Vec3& q) { return Vec2{Vec3::dot(q, u), Vec3::dot(q, v)}; };
+    auto side = [](Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    const Vec2 q = flat(p);
+    int layers = 0;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const Vec3& a = m.positions[m.indices[t]];
+        const Vec3& b = m.positions[m.indices[t + 1]];
+        const Vec3& c = m.positions[m.indices[t + 2]];
+        const Vec3 normal = Vec3::cross(b - a, c - a).normalized();
+        if (Vec3::dot(normal, n) < 0.99f || std::fabs(Vec3::dot(a - p, n)) > 0.03f) continue;
+        const float s1 = side(flat(a), flat(b), q), s2 = side(flat(b), flat(c), q),
+                    s3 = side(flat(c), flat(a), q);
+        if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) ++layers;
+    }
+    return layers;
+}
+
+TEST(BuildingModel, OutsideIsBuiltOnceWhereverItIsSeenAndNotUnderTheFacadesOrTheRoof) {
+    // 14 × 11 m, 24 m high: on the +Z face the facade quads cover x within ±(14 - 1.2) / 2 from
+    // 0.6 m (3.8 m for shops, whose ground floor is the shell's) to 3.8 + 6 × 3.2 = 23 m.
+    for (bool shops : {false, true}) {
+        eng::Random rnd(5);
+        const BuildingModel m = BuildingModel::build(building(14, 11, 24), rnd, shops);
+        const float bottom = shops ? 3.8f : 0.6f, top = 23.0f, edge = 6.4f;
+        for (float x = -6.93f; x <= 6.9f; x += 0.5f)
+            for (float y = 0.13f; y < 24.0f; y += 0.5f) {
+                const int wall = layersAt(m.shell, {x, y, 5.5f}, {0, 0, 1});
+                const int facade = layersAt(m.facades, {x, y, 5.52f}, {0, 0, 1});
+                const bool wellInside = std::fabs(x) < edge - 0.3f && y > bottom + 0.3f && y < top - 0.3f;
+                const bool outside = std::fabs(x) > edge || y < bottom || y > top;
+                if (wellInside) {
+                    EXPECT_EQ(wall, 0) << "wall under the facade at " << x << "," << y;
+                }
+                if (outside) {
+                    EXPECT_EQ(wall, 1) << "wall at " << x << "," << y << " shops " << shops;
+                }
+                EXPECT_EQ(facade, outside ? 0 : 1) << "facade at " << x << "," << y;
+            }
+        // From above: the roof slab inside the parapet, the cornice's top round it, nothing under
+        // either (the body's own top is hidden by them).
+        for (float x = -7.13f; x <= 7.1f; x += 0.5f)
+            for (float z = -5.63f; z <= 5.6f; z += 0.5f) {
+                const bool onRoof = std::fabs(x) < 6.6f - 0.3f && std::fabs(z) < 5.1f - 0.3f;
+                const bool onCornice = std::fabs(x) > 6.6f || std::fabs(z) > 5.1f;
+                const int atTop = layersAt(m.shell, {x, 24.0f, z}, {0, 1, 0});
+                const int roof = layersAt(m.shell, {x, 24.05f, z}, {0, 1, 0});
+                if (onRoof) {
+                    EXPECT_EQ(atTop, 0) << "under the roof at " << x << "," << z;
+                }
+                if (onRoof) {
+                    EXPECT_EQ(roof, 1) << "roof at " << x << "," << z;
+                }
+                if (onCornice) {
+                    EXPECT_EQ(atTop, 1) << "cornice top at " << x << "," << z;
+                }
+            }
+    }
+}
+
 }  // namespace
 }  // namespace taxi
