@@ -161,7 +161,8 @@ void NavMesh::attach(NavAgent* a) {
     agents_.push_back(a);
     a->system_ = this;
     if (!crowd_) {
-        ready();  // says once that there is no mesh
+        // Says once that there is no mesh; one being baked places the agent when it is in.
+        if (!pendingBake_.valid()) ready();
         return;
     }
     place(a);

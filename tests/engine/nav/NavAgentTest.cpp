@@ -1,6 +1,8 @@
 // Navigation mesh system, sources and agents inside a running world.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMesh.h"
@@ -170,6 +172,18 @@ TEST_F(NavWorld, DisabledClonedAndDestroyedAgents) {
     // Rebaking keeps agents placed.
     ASSERT_TRUE(nav().bake());
     EXPECT_TRUE(a->isOnNavMesh());
+}
+
+// Agents made while the mesh bakes on a worker (a scene loaded in the background) are not told
+// there is no mesh: they are placed on it when it is in.
+TEST_F(NavWorld, AgentsMadeDuringABackgroundBakeArePlacedWhenItEnds) {
+    buildRoadPlane(world);
+    LogCapture cap;
+    nav().beginBake();
+    NavAgent* a = spawnAgent({-12, 0, -10});
+    while (!nav().finishBake()) std::this_thread::yield();
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_FALSE(cap.contains("no navigation mesh is baked"));
 }
 
 TEST_F(NavWorld, EmptyMeshAndBadInputAreLogged) {
