@@ -1,7 +1,8 @@
 // Query and wheel costs on a generated city block: 2,000 static boxes and 100 moving bodies.
-// Prints the cost per ray, sphere sweep and sphere overlap of the fast path and of Bullet's own
-// query, the cost of one physics step with 10, 100 and 300 wheeled cars, and the driving figures
-// of one 1,400 kg car: 0-50 km/h, coasting to rest with the throttle released, braking.
+// Prints the cost per ray, sphere and capsule sweep, ray fan and sphere overlap of the fast path
+// and of Bullet's own query, the cost of one physics step with 10, 100 and 300 wheeled cars, and
+// the driving figures of one 1,400 kg car: 0-50 km/h, coasting to rest with the throttle released,
+// braking.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
             for (int i = 0; i < kRays; ++i) sink += pw.raycast(origins[i], dirs[i], &h, 30.0f);
         return sink == -1;
     }
-    constexpr int kKinds = 5;
+    constexpr int kKinds = 7;
     auto measure = [&](QueryBackend b) {
         pw.setQueryBackend(b);
         RaycastHit h;
@@ -243,13 +244,27 @@ int main(int argc, char** argv) {
         r[3] =
             perCallNs(kRays / 4, [&](int i) { sink += pw.sphereCast(origins[i], 0.8f, dirs[i], &h, 30.0f); });
         r[4] = perCallNs(kRays / 4, [&](int i) { sink += (int)pw.overlapSphere(origins[i], 3.5f).size(); });
+        // A walker's body swept toward a waypoint, and its probe fan (20 headings, 2.5 m).
+        r[5] = perCallNs(kRays / 4, [&](int i) {
+            sink += pw.capsuleCast(origins[i] + Vec3(0, -0.2f, 0), origins[i] + Vec3(0, 1.0f, 0), 0.25f,
+                                   dirs[i], &h, 30.0f);
+        });
+        r[6] = perCallNs(kRays / 20, [&](int i) {
+            Vec3 fan[20];
+            float clear[20];
+            for (int k = 0; k < 20; ++k) fan[k] = dirs[(i * 20 + k) % kRays];
+            pw.raycastDistances(origins[i], fan, 20, 2.5f, clear);
+            sink += clear[0] < 1.0f;
+        });
         return r;
     };
     auto before = measure(QueryBackend::FastHierarchy);
     auto fast = measure(QueryBackend::Fast);
     auto bullet = measure(QueryBackend::Bullet);
-    const char* names[kKinds] = {"ray, 30 m along a street", "ground ray, 10 m down", "ray over roofs, 400 m",
-                                 "sphere sweep r 0.8, 30 m", "sphere overlap r 3.5"};
+    const char* names[kKinds] = {"ray, 30 m along a street", "ground ray, 10 m down",
+                                 "ray over roofs, 400 m",    "sphere sweep r 0.8, 30 m",
+                                 "sphere overlap r 3.5",     "capsule sweep r 0.25, 30 m",
+                                 "fan of 20 rays, 2.5 m"};
     std::printf("%-28s %15s %12s %12s %8s %8s\n", "query", "hierarchy (us)", "fast (us)", "bullet (us)",
                 "vs hier", "vs bullet");
     for (int k = 0; k < kKinds; ++k)
@@ -257,8 +272,19 @@ int main(int argc, char** argv) {
                     fast[k] / 1000.0, bullet[k] / 1000.0, before[k] / fast[k], bullet[k] / fast[k]);
     std::printf(
         "(hierarchy: static rays descend the hierarchy; fast: they walk the ground-plane grid; sweeps and\n"
-        " overlaps use the hierarchy in both)\n");
+        " overlaps use the hierarchy in both; a fan gathers the shapes within reach once, Bullet casts its\n"
+        " rays one by one)\n");
 
+    {
+        pw.setQueryBackend(QueryBackend::Fast);
+        RaycastHit h;
+        const double single = perCallNs(kRays / 20, [&](int i) {
+            for (int k = 0; k < 20; ++k)
+                sink += pw.raycast(origins[i], dirs[(i * 20 + k) % kRays], &h, 2.5f) && h.distance < 1.0f;
+        });
+        std::printf("fan of 20 rays, 2.5 m: %.3f us as one fan, %.3f us as 20 rays\n", fast[6] / 1000.0,
+                    single / 1000.0);
+    }
     // The grid must give the hierarchy's answers exactly.
     int same = 0, total = 0;
     auto compare = [&](const Vec3& o, const Vec3& d, float len) {
