@@ -150,6 +150,10 @@ public:
         textures_[kWhiteTexture] = {t, {1, 1, false}};
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // Mesa's CPU rasterizers; a flush mid-frame would only cost a tiled mobile GPU.
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        softwareRasterizer_ =
+            renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
         return glGetError() == GL_NO_ERROR;
     }
 
@@ -479,7 +483,18 @@ private:
 
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        for (const DrawItem& it : p.opaque) drawItem(f, it);
+        // A software rasterizer shades the pixels only when the frame is flushed, after the main
+        // thread has shaded and binned every vertex: flushed once halfway, its threads shade the
+        // first half while the second is submitted.
+        long half = 0, submitted = 0;
+        if (softwareRasterizer_) {
+            for (const DrawItem& it : p.opaque) half += triangles(it);
+            half /= 2;
+        }
+        for (const DrawItem& it : p.opaque) {
+            drawItem(f, it);
+            if (half > 0 && submitted < half && (submitted += triangles(it)) >= half) glFlush();
+        }
         if (p.sky) {
             // After the opaque geometry, at the far plane: only the pixels still empty are shaded
             // (a full-screen layer is expensive on software GL).
@@ -505,6 +520,11 @@ private:
             glDisable(GL_BLEND);
         }
         glBindVertexArray(0);
+    }
+
+    static long triangles(const DrawItem& it) {
+        if (it.indexCount > 0) return it.indexCount / 3;
+        return it.mesh ? it.mesh->triangleCount() : 0;
     }
 
     struct DrawState {
@@ -644,6 +664,7 @@ private:
     TextureId nextTexture_ = 1;
     int width_ = 0, height_ = 0;
     DrawState state_;
+    bool softwareRasterizer_ = false;
 };
 
 }  // namespace
