@@ -225,6 +225,20 @@ int main(int argc, char** argv) {
             dump(jp.raycast(o, d, &h, uni(1, 200)), h);
             if (i % 4 == 0) dump(jp.sphereCast(o, uni(0.1f, 1), d, &h, 60.0f), h);
         }
+        // Added last, so that the answers above compare with older dumps line for line: capsule
+        // sweeps in both worlds and probe fans (one line per fan) in the city.
+        for (int i = 0; i < kRays / 4; ++i) {
+            const Vec3 o = at() * 1.3f, axis = Vec3(uni(-1, 1), uni(-1, 1), uni(-1, 1)) * 0.8f;
+            dump(jp.capsuleCast(o - axis, o + axis, uni(0.1f, 0.8f), dirs[i], &h, 60.0f), h);
+            dump(pw.capsuleCast(origins[i] + Vec3(0, -0.2f, 0), origins[i] + Vec3(0, 1.0f, 0), 0.25f, dirs[i],
+                                &h, 30.0f),
+                 h);
+            Vec3 fan[20];
+            float clear[20];
+            for (int k = 0; k < 20; ++k) fan[k] = dirs[(i * 20 + k) % kRays];
+            pw.raycastDistances(origins[i], fan, 20, 12.0f, clear);
+            for (int k = 0; k < 20; ++k) std::printf("%a%c", clear[k], k == 19 ? '\n' : ' ');
+        }
         return sink == -1;
     }
     if (mode == "rays") {
