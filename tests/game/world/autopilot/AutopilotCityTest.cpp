@@ -91,7 +91,7 @@ struct CitySeed {
 
 class AutopilotCity : public testing::TestWithParam<uint64_t> {};
 
-TEST_P(AutopilotCity, DeliversTenPassengersInTenMinutesAndKeepsTheGameBounded) {
+TEST_P(AutopilotCity, DeliversForTenMinutesAndKeepsTheGameBounded) {
     AutopilotScene scene("taxi");
     CitySeed city(GetParam());
     eng::LogCapture log;
