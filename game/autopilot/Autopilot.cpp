@@ -456,6 +456,10 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
 bool Autopilot::planRoute(SceneObject& car, const Vec3& goal, float speed) {
     const bool canTurn = canTurnAbout(car, speed);
     streets.turnAboutPenalty = canTurn ? turnAboutMetres : kInf;
+    const float now = time().time;
+    std::erase_if(blocked_, [now](const BlockedLeg& b) { return b.until <= now; });
+    streets.clearPenalties();
+    for (const BlockedLeg& b : blocked_) streets.penalize(b.leg, blockedStreetMetres);
     route_ = RouteFollower(streets.plan(car.position(), car.forward(), goal, farSideAllowed()));
     route_.update(car.position());
     routeGoal_ = goal;
@@ -487,13 +491,21 @@ bool Autopilot::canTurnAbout(SceneObject& car, float speed) {
 
 bool Autopilot::carWithin(SceneObject& car, float metres) {
     gatherMovers();
+    const Vec3 fwd = flat(car.forward()).normalized(), side = StreetMap::rightOf(fwd);
     for (const eng::Ref<SceneObject>& m : movers_) {
         SceneObject* o = m.get();
-        if (o && o != &car && o->compareTag("Car") && o->activeInHierarchy() &&
-            Vec3::distance(flat(o->position()), flat(car.position())) < metres)
-            return true;
+        if (!o || o == &car || !o->compareTag("Car") || !o->activeInHierarchy()) continue;
+        const Vec3 rel = flat(o->position() - car.position());
+        // The turn sweeps left and back: a car ahead in the lane, clear of the bumper, is no bother.
+        const bool aheadInLane = Vec3::dot(rel, fwd) > 5.0f && std::fabs(Vec3::dot(rel, side)) < 1.5f;
+        if (!aheadInLane && rel.length() < metres) return true;
     }
     return false;
+}
+
+void Autopilot::markBlocked(SceneObject& car) {
+    const StreetMap::Leg leg = streets.nearestLeg(car.position(), car.forward());
+    if (leg.street >= 0) blocked_.push_back({leg, time().time + blockedStreetSeconds});
 }
 
 void Autopilot::turnAbout(eng::ScriptedInput& in, SceneObject& car, float speed) {
@@ -501,6 +513,8 @@ void Autopilot::turnAbout(eng::ScriptedInput& in, SceneObject& car, float speed)
     const TurnAbout::Controls c = turn_.step(car.position(), car.forward(), speed, time().deltaTime);
     lastSpeed_ = speed;
     if (c.done || c.failed) {
+        eng::log::debug(eng::format("Autopilot: {0:F1} s: turn about {1}", time().time,
+                                    c.done ? std::string("done") : std::string("given up")));
         turning_ = false;
         haveRoute_ = false;
         // A turn that got nowhere is not tried again at once.
@@ -536,10 +550,14 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
         setAxes(in, backSteer_, -1.0f);
         // Backed off from the same hold-up again: the street is blocked (a queue that waits for
         // the car, a wreck); turn about and leave it, and do not turn back into it at once.
-        if (backingOff_ <= 0.0f && heldBackOffs_ >= blockedBackOffs && mode == Mode::Taxi) {
+        if (backingOff_ <= 0.0f && heldBackOffs_ >= blockedBackOffs && mode == Mode::Taxi &&
+            !carWithin(car, turnAboutClearMetres)) {
             heldBackOffs_ = 0;
             turnAboutCooldown_ = 30.0f;
             startTurnAbout(car);
+        } else if (backingOff_ <= 0.0f && heldBackOffs_ > 0) {
+            // A fresh plan that weighs the hold-up: round the block, or about, if that is quicker.
+            haveRoute_ = false;
         }
         return;
     }
@@ -578,7 +596,9 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
     // Wanting to move yet standing (a wall, a car across the lane, the aim behind): back off
     // with the wheel the other way, then try again; held up by an obstacle for long, push past it.
     const bool blocked = toObstacle < kInf;
-    standing_ = (target > 1.5f || blocked) && std::fabs(speed) < 0.5f ? standing_ + dt : 0.0f;
+    // Creeping to and fro behind a hold-up counts as standing too.
+    standing_ =
+        (target > 1.5f || blocked) && std::fabs(speed) < (blocked ? 1.5f : 0.5f) ? standing_ + dt : 0.0f;
     const bool aimBehind = std::fabs(angle) > 110.0f && std::fabs(speed) < 2.0f;
     // The way on behind the car (past a stop, round after a back-off): a fresh plan from where it
     // stands first, which may turn it about; reversing blindly only when that does not help.
@@ -590,6 +610,7 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
         if (blocked && !aimBehind) {
             ignoreObstacles_ = 3.0f;
             ++heldBackOffs_;
+            if (obstacle.what && obstacle.what->compareTag("Car")) markBlocked(car);
         }
         backingOff_ = backOffSeconds;
         backSteer_ = angle > 0.0f ? -1.0f : 1.0f;

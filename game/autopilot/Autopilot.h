@@ -47,7 +47,7 @@ public:
     float enterReach = 5.0f;      // metres from a car at which it presses the enter key
     float replanOffset = 9.0f;    // metres off the route after which it plans again
     float stuckSeconds = 2.0f;    // wanting to move yet standing this long: it backs off
-    float blockedSeconds = 6.0f;  // held up by something ahead this long: it pushes past
+    float blockedSeconds = 3.0f;  // held up by something ahead this long: it backs off and pushes past
     float backOffSeconds = 1.2f;
     float overtakeAfterSeconds = 0.5f;  // held up this long behind a car in the lane: round it
     float overtakeMetres = 40.0f;       // straight needed ahead for a pass
@@ -60,7 +60,11 @@ public:
     // the room round the car, free of other cars, it wants for one.
     float turnAboutMetres = 100.0f;
     float turnAboutClearMetres = 25.0f;
-    int blockedBackOffs = 2;          // backed off this often from a hold-up, slow all the while: turn about
+    int blockedBackOffs = 2;  // backed off this often from a hold-up, slow all the while: turn about
+    // A street it backed off from a hold-up in costs this much more in its plans for a while, so
+    // it goes round rather than waits for a queue that may be waiting for it.
+    float blockedStreetMetres = 400.0f;
+    float blockedStreetSeconds = 60.0f;
     float cruiseRenewMetres = 40.0f;  // cruising without a passenger: a new goal this short of the old
 
     // --- what happened ---
@@ -109,7 +113,9 @@ private:
     // A route to the goal; false: no way there. May start a turn about.
     bool planRoute(eng::SceneObject& car, const eng::Vec3& goal, float speed);
     bool canTurnAbout(eng::SceneObject& car, float speed);
+    // Another car this near, but for those ahead in the car's own lane (a queue it is held up by).
     bool carWithin(eng::SceneObject& car, float metres);
+    void markBlocked(eng::SceneObject& car);
     void startTurnAbout(eng::SceneObject& car);
     void turnAbout(eng::ScriptedInput& in, eng::SceneObject& car, float speed);
     eng::Vec3 cruiseGoal(const eng::Vec3& from, const eng::Vec3& heading);
@@ -148,6 +154,11 @@ private:
     TurnAbout turn_;
     float turnAboutCooldown_ = 0.0f;
     int heldBackOffs_ = 0;
+    struct BlockedLeg {
+        StreetMap::Leg leg;
+        float until = 0.0f;
+    };
+    std::vector<BlockedLeg> blocked_;
     eng::Ref<Passenger> located_;  // the waiting passenger the locator was last asked for
     bool wasRiding_ = false;
     bool wasArrested_ = false;

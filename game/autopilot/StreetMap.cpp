@@ -42,7 +42,22 @@ float StreetMap::length(const Leg& l) const {
 
 float StreetMap::cost(const Leg& l) const {
     const bool behindTraffic = streets[static_cast<size_t>(l.street)].trafficFrom == l.from;
-    return behindTraffic ? length(l) * trafficCost : length(l);
+    return (behindTraffic ? length(l) * trafficCost : length(l)) + penalty(l);
+}
+
+int StreetMap::legId(const Leg& l) const {
+    return l.street * 2 + (l.from == streets[static_cast<size_t>(l.street)].a ? 0 : 1);
+}
+
+void StreetMap::penalize(const Leg& l, float metres) {
+    if (l.street < 0 || static_cast<size_t>(l.street) >= streets.size()) return;
+    penalties_.resize(streets.size() * 2, 0.0f);
+    penalties_[static_cast<size_t>(legId(l))] += metres;
+}
+
+float StreetMap::penalty(const Leg& l) const {
+    const size_t k = static_cast<size_t>(legId(l));
+    return k < penalties_.size() ? penalties_[k] : 0.0f;
 }
 
 Vec3 StreetMap::lanePoint(const Leg& l, float s) const {
@@ -82,9 +97,7 @@ StreetMap::Leg StreetMap::kerbLeg(const Vec3& kerbPoint) const {
 std::vector<StreetMap::Leg> StreetMap::legs(const Leg& start, const Leg& goal) const {
     // States are legs: street * 2, plus 1 when driven from b to a.
     const int n = static_cast<int>(streets.size()) * 2;
-    auto id = [this](const Leg& l) {
-        return l.street * 2 + (l.from == streets[static_cast<size_t>(l.street)].a ? 0 : 1);
-    };
+    auto id = [this](const Leg& l) { return legId(l); };
     auto leg = [this](int state) {
         const Street& s = streets[static_cast<size_t>(state / 2)];
         return state % 2 == 0 ? Leg{state / 2, s.a, s.b} : Leg{state / 2, s.b, s.a};
@@ -198,7 +211,8 @@ std::vector<Vec3> StreetMap::plan(const Vec3& from, const Vec3& heading, const V
     float bestCost = std::numeric_limits<float>::infinity();
     for (const Leg& start : {ahead, about}) {
         const float sFrom = std::clamp(along(start, from), 0.0f, length(start));
-        const float turn = start.from == ahead.from ? 0.0f : turnAboutPenalty;
+        // The leg the car is on is not in the search: its hold-up counts here.
+        const float turn = start.from == ahead.from ? penalty(ahead) : turnAboutPenalty;
         for (int side = 0; side < (farSideAllowed ? 2 : 1); ++side) {
             std::vector<Vec3> way = side == 0 ? route(start, sFrom, goal, sGoal, nearStop)
                                               : route(start, sFrom, far, sFar, farStop);

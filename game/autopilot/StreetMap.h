@@ -59,17 +59,25 @@ public:
     static eng::Vec3 rightOf(const eng::Vec3& d) { return eng::Vec3::cross(eng::Vec3::up(), d); }
     float along(const Leg& l, const eng::Vec3& p) const;
     float length(const Leg& l) const;
-    // What driving the whole leg costs in the route search: its length, more behind the traffic.
+    // What driving the whole leg costs in the route search: its length, more behind the traffic,
+    // plus what a hold-up on it costs.
     float cost(const Leg& l) const;
+    // A leg found blocked (a queue that does not move) costs `metres` more until cleared.
+    void penalize(const Leg& l, float metres);
+    void clearPenalties() { penalties_.clear(); }
+    float penalty(const Leg& l) const;
     // The lane point of leg l at s metres from its `from` junction centre.
     eng::Vec3 lanePoint(const Leg& l, float s) const;
 
 private:
+    int legId(const Leg& l) const;
     float laneDistance(const Leg& l, const eng::Vec3& p) const;
     // Lane points from the start leg to `stop` at sGoal metres along the goal leg; empty: no way.
     std::vector<eng::Vec3> route(const Leg& start, float sFrom, const Leg& goal, float sGoal,
                                  const eng::Vec3& stop) const;
     static float polylineLength(const std::vector<eng::Vec3>& points);
+
+    std::vector<float> penalties_;  // by leg id; empty: none
 };
 
 }  // namespace taxi

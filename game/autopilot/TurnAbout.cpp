@@ -38,7 +38,12 @@ TurnAbout::Controls TurnAbout::step(const Vec3& pos, const Vec3& forward, float 
         c.done = true;
         return c;
     }
-    if (elapsed_ > maxSeconds) {
+    sinceProgress_ += dt;
+    if (std::fabs(off) < bestOff_ - progressDegrees) {
+        bestOff_ = std::fabs(off);
+        sinceProgress_ = 0.0f;
+    }
+    if (elapsed_ > maxSeconds || sinceProgress_ > stallSeconds) {
         c.failed = true;
         return c;
     }
@@ -48,6 +53,7 @@ TurnAbout::Controls TurnAbout::step(const Vec3& pos, const Vec3& forward, float 
         if (!slowed_) {
             c.brake = true;
             phaseTime_ = 0.0f;
+            sinceProgress_ = 0.0f;
             return c;
         }
     }

@@ -32,6 +32,10 @@ public:
     float creepSpeed = 2.5f;    // m/s either way
     float doneDegrees = 30.0f;  // off the new heading when the turn is over
     float maxSeconds = 25.0f;
+    // Seconds without the heading coming any nearer round: the turn is given up (a car or a wall in
+    // the way), and the caller plans on forward instead of backing and filling on the spot.
+    float stallSeconds = 6.0f;
+    float progressDegrees = 10.0f;  // nearer round by this much counts as progress
 
 private:
     float lateral(const eng::Vec3& p) const;  // metres right of the centre line
@@ -43,6 +47,8 @@ private:
     bool switching_ = false;  // braking to a stop before the other direction
     float elapsed_ = 0.0f;
     float phaseTime_ = 0.0f;
+    float bestOff_ = 360.0f;  // degrees: the nearest round the car has come
+    float sinceProgress_ = 0.0f;
 };
 
 }  // namespace taxi

@@ -120,5 +120,34 @@ TEST(StreetMap, FarSideStopWhenItSavesTheLoop) {
     EXPECT_NEAR(sameSide.back().z, -2.0f, 0.01f);
 }
 
+TEST(StreetMap, BlockedLegsAreDrivenRound) {
+    // The car east-bound on 0-1, the stop on 4-5's east-bound lane: plainly north on 1-4.
+    StreetMap m = grid();
+    m.turnAboutPenalty = 120.0f;
+    const Vec3 from{50, 0, -2}, kerb{150, 0, 95};
+    auto crossesLeg14 = [](const std::vector<Vec3>& line) {
+        // The north-bound lane of 1-4 runs 2 m east of its centre line.
+        for (const Vec3& p : line)
+            if (std::fabs(p.x - 102.0f) < 0.5f && p.z > 1.0f && p.z < 99.0f) return true;
+        return false;
+    };
+    ASSERT_TRUE(crossesLeg14(m.plan(from, {1, 0, 0}, kerb)));
+    // 1-4 held up: round by 2, 5, 8 and 7 instead.
+    StreetMap middle = m;
+    middle.penalize({8, 1, 4}, 1000.0f);
+    const auto round = middle.plan(from, {1, 0, 0}, kerb);
+    ASSERT_FALSE(round.empty());
+    EXPECT_FALSE(crossesLeg14(round));
+    // The car's own leg held up ahead: it turns about (west-bound lane from the start).
+    StreetMap own = m;
+    own.penalize({0, 0, 1}, 400.0f);
+    const auto about = own.plan(from, {1, 0, 0}, kerb);
+    ASSERT_FALSE(about.empty());
+    EXPECT_NEAR(about.front().z, 2.0f, 0.01f);
+    // Cleared: the plain way again.
+    own.clearPenalties();
+    EXPECT_NEAR(own.plan(from, {1, 0, 0}, kerb).front().z, -2.0f, 0.01f);
+}
+
 }  // namespace
 }  // namespace taxi

@@ -66,10 +66,12 @@ TEST(TurnAbout, FacesTheOtherWayWithinTheKerbs) {
 TEST(TurnAbout, GivesUpWhenTheCarCannotMove) {
     TurnAbout turn(Vec3::zero(), Vec3::forward(), 4.0f);
     TurnAbout::Controls ctl;
-    for (float t = 0.0f; t < 40.0f && !ctl.failed; t += 0.02f)
-        ctl = turn.step({2, 0, 0}, Vec3::forward(), 0.0f, 0.02f);
+    float t = 0.0f;
+    for (; t < 40.0f && !ctl.failed; t += 0.02f) ctl = turn.step({2, 0, 0}, Vec3::forward(), 0.0f, 0.02f);
     EXPECT_TRUE(ctl.failed);
     EXPECT_FALSE(ctl.done);
+    // Soon after it stops coming round, not after backing and filling for the whole allowance.
+    EXPECT_LT(t, turn.stallSeconds + 1.0f);
 }
 
 }  // namespace
