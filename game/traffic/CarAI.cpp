@@ -108,7 +108,10 @@ void CarAI::onPhysicsStep() {
 
     advanceWaypoint();
     senseObstacles(v);
-    analysePath();
+    // Nothing below moves the car or its waypoint, so the points ahead are read once a step.
+    Vec3 ahead[66];
+    const int aheadCount = gatherAhead(std::clamp(lookAheadNodes, 0, 64), ahead);
+    analysePath(std::span<const Vec3>(ahead, aheadCount));
 
     carai::DriveTargets t{targetMotorTorque, targetBrakeTorque, isBraking};
     bool hardStop = false;
@@ -144,7 +147,7 @@ void CarAI::onPhysicsStep() {
         Vec3 vel = body->velocity();
         body->setVelocity(Vec3::lerp(vel, vel * 0.8f, eng::clamp01(6.0f * dt)));
     }
-    steer(v, dt);
+    steer(v, dt, std::span<const Vec3>(ahead, aheadCount));
     applyControls(dt);
 }
 
@@ -235,33 +238,28 @@ int CarAI::gatherAhead(int count, Vec3* out) const {
     return count + 2;
 }
 
-void CarAI::analysePath() {
+void CarAI::analysePath(std::span<const Vec3> ahead) {
     WaypointNetwork& net = *nodes_.get();
     maxCornerAngle = 0.0f;
     totalPathCurvature = 0.0f;
     const int n = net.count();
     if (n < 3) return;
     int iterations = std::max(0, std::min(lookAheadNodes, n - 1));
-    Vec3 pts[66];
     iterations = std::min(iterations, 64);
-    int m = gatherAhead(iterations, pts);
-    carai::PathAnalysis a = carai::AnalysePath(std::span<const Vec3>(pts, m), iterations);
+    // The car's position and the nodes up to the corner search's reach.
+    carai::PathAnalysis a = carai::AnalysePath(ahead.first(static_cast<size_t>(iterations) + 2), iterations);
     maxCornerAngle = a.maxCornerAngle;
     totalPathCurvature = a.totalPathCurvature;
     distanceToMaxCorner = a.distanceToMaxCorner;
 }
 
-void CarAI::steer(float v, float dt) {
-    WaypointNetwork& net = *nodes_.get();
-    if (net.count() == 0) return;
-    int ahead = std::clamp(lookAheadNodes, 0, 64);
-    Vec3 pts[66];
-    int m = gatherAhead(ahead, pts);
+void CarAI::steer(float v, float dt, std::span<const Vec3> ahead) {
+    if (nodes_.get()->count() == 0) return;
     float la = carai::SteerLookAhead(*this, v, maxCornerAngle);
-    Vec3 target = carai::SteerTarget(std::span<const Vec3>(pts, m), la);
+    Vec3 target = carai::SteerTarget(ahead, la);
     if (recordDebug) {
         debug_.steerTarget = target;
-        debug_.lookAhead.assign(pts + 1, pts + m);
+        debug_.lookAhead.assign(ahead.begin() + 1, ahead.end());
     }
     Vec3 local = object().inverseTransformDirection(target - object().position());
     float limit = carai::SteerLimit(*this, v);

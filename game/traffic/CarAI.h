@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -127,8 +128,8 @@ private:
     void HandleOvertake(float v);
     void advanceWaypoint();
     void senseObstacles(float v);
-    void analysePath();
-    void steer(float v, float dt);
+    void analysePath(std::span<const eng::Vec3> ahead);
+    void steer(float v, float dt, std::span<const eng::Vec3> ahead);
     void applyControls(float dt);
     void setSteer(float angle);
     void setStatus(const char* fixed);
