@@ -438,13 +438,14 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
         }
         if (turning_) return;
     }
-    // Stopped at the end of the lane and still out of reach (a point by a junction, a lane
-    // blocked at the stop): straight toward the point itself, slowly.
-    const bool atEnd = route_.remaining() < 2.0f && std::fabs(speed) < 0.5f;
+    // At the end of the lane, slow, and still out of reach (a point past a junction's centre, a
+    // lane blocked at the stop): straight toward the point itself, slowly, rather than round the
+    // block to the same stop again.
+    const bool atEnd = route_.remaining() < 2.0f && std::fabs(speed) < 3.0f;
     atEndSeconds_ = atEnd ? atEndSeconds_ + dt : 0.0f;
     const float reach = mode == Mode::Taxi && farSideAllowed() ? 6.0f : 3.5f;
     const Vec3 off = flat(car->position() - goal);
-    if (atEndSeconds_ > 2.0f && off.length() > reach && mode == Mode::Taxi) {
+    if (atEndSeconds_ > 0.25f && off.length() > reach && mode == Mode::Taxi) {
         route_ = RouteFollower({car->position(), goal + off.normalized() * (reach - 1.0f)});
         route_.update(car->position());
         atEndSeconds_ = 0.0f;
@@ -599,7 +600,8 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
     // Creeping to and fro behind a hold-up counts as standing too.
     standing_ =
         (target > 1.5f || blocked) && std::fabs(speed) < (blocked ? 1.5f : 0.5f) ? standing_ + dt : 0.0f;
-    const bool aimBehind = std::fabs(angle) > 110.0f && std::fabs(speed) < 2.0f;
+    // Rolling past the end of the route is for closing in to settle, not a plan round the block.
+    const bool aimBehind = std::fabs(angle) > 110.0f && std::fabs(speed) < 2.0f && atEndSeconds_ <= 0.0f;
     // The way on behind the car (past a stop, round after a back-off): a fresh plan from where it
     // stands first, which may turn it about; reversing blindly only when that does not help.
     if (aimBehind && routeAge_ > 1.0f) {
