@@ -2,6 +2,7 @@
 #include "game/traffic/CarAI.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/Format.h"
@@ -33,6 +34,16 @@ namespace {
 // Sensor rays skip trigger volumes: an invisible pickup or safe zone is no reason to brake.
 constexpr eng::QueryTriggers kRayTriggers = eng::QueryTriggers::Ignore;
 constexpr int kStatusFixed = 0, kStatusCorner = 1, kStatusDriving = 2;
+
+// The sensor fan's turns about the up axis, worked out once instead of by every car every step.
+const std::array<Quat, 7>& rayTurns() {
+    static const std::array<Quat, 7> turns = [] {
+        std::array<Quat, 7> q;
+        for (int k = 0; k < 7; ++k) q[k] = Quat::angleAxis(carai::kRayOffsets[k], Vec3::up());
+        return q;
+    }();
+    return turns;
+}
 
 }  // namespace
 
@@ -183,8 +194,9 @@ void CarAI::senseObstacles(float v) {
     eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
     eng::RaycastHit nearest;
     bool haveNearest = false;
+    const std::array<Quat, 7>& turns = rayTurns();
     for (int k = 0; k < 7; ++k) {
-        Vec3 dir = Quat::angleAxis(carai::kRayOffsets[k], Vec3::up()) * fwd;
+        Vec3 dir = turns[k] * fwd;
         float len = carai::RayLength(*this, carai::kRayOffsets[k], v);
         // The first hit that is neither this car nor ground; past an ignored one the ray goes on
         // from just behind it (a ray does not report the shape it starts in).
