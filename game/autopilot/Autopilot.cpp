@@ -13,6 +13,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "game/autopilot/Ground.h"
 #include "game/common/GameLayers.h"
 #include "game/player/EnterCar.h"
 #include "game/player/PlayerOwnedCar.h"
@@ -23,6 +24,7 @@
 
 namespace taxi {
 
+using autopilot::flat;
 using eng::Key;
 using eng::SceneObject;
 using eng::Vec3;
@@ -32,11 +34,6 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 // Metres ahead of the car's centre within which a mover is alongside rather than in front.
 constexpr float kBesideMetres = 1.0f;
-
-Vec3 flat(Vec3 v) {
-    v.y = 0.0f;
-    return v;
-}
 
 // A VIP refuses a car that is not the player's own classy car: the bot leaves them waiting.
 bool willRide(const Passenger& p, const SceneObject* car) {

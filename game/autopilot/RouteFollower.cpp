@@ -7,17 +7,14 @@
 #include <utility>
 
 #include "engine/core/MathUtil.h"
+#include "game/autopilot/Ground.h"
 
 namespace taxi {
 
+using autopilot::flat;
 using eng::Vec3;
 
 namespace {
-
-Vec3 flat(Vec3 v) {
-    v.y = 0.0f;
-    return v;
-}
 
 // How far along the line ahead of the progress the nearest point is searched: enough for the
 // corner points of a junction, too little for a later pass by the same place.

@@ -7,16 +7,14 @@
 #include <queue>
 #include <utility>
 
+#include "game/autopilot/Ground.h"
+
 namespace taxi {
 
+using autopilot::flat;
 using eng::Vec3;
 
 namespace {
-
-Vec3 flat(Vec3 v) {
-    v.y = 0.0f;
-    return v;
-}
 
 // Distance from p to the segment a-b, on the ground plane.
 float segmentDistance(const Vec3& p, const Vec3& a, const Vec3& b) {

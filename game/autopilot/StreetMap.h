@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/autopilot/Ground.h"
 
 namespace taxi {
 
@@ -56,7 +57,7 @@ public:
     // Direction of a leg (unit, horizontal), its right side, and where along it p lies (metres from
     // the `from` junction's centre).
     eng::Vec3 direction(const Leg& l) const;
-    static eng::Vec3 rightOf(const eng::Vec3& d) { return eng::Vec3::cross(eng::Vec3::up(), d); }
+    static eng::Vec3 rightOf(const eng::Vec3& d) { return autopilot::rightOf(d); }
     float along(const Leg& l, const eng::Vec3& p) const;
     float length(const Leg& l) const;
     // What driving the whole leg costs in the route search: its length, more behind the traffic,

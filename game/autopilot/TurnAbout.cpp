@@ -5,21 +5,13 @@
 #include <cmath>
 
 #include "game/autopilot/AutopilotRules.h"
+#include "game/autopilot/Ground.h"
 
 namespace taxi {
 
+using autopilot::flat;
+using autopilot::rightOf;
 using eng::Vec3;
-
-namespace {
-
-Vec3 flat(Vec3 v) {
-    v.y = 0.0f;
-    return v;
-}
-
-Vec3 rightOf(const Vec3& d) { return Vec3::cross(Vec3::up(), d); }
-
-}  // namespace
 
 TurnAbout::TurnAbout(const Vec3& point, const Vec3& direction, float halfWidth)
     : point_(flat(point)), direction_(flat(direction).normalized()), halfWidth_(halfWidth) {}
