@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -71,28 +72,18 @@ int runOne(const Config& c) {
     // A player who chose the garage's first car.
     eng::PreferenceStore::instance().setString("SelectedCarName", "Pride");
     std::unique_ptr<eng::Window> win;
-    eng::World world;
-    world.random().setSeed(c.seed ? c.seed : 1);
-    if (c.seed) taxi::setCitySeed(c.seed);
-    auto& rs = world.system<eng::RenderSystem>();
-    auto& ui = world.system<eng::UiSystem>();
-    ui.setScreenSize({1280, 720});
     if (c.render) {
-        eng::WindowSettings ws;
-        ws.vsync = false;
-        ws.hidden = true;
-        win = eng::Window::open(ws);
+        win = bench::openHiddenWindow();
         if (!win->hasGL()) {
             std::printf("%-7s no GL: nothing to measure\n", c.name.c_str());
             return 0;
         }
-        rs.setRenderer(eng::createGlesRenderer());
-        rs.setWindow(win.get());
-        ui.setTextureStore(&rs.textures());
-        rs.onBuildOverlay.add([&ui](eng::DrawList2D& dl) { ui.buildDrawList(dl); });
     }
-    world.system<eng::Input>();
-    eng::AudioSystem::install(world, eng::AudioBackend::Silent);
+    eng::World world;
+    world.random().setSeed(c.seed ? c.seed : 1);
+    if (c.seed) taxi::setCitySeed(c.seed);
+    bench::installGameSystems(world, win.get());
+    auto& rs = world.system<eng::RenderSystem>();
     taxi::SceneOptions so;
     so.autopilot = true;
     taxi::setSceneOptions(so);

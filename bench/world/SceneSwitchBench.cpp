@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchWorld.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -143,31 +144,17 @@ int main(int argc, char** argv) {
         quiet = quiet || std::strcmp(argv[i], "--quiet") == 0;
     }
     eng::log::setConsoleLevel(eng::LogLevel::Warning);
-    char tmpl[] = "/tmp/taxi-bench-XXXXXX";
-    if (!mkdtemp(tmpl) || !eng::DataFolder::set(tmpl)) return 1;
+    if (!bench::useTempDataFolder()) return 1;
     std::unique_ptr<eng::Window> win;
-    eng::World world;
-    auto& rs = world.system<eng::RenderSystem>();
-    auto& ui = world.system<eng::UiSystem>();
     if (!headless) {
-        eng::WindowSettings ws;
-        ws.width = 1280;
-        ws.height = 720;
-        ws.vsync = false;
-        ws.hidden = true;
-        win = eng::Window::open(ws);
+        win = bench::openHiddenWindow();
         if (!win->hasGL()) {
             std::printf("no GL: run with --headless\n");
             return 0;
         }
-        rs.setRenderer(eng::createGlesRenderer());
-        rs.setWindow(win.get());
-        ui.setTextureStore(&rs.textures());
-        rs.onBuildOverlay.add([&ui](eng::DrawList2D& dl) { ui.buildDrawList(dl); });
     }
-    world.system<eng::Input>();
-    eng::AudioSystem::install(world, eng::AudioBackend::Silent);
-    ui.setScreenSize({1280, 720});
+    eng::World world;
+    bench::installGameSystems(world, win.get());
     taxi::registerGameScenes();
     registerTimedGameplay();
 

@@ -106,12 +106,22 @@ Mesh ModelKit::streetLamp() {
     return m;
 }
 
-Mesh ModelKit::tree(int variant) {
-    Mesh m;
-    const Color bark{0.36f, 0.25f, 0.16f, 1};
+namespace {
+
+// The near and far tree models share their colours, so a tree does not change hue at the switch.
+constexpr Color kBark{0.36f, 0.25f, 0.16f, 1};
+
+Color leafColour(int variant) {
     static const Color kLeaves[] = {
         {0.24f, 0.50f, 0.20f, 1}, {0.30f, 0.56f, 0.22f, 1}, {0.20f, 0.42f, 0.22f, 1}};
-    const Color leaf = kLeaves[((variant % 3) + 3) % 3];
+    return kLeaves[((variant % 3) + 3) % 3];
+}
+
+}  // namespace
+
+Mesh ModelKit::tree(int variant) {
+    Mesh m;
+    const Color bark = kBark, leaf = leafColour(variant);
     if (variant % 2 == 0) {
         // Broad leaf tree: trunk and two round crowns.
         addCylinder(m, {0, 1.3f, 0}, 0.17f, 2.6f, bark, 7);
@@ -130,10 +140,7 @@ Mesh ModelKit::tree(int variant) {
 
 Mesh ModelKit::farTree(int variant) {
     Mesh m;
-    const Color bark{0.36f, 0.25f, 0.16f, 1};
-    static const Color kLeaves[] = {
-        {0.24f, 0.50f, 0.20f, 1}, {0.30f, 0.56f, 0.22f, 1}, {0.20f, 0.42f, 0.22f, 1}};
-    const Color leaf = kLeaves[((variant % 3) + 3) % 3];
+    const Color bark = kBark, leaf = leafColour(variant);
     if (variant % 2 == 0) {
         addOpenBox(m, {0, 1.3f, 0}, {0.3f, 2.6f, 0.3f}, bark, AllFaces & ~(PosY | NegY));
         addSphere(m, {0, 3.4f, 0}, 1.7f, leaf, 6, 4, {1, 0.9f, 1});
