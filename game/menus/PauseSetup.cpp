@@ -27,15 +27,16 @@ using eng::Ref;
 using eng::SceneObject;
 
 namespace {
-// The canvas over the city's own interface, with the pause button at the top, clear of the wanted
-// stars in the middle and the counters and buttons in the corners.
+// The canvas over the city's own interface, with the pause button in the top right corner under the
+// coin counter: clear of the wanted stars and the ride panel (with its fare) across the top middle,
+// and of the buttons at the screen's edge.
 SceneObject* pauseCanvas(const MenuWidgets& ui, eng::Button*& pauseButton) {
     SceneObject* root = ui.scene.createObject("PauseCanvas");
     auto* canvas = root->addComponent<eng::Canvas>();
     canvas->referenceResolution = {1920, 1080};
     canvas->sortOrder = 50;
-    // 150 units: 9 mm on a 6.5-inch 2400x1080 phone. Right of the wanted stars, left of the coins.
-    pauseButton = ui.button(root, "PauseButton", {0.5f, 1}, {305, -90}, {150, 150}, "", MenuWidgets::kButton);
+    // 150 units: 9 mm on a 6.5-inch 2400x1080 phone.
+    pauseButton = ui.button(root, "PauseButton", {1, 1}, {-440, -225}, {150, 150}, "", MenuWidgets::kButton);
     // Two bars: the pause sign.
     for (float x : {-22.0f, 22.0f}) {
         eng::Image* bar =
@@ -54,7 +55,7 @@ SceneObject* pauseCanvas(const MenuWidgets& ui, eng::Button*& pauseButton) {
 PauseObjects addPause(InstallContext& ctx) {
     eng::Scene& s = ctx.scene;
     MenuWidgets ui{s};
-    SceneObject* onScreenControls = ctx.hudCanvas ? ctx.hudCanvas->findDeep("mobileControls") : nullptr;
+    SceneObject* mobileControls = ctx.hudCanvas ? ctx.hudCanvas->findDeep("mobileControls") : nullptr;
     PauseObjects p;
     SceneObject* root = pauseCanvas(ui, p.pauseButton);
     // While paused only the pause menu answers: the panel is a dimmed layer over the whole city's
@@ -73,7 +74,11 @@ PauseObjects addPause(InstallContext& ctx) {
     p.menuButton = ui.button(box, "MainMenu", {0.5f, 1}, {0, -570}, {460, 150}, "");
 
     p.settings = addSettingsPanel(s, root);
-    p.settings->onScreenControls = Ref<SceneObject>(onScreenControls);
+    if (mobileControls)
+        for (const char* panel : {"foot", "drive"})
+            if (SceneObject* o = mobileControls->find(panel)) p.settings->onScreenControls.emplace_back(o);
+    // The stored choice holds from the city's first frame, before the panel is ever opened.
+    SettingsPanel::ShowOnScreenControls(p.settings->onScreenControls, SettingsPanel::OnScreenControlsOn());
     SettingsPanel* settings = p.settings;
     p.settingsButton->onClick.add([settings] { settings->Open(); });
 

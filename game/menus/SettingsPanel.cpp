@@ -11,6 +11,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FadeGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RtlText.h"
@@ -83,9 +84,22 @@ void SettingsPanel::onFirstFrame() {
     if (fullScreenButton) fullScreenButton->onClick.add([this] { ToggleFullScreen(); });
     if (touchControlsButton) touchControlsButton->onClick.add([this] { ToggleTouchControls(); });
     if (closeButton) closeButton->onClick.add([this] { Close(); });
-    if (onScreenControls)
-        onScreenControls->setActive(eng::PreferenceStore::instance().getInt(kOnScreenControlsKey, 1) != 0);
     Refresh();
+}
+
+bool SettingsPanel::OnScreenControlsOn() {
+    return eng::PreferenceStore::instance().getInt(kOnScreenControlsKey, 1) != 0;
+}
+
+void SettingsPanel::ShowOnScreenControls(const std::vector<Ref<eng::SceneObject>>& controls, bool on) {
+    for (const Ref<eng::SceneObject>& c : controls) {
+        eng::SceneObject* o = c.get();
+        if (!o) continue;
+        auto* g = o->getComponent<eng::FadeGroup>();
+        if (!g) g = o->addComponent<eng::FadeGroup>();
+        g->alpha = on ? 1.0f : 0.0f;
+        g->setTouchable(on);
+    }
 }
 
 void SettingsPanel::Refresh() {
@@ -102,7 +116,7 @@ void SettingsPanel::Refresh() {
     eng::RenderSystem* rs = world().findSystem<eng::RenderSystem>();
     const bool full = rs && rs->window() && rs->window()->fullscreen();
     setCaption(fullScreenButton.get(), full ? "تمام صفحه: روشن" : "تمام صفحه: خاموش");
-    const bool touch = prefs.getInt(kOnScreenControlsKey, 1) != 0;
+    const bool touch = OnScreenControlsOn();
     setCaption(touchControlsButton.get(),
                touch ? "دکمه‌های لمسی: روشن" : "دکمه‌های لمسی: خاموش");
 }
@@ -141,9 +155,9 @@ void SettingsPanel::ToggleFullScreen() {
 
 void SettingsPanel::ToggleTouchControls() {
     auto& prefs = eng::PreferenceStore::instance();
-    const bool on = prefs.getInt(kOnScreenControlsKey, 1) == 0;
+    const bool on = !OnScreenControlsOn();
     prefs.setInt(kOnScreenControlsKey, on ? 1 : 0);
-    if (onScreenControls) onScreenControls->setActive(on);
+    ShowOnScreenControls(onScreenControls, on);
     Refresh();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Ref.h"
@@ -27,7 +28,9 @@ public:
     eng::Ref<eng::Slider> musicSlider, sfxSlider;
     eng::Ref<eng::Button> qualityButtons[3];
     eng::Ref<eng::Button> fullScreenButton, touchControlsButton, closeButton;
-    eng::Ref<eng::SceneObject> onScreenControls;  // the city's touch controls, shown or hidden
+    // The city's touch-only controls (the stick and buttons on foot, the pedals and wheel buttons in the
+    // car), shown or hidden; the read-outs and prompts beside them stay.
+    std::vector<eng::Ref<eng::SceneObject>> onScreenControls;
 
     void onFirstFrame() override;
     void Open();
@@ -38,6 +41,10 @@ public:
     void Refresh();
 
     static constexpr const char* kOnScreenControlsKey = "OnScreenControls";
+    static bool OnScreenControlsOn();
+    // Faded out and out of touch's reach rather than switched off, since the player's controls switch
+    // the panels themselves on entering and leaving a car.
+    static void ShowOnScreenControls(const std::vector<eng::Ref<eng::SceneObject>>& controls, bool on);
     // The stored quality level, 0..2 (2 without a record).
     static int StoredQuality();
     // Draw distance, fog and lights of a quality level on the world's renderer and main camera.

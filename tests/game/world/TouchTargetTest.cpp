@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FadeGroup.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -181,6 +183,18 @@ TEST(TouchTargets, CityOnFootDrivingAndPaused) {
         g.frames(kSettle);
         ASSERT_TRUE(player->getComponent<EnterCar>()->driving);
         log += "driving:\n" + checkScreen(g.world(), phone, "driving");
+        // The read-outs across the top (the ride panel with its fare, the coins, the experience bar)
+        // lie under no control.
+        for (const char* readout : {"RidePanel", "CoinCounter", "XP-Slider"}) {
+            SceneObject* o = g->find("Canvas")->findDeep(readout);
+            ASSERT_NE(o, nullptr) << readout;
+            const Rect r = o->getComponent<eng::RectTransform>()->screenRect();
+            for (const Target& t : reachableTargets(g.world())) {
+                const Rect& a = t.rect;
+                EXPECT_FALSE(a.x < r.xMax() && r.x < a.xMax() && a.y < r.yMax() && r.y < a.yMax())
+                    << phone.name << ": " << t.path << " covers " << readout;
+            }
+        }
 
         PauseManager* pause = g->findObjectOfType<PauseManager>();
         ASSERT_NE(pause, nullptr);
@@ -197,6 +211,54 @@ TEST(TouchTargets, CityOnFootDrivingAndPaused) {
         }
         std::printf("%s\n%s", phone.name, log.c_str());
     }
+}
+
+// With the on-screen controls switched off (a desktop player) the stick, pedals and their buttons are
+// gone and out of reach from the city's first frame, on foot and in the car; the experience bar and
+// the prompts stay. Switched on again, they are back.
+TEST(TouchTargets, OnScreenControlsSwitchedOff) {
+    const Phone& phone = kPhones[1];
+    PhoneGame g(phone);
+    eng::PreferenceStore::instance().setInt(SettingsPanel::kOnScreenControlsKey, 0);
+    ASSERT_TRUE(g->loadScene("Gameplay"));
+    g.frames(kSettle);
+    SceneObject* mc = g->find("Canvas")->find("mobileControls");
+    ASSERT_NE(mc, nullptr);
+    auto touchOnly = [&] {
+        std::vector<std::string> paths;
+        for (const Target& t : reachableTargets(g.world()))
+            if (t.path.find("mobileControls/foot") != std::string::npos ||
+                t.path.find("mobileControls/drive") != std::string::npos)
+                paths.push_back(t.path);
+        return paths;
+    };
+    SceneObject* xp = mc->find("XP-Slider");
+    ASSERT_NE(xp, nullptr);
+    EXPECT_TRUE(xp->activeInHierarchy());
+    EXPECT_FLOAT_EQ(eng::FadeGroup::effectiveAlpha(*xp), 1.0f);
+    EXPECT_FLOAT_EQ(eng::FadeGroup::effectiveAlpha(*mc->find("foot/Joystick")), 0.0f);
+    EXPECT_TRUE(touchOnly().empty()) << touchOnly().front();
+
+    SceneObject* player = g->findWithTag("Player");
+    SceneObject* car = nullptr;
+    for (SceneObject* o : g->findAllWithTag("Car"))
+        if (o->getComponent<PlayerOwnedCar>()) car = o;
+    ASSERT_NE(car, nullptr);
+    player->setPosition(car->find("EnterPosition")->position());
+    g.frames(1);
+    g.input().tapKey(eng::Key::F);
+    g.frames(kSettle);
+    ASSERT_TRUE(player->getComponent<EnterCar>()->driving);
+    EXPECT_FLOAT_EQ(eng::FadeGroup::effectiveAlpha(*mc->find("drive/gas")), 0.0f);
+    EXPECT_TRUE(touchOnly().empty()) << touchOnly().front();
+
+    SettingsPanel* settings = settingsPanel(g.world());
+    ASSERT_NE(settings, nullptr);
+    settings->ToggleTouchControls();
+    g.frames(1);
+    EXPECT_FLOAT_EQ(eng::FadeGroup::effectiveAlpha(*mc->find("drive/gas")), 1.0f);
+    EXPECT_FALSE(touchOnly().empty());
+    EXPECT_EQ(eng::PreferenceStore::instance().getInt(SettingsPanel::kOnScreenControlsKey, 0), 1);
 }
 
 }  // namespace
