@@ -112,15 +112,30 @@ char32_t Fa::convertChar(char32_t prev, char32_t curr, char32_t next) {
 
 namespace {
 
+bool isDigit(char32_t c) {
+    return (c >= U'0' && c <= U'9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+}
+
+// Spaces and the punctuation that only separates: between Persian words they read right to left with
+// them. A plus or minus sign before a digit belongs to its number.
+bool isNeutral(const std::u32string& run, size_t i) {
+    const char32_t c = run[i];
+    if (c == U'+' || c == U'-') return i + 1 >= run.size() || !isDigit(run[i + 1]);
+    return c == U' ' || c == U'\t' || c == U':' || c == U'|' || c == U',' || c == U';' || c == U'!' ||
+           c == U'?' || c == U'.' || c == U'/' || c == U'*';
+}
+
 // Appends a run of non-Persian characters to the line being built backwards. The run keeps its own
-// reading order, but the spaces at its ends belong to the right-to-left text around it: kept in the
-// run, a space between a word and a number would land on the far side of the number, and the two
-// would touch.
-void flushRun(std::u32string& run, std::u32string& output) {
-    auto space = [](char32_t c) { return c == U' ' || c == U'\t'; };
+// reading order, but in a line with Persian in it the spaces and separators at its ends belong to
+// the right-to-left text around it: kept in the run, the space between a word and a number would land
+// on the far side of the number (the two would touch), and the colon after "رتبه شما" or the bar
+// between two rewards would end up at the wrong end of the line.
+void flushRun(std::u32string& run, std::u32string& output, bool rightToLeft) {
     size_t lead = 0, trail = run.size();
-    while (lead < trail && space(run[lead])) ++lead;
-    while (trail > lead && space(run[trail - 1])) --trail;
+    if (rightToLeft) {
+        while (lead < trail && isNeutral(run, lead)) ++lead;
+        while (trail > lead && isNeutral(run, trail - 1)) --trail;
+    }
     output.append(run, 0, lead);
     output.append(run.rbegin() + static_cast<std::ptrdiff_t>(run.size() - trail),
                   run.rbegin() + static_cast<std::ptrdiff_t>(run.size() - lead));
@@ -134,21 +149,22 @@ std::u32string Fa::faConvertLine(const std::u32string& line) {
     std::u32string pending;
     std::u32string output;
     output.reserve(line.size());
+    // Arabic-Indic and Persian digits read left to right inside the line, as ASCII ones do.
+    auto other = [](char32_t c) { return !isFarsi(c) || isDigit(c); };
+    const bool rightToLeft = !std::all_of(line.begin(), line.end(), other);
     for (size_t i = 0; i < line.size(); ++i) {
         const char32_t c = line[i];
-        // Arabic-Indic and Persian digits read left to right inside the line, as ASCII ones do.
-        const bool digit = (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
-        if (!isFarsi(c) || digit) {
+        if (other(c)) {
             pending += c;
             continue;
         }
         const char32_t prev = i > 0 ? line[i - 1] : U'\0';
         const char32_t next = i + 1 < line.size() ? line[i + 1] : U'\0';
         const char32_t shaped = convertChar(prev, c, next);
-        flushRun(pending, output);
+        flushRun(pending, output, rightToLeft);
         output += shaped;
     }
-    flushRun(pending, output);
+    flushRun(pending, output, rightToLeft);
     std::reverse(output.begin(), output.end());
     return output;
 }

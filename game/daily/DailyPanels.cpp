@@ -177,9 +177,14 @@ SpinWheelUI* DailyPanels::wheelPanel(eng::Button* open, const SpinWheelManager& 
         RectTransform* slot =
             ui_.element(&wheelRt->object(), "Segment" + std::to_string(k), {0.5f, 0.5f}, {0, 0}, {10, 10});
         slot->rotation = -a;
-        eng::Text* t = text(&slot->object(), "Label", {0.5f, 0.5f}, {0, 200}, {190, 100}, 34,
+        // As wide as the segment is at the label's inner edge, so that a long label ("JACKPOT")
+        // shrinks to stay inside its segment instead of spilling over the next.
+        eng::Text* t = text(&slot->object(), "Label", {0.5f, 0.5f}, {0, 215}, {130, 100}, 34,
                             Color{0.08f, 0.06f, 0.1f, 1});
         t->bold = true;
+        t->bestFit = true;
+        t->minSize = 18;
+        t->maxSize = 34;
         t->text = Fa::faConvert(wheel.rewards[k].label);
     }
     ui->wheelTransform = wheelRt;

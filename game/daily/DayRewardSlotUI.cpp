@@ -23,7 +23,10 @@ std::string DayRewardSlotUI::RewardLines(const DailyLoginManager::DayReward& rew
 }
 
 void DayRewardSlotUI::SetState(const DailyLoginManager::DayReward& reward, DaySlotState state) {
-    if (dayLabel) dayLabel->text = DayLabel(reward);
+    if (dayLabel) {
+        dayLabel->text = DayLabel(reward);
+        dayLabel->color = state == DaySlotState::Today ? todayLabelColor : labelColor;
+    }
     if (rewardText) rewardText->text = RewardLines(reward);
     if (background)
         background->color = state == DaySlotState::Today    ? todayColor

@@ -26,6 +26,9 @@ struct DayRewardSlotUI {
     eng::Color claimedColor{0.25f, 0.25f, 0.25f, 1};
     eng::Color todayColor{0.95f, 0.65f, 0.1f, 1};
     eng::Color lockedColor{0.15f, 0.15f, 0.18f, 1};
+    // The day's name: gold on the dark slots, dark on today's orange one, where gold would not show.
+    eng::Color labelColor{1.0f, 0.80f, 0.12f, 1};
+    eng::Color todayLabelColor{0.12f, 0.08f, 0.02f, 1};
 
     // Formatted, then shaped (see MissionSlotUI::RewardLine).
     static std::string DayLabel(const DailyLoginManager::DayReward& reward);

@@ -31,8 +31,9 @@ bool SceneLoadingScreen::Load(const std::string& sceneName) {
 void SceneLoadingScreen::WriteProgress(eng::Image* fillImage, eng::Text* label, float p) {
     if (fillImage) fillImage->fillAmount = p;
     if (label)
-        label->text = Fa::faConvert("در حال بارگذاری ") +
-                      Fa::faConvert(std::to_string(static_cast<int>(std::nearbyint(100.0f * p))) + "%");
+        // Shaped as one line: two shaped pieces side by side would read in the wrong order.
+        label->text = Fa::faConvert("در حال بارگذاری " +
+                                    std::to_string(static_cast<int>(std::nearbyint(100.0f * p))) + "%");
 }
 
 void SceneLoadingScreen::SetProgress(float p) {

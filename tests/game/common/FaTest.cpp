@@ -44,6 +44,14 @@ TEST(Fa, ShapesAndMirrorsLines) {
          "b",
          U"a\uFFFDb"},
         {"a run at the start keeps its order as a block", "🚕 ب", U"\u0628 🚕"},
+        // Separators at a run's ends read with the Persian around them.
+        {"colon after a word, then a number", "ب: 12", U"\u0661\u0662 :\u0628"},
+        {"bar between two rewards", "+80 سکه | +60 XP",
+         U"+\u0666\u0660 XP | \uFEEA\uFB91\uFEB3 +\u0668\u0660"},
+        {"minus sign stays on its number", "ب -5", U"-\u0665 \u0628"},
+        {"percent stays after its number", "ب 45%", U"\u0664\u0665% \u0628"},
+        {"brackets stay with their run", "ب (5)", U"(\u0665) \u0628"},
+        {"a line without Persian keeps its punctuation and spaces", " Hello! ", U" Hello! "},
     };
     for (auto& c : cases) EXPECT_EQ(Fa::faConvert(c.in), u8(c.out)) << c.name;
 }

@@ -1,7 +1,10 @@
 // The seven-day login reward: streak rules as the days pass (across a month and a year end), one
 // claim a day, the mixed day 7, a clock set back, an unreadable date, and the panel's slots.
+#include <cmath>
+
 #include "engine/core/LocalDate.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/common/Fa.h"
 #include "game/daily/DailyLoginUI.h"
@@ -131,6 +134,21 @@ TEST(DailyLoginSlots, TheRewardLinesCarryTheirNumbers) {
         }
         EXPECT_EQ(lines.find('\n') != std::string::npos, r.coins > 0 && r.xp > 0);
         EXPECT_NE(taxi::DayRewardSlotUI::DayLabel(r).find(indic(r.day)), std::string::npos);
+    }
+}
+
+// The day's name stands out from its slot in every state (gold on today's orange could not be read).
+TEST(DailyLoginSlots, TheDayNameContrastsWithItsSlot) {
+    auto luminance = [](const eng::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    eng::Text label;
+    eng::Image background;
+    taxi::DayRewardSlotUI slot;
+    slot.dayLabel = &label;
+    slot.background = &background;
+    for (DaySlotState state : {DaySlotState::Claimed, DaySlotState::Today, DaySlotState::Locked}) {
+        slot.SetState(DailyLoginManager::DefaultTable()[0], state);
+        EXPECT_GT(std::abs(luminance(label.color) - luminance(background.color)), 0.35f)
+            << "state " << static_cast<int>(state);
     }
 }
 

@@ -425,6 +425,14 @@ TEST_F(MenuScenes, MissingSceneLogsAndHidesTheLoadingScreen) {
     EXPECT_FALSE(run.hud().loading());
 }
 
+// The loading line reads "loading" first, then the figure: drawn left to right, the figure comes first.
+TEST(LoadingText, ReadsTheWordsThenThePercentage) {
+    eng::Text t;
+    SceneLoadingScreen::WriteProgress(nullptr, &t, 0.45f);
+    EXPECT_EQ(t.text, Fa::faConvert("در حال بارگذاری 45%"));
+    EXPECT_EQ(t.text.rfind("\u0664\u0665% ", 0), 0u) << t.text;
+}
+
 TEST(CarFigures, StatTextsAndBars) {
     struct Case {
         float top, accel, handling, braking;
