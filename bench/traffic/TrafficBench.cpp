@@ -3,9 +3,11 @@
 // physics world's share; then the long soaks (30 cars for 10 simulated minutes on the loop and
 // with the spawner) and the same in the real city of the "Gameplay" scene, with their figures.
 // Also the cost of 5 chasing police cars beside 30 traffic cars, and the police route planning.
-//   bench_traffic [--cars 10,30,...] [--no-police] [--soak SECONDS] [--no-soak] [--city SECONDS] [--no-city]
+//   bench_traffic [--cars 10,30,...] [--rounds N] [--no-police] [--soak SECONDS] [--no-soak] [--city SECONDS]
+//   [--no-city]
 //                 [--place N] [--max N] [--radius M] [--away] [--walk M/S] [--dump PREFIX EVERY]  (one city
 //                 experiment)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,13 +40,22 @@ struct StepMark : eng::WorldSystem {
 struct MarkBefore : StepMark {};
 struct MarkAfter : StepMark {};
 
-struct Row {
-    int cars;
-    double msStep, msDrivers, msPhysics, simPerWall;
-    double stepsPerCarMs;
+constexpr float kStepSeconds = 0.02f;
+
+struct Round {
+    double msStep, msDrivers, msPhysics;
 };
 
-Row measure(int cars) {
+struct Row {
+    int cars;
+    std::vector<Round> rounds;  // in the order run
+    Round median, best;         // by ms/step
+    double simPerWall(const Round& r) const { return kStepSeconds * 1000.0 / r.msStep; }
+};
+
+// One scene, warmed up, then the same measured window several times over: this machine's figures
+// swing from run to run, so the median round is the figure and the best one shows the floor.
+Row measure(int cars, int rounds) {
     eng::World world;
     world.random().setSeed(42);
     auto& before = world.system<MarkBefore>();
@@ -57,25 +68,28 @@ Row measure(int cars) {
     TrafficTrack track = makeRectLoop(world, halfX, halfZ);
     eng::SceneObject* tpl = makeTrafficCarTemplate(world);
     placeCarsOnLoop(world, *tpl, track, cars);
-    const float dt = 0.02f;
+    const float dt = kStepSeconds;
     for (int i = 0; i < 150; ++i) world.frame(dt);  // start-up and settling
     int steps = cars >= 1000 ? 250 : (cars >= 300 ? 500 : 1500);
-    double total = 0, drivers = 0, physics = 0;
-    for (int i = 0; i < steps; ++i) {
-        auto t0 = Clock::now();
-        world.frame(dt);
-        auto t1 = Clock::now();
-        total += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        drivers += std::chrono::duration<double, std::milli>(before.at - t0).count();
-        physics += std::chrono::duration<double, std::milli>(after.at - before.at).count();
-    }
     Row r;
     r.cars = cars;
-    r.msStep = total / steps;
-    r.msDrivers = drivers / steps;
-    r.msPhysics = physics / steps;
-    r.simPerWall = dt * 1000.0 / r.msStep;
-    r.stepsPerCarMs = r.msStep * 1000.0 / cars;
+    for (int k = 0; k < rounds; ++k) {
+        double total = 0, drivers = 0, physics = 0;
+        for (int i = 0; i < steps; ++i) {
+            auto t0 = Clock::now();
+            world.frame(dt);
+            auto t1 = Clock::now();
+            total += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            drivers += std::chrono::duration<double, std::milli>(before.at - t0).count();
+            physics += std::chrono::duration<double, std::milli>(after.at - before.at).count();
+        }
+        r.rounds.push_back({total / steps, drivers / steps, physics / steps});
+    }
+    std::vector<Round> sorted = r.rounds;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Round& a, const Round& b) { return a.msStep < b.msStep; });
+    r.best = sorted.front();
+    r.median = sorted[sorted.size() / 2];
     return r;
 }
 
@@ -234,11 +248,14 @@ int main(int argc, char** argv) {
     CitySoakOptions experiment;
     bool experimenting = false;
     bool police = true;
+    int rounds = 5;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cars") && i + 1 < argc) {
             counts.clear();
             for (char* p = std::strtok(argv[++i], ","); p; p = std::strtok(nullptr, ","))
                 if (std::atoi(p) > 0) counts.push_back(std::atoi(p));  // "--cars 0": no step costs
+        } else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
         } else if (!std::strcmp(argv[i], "--soak") && i + 1 < argc) {
             soakSeconds = static_cast<float>(std::atof(argv[++i]));
         } else if (!std::strcmp(argv[i], "--no-police")) {
@@ -271,14 +288,20 @@ int main(int argc, char** argv) {
     }
     if (!counts.empty()) {
         std::printf(
-            "Traffic step cost (fixed step 0.02 s, one core; cars placed on one loop, ~20 m apart)\n");
-        std::printf("%6s %10s %10s %10s %12s %12s\n", "cars", "ms/step", "drivers", "physics", "sim s/wall s",
-                    "us/car/step");
+            "Traffic step cost (fixed step 0.02 s, one core; cars placed on one loop, ~20 m apart)\n"
+            "median of %d rounds after a warm-up (drivers and physics of that round), then the best round "
+            "and every round's ms/step\n",
+            rounds);
+        std::printf("%6s %10s %10s %10s %12s %12s %9s %7s  %s\n", "cars", "ms/step", "drivers", "physics",
+                    "sim s/wall s", "us/car/step", "best ms", "best x", "rounds ms/step");
     }
     for (int n : counts) {
-        Row r = measure(n);
-        std::printf("%6d %10.3f %10.3f %10.3f %12.1f %12.2f\n", r.cars, r.msStep, r.msDrivers, r.msPhysics,
-                    r.simPerWall, r.stepsPerCarMs);
+        Row r = measure(n, rounds);
+        std::printf("%6d %10.3f %10.3f %10.3f %12.1f %12.2f %9.3f %7.1f ", r.cars, r.median.msStep,
+                    r.median.msDrivers, r.median.msPhysics, r.simPerWall(r.median),
+                    r.median.msStep * 1000.0 / n, r.best.msStep, r.simPerWall(r.best));
+        for (const Round& k : r.rounds) std::printf(" %.2f", k.msStep);
+        std::printf("\n");
         std::fflush(stdout);
     }
     if (!counts.empty()) std::printf("\n");
