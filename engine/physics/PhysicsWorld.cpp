@@ -1,6 +1,7 @@
 // The physics world system: stepping, settings and the query entry points with input checks.
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -172,6 +173,47 @@ void PhysicsWorld::raycastDistances(const Vec3& origin, const Vec3* directions, 
         impl_->rayFanDistances(origin, unit, n, maxDistance, f, found);
         for (int k = 0; k < n; ++k) distances[index[k]] = found[k];
     }
+}
+
+int PhysicsWorld::raycastEach(const Vec3* origins, const Vec3* directions, const float* maxDistances,
+                              int count, RaycastHit* hits, bool* found, LayerMask mask,
+                              QueryTriggers triggers) {
+    int total = 0;
+    if (usesBullet(backend_)) {
+        for (int i = 0; i < count; ++i)
+            total += found[i] = raycast(origins[i], directions[i], &hits[i], maxDistances[i], mask, triggers);
+        return total;
+    }
+    // Each ray checked and made unit as raycast() does; a bad one misses, as its ray would.
+    constexpr int kChunk = 16;
+    Vec3 o[kChunk], d[kChunk];
+    float len[kChunk];
+    int index[kChunk];
+    CastHit casts[kChunk];
+    bool hit[kChunk];
+    QueryFilter f = makeFilter(mask, triggers, queriesHitTriggers);
+    for (int first = 0; first < count; first += kChunk) {
+        int n = 0;
+        for (int i = first; i < std::min(count, first + kChunk); ++i) {
+            found[i] = false;
+            ++asked_.rays;
+            if (badInput("ray", {origins[i], directions[i]}, {0.0f, maxDistances[i]})) continue;
+            float dl = directions[i].length();
+            if (dl < 1e-7f || !(maxDistances[i] > 0.0f)) continue;
+            o[n] = origins[i];
+            d[n] = directions[i] / dl;
+            len[n] = maxDistances[i];
+            index[n++] = i;
+        }
+        impl_->castClosestRays(o, d, len, n, f, casts, hit);
+        for (int k = 0; k < n; ++k) {
+            if (!hit[k]) continue;
+            found[index[k]] = true;
+            hits[index[k]] = impl_->toHit(casts[k]);
+            ++total;
+        }
+    }
+    return total;
 }
 
 bool PhysicsWorld::linecast(const Vec3& start, const Vec3& end, RaycastHit* hit, LayerMask mask,

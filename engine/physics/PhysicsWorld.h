@@ -67,6 +67,13 @@ public:
     void raycastDistances(const Vec3& origin, const Vec3* directions, int count, float maxDistance,
                           float* distances, LayerMask mask = kDefaultRaycastLayers,
                           QueryTriggers triggers = QueryTriggers::UseGlobal);
+    // raycast() of count rays at once: found[i] and hits[i] are what raycast(origins[i], directions[i],
+    // &hits[i], maxDistances[i], mask, triggers) gives (hits[i] untouched on a miss), for less when
+    // the rays lie close together, as a car's sensor fan does: the moving bodies near them are
+    // gathered once. Returns the number of rays that hit.
+    int raycastEach(const Vec3* origins, const Vec3* directions, const float* maxDistances, int count,
+                    RaycastHit* hits, bool* found, LayerMask mask = kDefaultRaycastLayers,
+                    QueryTriggers triggers = QueryTriggers::UseGlobal);
     bool linecast(const Vec3& start, const Vec3& end, RaycastHit* hit = nullptr,
                   LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
     bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit* hit = nullptr,

@@ -107,7 +107,9 @@ void PhysicsImpl::stepWheels(BodyRec& b, float dt) {
     bool wantsAwake = false;  // some wheel is driven
     for (WheelRec* w : b.wheels) {
         const Wheel& c = *w->comp;
-        if (c.isActiveAndEnabled() && std::fabs(c.motorTorque) > 1e-3f) wantsAwake = true;
+        // Nothing in the step switches a wheel on or off: read once for the loops below.
+        w->active = c.isActiveAndEnabled();
+        if (w->active && std::fabs(c.motorTorque) > 1e-3f) wantsAwake = true;
     }
     const bool released = !wantsAwake;  // throttle off: the drivetrain drags every wheel
     if (dynamic && !rb.isActive()) {
@@ -125,44 +127,66 @@ void PhysicsImpl::stepWheels(BodyRec& b, float dt) {
     f.hitTriggers = false;
     f.ignoreBody = &b;
 
-    // Suspension: one ray per wheel.
+    // Suspension: one ray per wheel, a body's wheels cast together.
     float totalLoad = 0.0f;
-    for (WheelRec* w : b.wheels) {
-        const Wheel& c = *w->comp;
-        if (!c.isActiveAndEnabled()) {
-            w->grounded = false;
-            continue;
+    constexpr size_t kChunk = 8;
+    for (size_t first = 0; first < b.wheels.size(); first += kChunk) {
+        const size_t end = std::min(b.wheels.size(), first + kChunk);
+        Vec3 from[kChunk], dirs[kChunk];
+        float lens[kChunk];
+        int ray[kChunk];
+        CastHit hits[kChunk];
+        bool hit[kChunk];
+        int n = 0;
+        for (size_t i = first; i < end; ++i) {
+            WheelRec* w = b.wheels[i];
+            const Wheel& c = *w->comp;
+            ray[i - first] = -1;
+            if (!w->active) continue;
+            w->attach = c.object().transformPoint(c.center);
+            w->down = down;
+            if (!w->attach.isFinite()) continue;
+            from[n] = w->attach;
+            dirs[n] = down;
+            lens[n] = std::max(c.suspensionDistance, 0.0f) + std::max(c.radius, 0.01f);
+            ray[i - first] = n++;
         }
-        float r = std::max(c.radius, 0.01f);
-        float travel = std::max(c.suspensionDistance, 0.0f);
-        float len = travel + r;
-        w->attach = c.object().transformPoint(c.center);
-        w->down = down;
-        CastHit h;
-        float prev = w->compression;
-        if (w->attach.isFinite() && castClosest(w->attach, down, len, 0.0f, f, h)) {
-            w->grounded = true;
-            w->hitDistance = h.h.t;
-            w->compression = std::clamp(len - h.h.t, 0.0f, travel);
-            float speed = (w->compression - prev) / dt;
-            w->load = std::max(0.0f, c.spring * w->compression + c.damper * speed);
-            w->hit.point = h.h.point;
-            w->hit.normal = h.h.normal;
-            w->hit.force = w->load;
-            w->hit.collider = static_cast<ColliderRec*>(h.shape->owner)->comp;
-            w->hit.forwardSlip = w->hit.sidewaysSlip = 0.0f;
-            totalLoad += w->load;
-        } else {
-            w->grounded = false;
-            w->compression = 0.0f;
-            w->load = 0.0f;
+        if (n > 0) castClosestRays(from, dirs, lens, n, f, hits, hit);
+        for (size_t i = first; i < end; ++i) {
+            WheelRec* w = b.wheels[i];
+            const Wheel& c = *w->comp;
+            if (!w->active) {
+                w->grounded = false;
+                continue;
+            }
+            float travel = std::max(c.suspensionDistance, 0.0f);
+            const int k = ray[i - first];
+            float prev = w->compression;
+            if (k >= 0 && hit[k]) {
+                const CastHit& h = hits[k];
+                w->grounded = true;
+                w->hitDistance = h.h.t;
+                w->compression = std::clamp(lens[k] - h.h.t, 0.0f, travel);
+                float speed = (w->compression - prev) / dt;
+                w->load = std::max(0.0f, c.spring * w->compression + c.damper * speed);
+                w->hit.point = h.h.point;
+                w->hit.normal = h.h.normal;
+                w->hit.force = w->load;
+                w->hit.collider = static_cast<ColliderRec*>(h.shape->owner)->comp;
+                w->hit.forwardSlip = w->hit.sidewaysSlip = 0.0f;
+                totalLoad += w->load;
+            } else {
+                w->grounded = false;
+                w->compression = 0.0f;
+                w->load = 0.0f;
+            }
         }
     }
 
     // Tyres.
     for (WheelRec* w : b.wheels) {
         const Wheel& c = *w->comp;
-        if (!c.isActiveAndEnabled()) continue;
+        if (!w->active) continue;
         float r = std::max(c.radius, 0.01f);
         float inertia = std::max(0.5f * c.mass * r * r, 1e-3f);
         if (!w->grounded || !dynamic) {

@@ -195,9 +195,23 @@ void CarAI::senseObstacles(float v) {
     eng::RaycastHit nearest;
     bool haveNearest = false;
     const std::array<Quat, 7>& turns = rayTurns();
+    // The fan's first casts go together (they share the walk to the cars nearby); a ray whose first
+    // hit is this car or the ground goes on alone.
+    Vec3 origins[7], dirs[7];
+    float lens[7];
+    eng::RaycastHit first[7];
+    bool firstFound[7] = {};
     for (int k = 0; k < 7; ++k) {
-        Vec3 dir = turns[k] * fwd;
-        float len = carai::RayLength(*this, carai::kRayOffsets[k], v);
+        origins[k] = origin;
+        dirs[k] = turns[k] * fwd;
+        lens[k] = carai::RayLength(*this, carai::kRayOffsets[k], v);
+    }
+    if (physics)
+        physics->raycastEach(origins, dirs, lens, 7, first, firstFound, eng::kDefaultRaycastLayers,
+                             kRayTriggers);
+    for (int k = 0; k < 7; ++k) {
+        const Vec3 dir = dirs[k];
+        const float len = lens[k];
         // The first hit that is neither this car nor ground; past an ignored one the ray goes on
         // from just behind it (a ray does not report the shape it starts in).
         Vec3 o = origin;
@@ -205,9 +219,13 @@ void CarAI::senseObstacles(float v) {
         bool hitSomething = false;
         eng::RaycastHit h;
         for (int tries = 0; tries < 4 && travelled < len; ++tries) {
-            if (!physics ||
-                !physics->raycast(o, dir, &h, len - travelled, eng::kDefaultRaycastLayers, kRayTriggers))
+            if (tries == 0) {
+                if (!firstFound[k]) break;
+                h = first[k];
+            } else if (!physics->raycast(o, dir, &h, len - travelled, eng::kDefaultRaycastLayers,
+                                         kRayTriggers)) {
                 break;
+            }
             if (!belongsToThisCar(h.object()) && h.normal.y <= 0.7f) {
                 h.distance += travelled;
                 hitSomething = true;
@@ -234,8 +252,8 @@ void CarAI::senseObstacles(float v) {
     eng::SceneObject* ho = nearest.object();
     eng::RigidBody* body = nearest.rigidBody;
     if (!body && ho) body = ho->getComponentInParent<eng::RigidBody>();
-    bool carAhead = ho && ho->getComponentInParent<CarAI>() != nullptr;
-    isObstacleMoving = carAhead || (body && !body->isKinematic());
+    // A free body moves whatever it is; only otherwise does it matter whether a driver sits in it.
+    isObstacleMoving = (body && !body->isKinematic()) || (ho && ho->getComponentInParent<CarAI>() != nullptr);
     if (isObstacleMoving && body) {
         obstacleBody = body;
         Vec3 own = rb ? rb->velocity() : Vec3{};
@@ -312,9 +330,10 @@ void CarAI::setStatusFormatted(int kind, float a, float b) {
     statusA_ = ka;
     statusB_ = kb;
     if (kind == kStatusCorner)
-        currentState = eng::format("CORNER BRAKE (angle:{0:F0}\u00b0 limit:{1:F0}km/h)", a, b);
+        currentState = "CORNER BRAKE (angle:" + carai::WholeNumberText(a) +
+                       "\u00b0 limit:" + carai::WholeNumberText(b) + "km/h)";
     else
-        currentState = eng::format("DRIVING (limit:{0:F0}km/h)", a);
+        currentState = "DRIVING (limit:" + carai::WholeNumberText(a) + "km/h)";
 }
 
 // ------------------------------------------------------------------ unsticking

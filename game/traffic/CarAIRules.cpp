@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Format.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/PortableMath.h"
 
@@ -146,6 +147,12 @@ bool IsPlayerWatching(bool hasPlayer, float distanceToPlayer, const Vec3& player
     if (distanceToPlayer < 50.0f) return true;
     // An undefined angle reads as 0, leaving only the distance test.
     return eng::angleBetween(playerForward, playerToCar) < 120.0f && distanceToPlayer < 80.0f;
+}
+
+std::string WholeNumberText(float v) {
+    // Below 1e9 the rounded value fits and reads the same; the rest (and NaN) as the format has it.
+    if (!(std::fabs(v) < 1e9f)) return eng::format("{0:F0}", v);
+    return std::to_string(std::lround(v));
 }
 
 bool WaypointPassed(const CarAISettings& s, const Vec3& n, const Vec3& prev, const Vec3& p,

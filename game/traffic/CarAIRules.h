@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "engine/core/Math.h"
 #include "game/traffic/CarAISettings.h"
@@ -69,6 +70,12 @@ bool PlayerAvoid(const CarAISettings& s, bool hasPlayer, float distanceToPlayer,
 // degrees off the player's facing (only the distance counts when that angle is undefined).
 bool IsPlayerWatching(bool hasPlayer, float distanceToPlayer, const eng::Vec3& playerForward,
                       const eng::Vec3& playerToCar);
+
+// --- status text ---
+
+// v in the "F0" format (whole, halves away from zero, never "-0"), as eng::format writes it, without
+// its parser: a driver's status text is rebuilt whenever its shown limit changes.
+std::string WholeNumberText(float v);
 
 // --- waypoint progress ---
 

@@ -99,6 +99,11 @@ public:
     // Visits leaves whose boxes overlap the query box.
     template <class F>
     void traverseBox(const Aabb& q, F&& leaf) const {
+        traverseBoxNodes(q, [&](const Node& n) { leaf(n.left, n.count); });
+    }
+    // The same walk, handing over the leaf nodes themselves (their boxes with their items).
+    template <class F>
+    void traverseBoxNodes(const Aabb& q, F&& leaf) const {
         if (nodes_.empty()) return;
         uint32_t stack[64];
         int sp = 0;
@@ -109,7 +114,7 @@ public:
                 n.bmin[2] > q.max.z || n.bmax[2] < q.min.z)
                 continue;
             if (n.count) {
-                leaf(n.left, n.count);
+                leaf(n);
             } else if (sp + 2 <= 64) {
                 stack[sp++] = n.left;
                 stack[sp++] = n.left + 1;

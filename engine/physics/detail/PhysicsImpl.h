@@ -97,6 +97,7 @@ struct WheelRec {
     Vec3 attach, down;
     WheelHit hit;
     bool sliding = false;
+    bool active = false;  // the wheel's isActiveAndEnabled, read once a step
 };
 
 struct BodyRec {
@@ -206,14 +207,15 @@ struct PhysicsImpl {
     // itself when members changed, but the step then builds its own, and counts refits per step.
     std::vector<QShape> movingShapes;  // in hierarchy slot order
     Bvh movingBvh;
-    bool movingDirty = true;                // members changed since the step's last rebuild
-    bool movingQueryDirty = true;           // members changed since the last rebuild (for queries too)
-    std::vector<ColliderRec*> movedShapes;  // in the hierarchy, moved since the last refit
-    std::vector<const QShape*> fanShapes;   // scratch of rayFanDistances
-    int movedSinceStep = 0;                 // moves of members since the last step
-    int movingRefits = 0;                   // steps with refits since the step's last rebuild
-    float movingBuildCost = 0.0f;           // the hierarchy's cost when the step built it
-    int64_t steps = 0;                      // counts, for the benchmarks
+    bool movingDirty = true;                  // members changed since the step's last rebuild
+    bool movingQueryDirty = true;             // members changed since the last rebuild (for queries too)
+    std::vector<ColliderRec*> movedShapes;    // in the hierarchy, moved since the last refit
+    std::vector<const QShape*> fanShapes;     // scratch of rayFanDistances
+    std::vector<const Bvh::Node*> rayLeaves;  // scratch of castClosestRays
+    int movedSinceStep = 0;                   // moves of members since the last step
+    int movingRefits = 0;                     // steps with refits since the step's last rebuild
+    float movingBuildCost = 0.0f;             // the hierarchy's cost when the step built it
+    int64_t steps = 0;                        // counts, for the benchmarks
     int64_t movingRebuilds = 0;
     int64_t movingFullRefits = 0;
     int64_t movingSingleRefits = 0;
@@ -292,6 +294,10 @@ struct PhysicsImpl {
                      CastHit& out);
     void castAll(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
                  std::vector<CastHit>& out);
+    // castClosest of n rays (unit dirs, no radius) at once, with the same answers; the moving shapes
+    // near them are gathered once, for rays that lie close together (a car's sensor fan or wheels).
+    void castClosestRays(const Vec3* origins, const Vec3* dirs, const float* maxTs, int n,
+                         const QueryFilter& f, CastHit* out, bool* found);
     // Distance to the first hit along each unit direction from o (infinity where clear): the shapes
     // within maxT of o are gathered once and every ray tests only those.
     void rayFanDistances(const Vec3& o, const Vec3* dirs, int n, float maxT, const QueryFilter& f,

@@ -2,6 +2,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/physics/Collider.h"
@@ -27,12 +28,18 @@ bool boxReached(const QShape& s, const Vec3& o, const Vec3& d, float tMax, float
 }
 }  // namespace
 
-bool PhysicsImpl::castClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
-                              CastHit& out) {
-    prepareQueries();
-    float best = maxT;
+namespace {
+// The nearest hit of one cast so far: each shape tested may shorten the cast.
+struct NearestCast {
+    const Vec3& o;
+    const Vec3& d;
+    float radius;
+    const QueryFilter& f;
+    CastHit& out;
+    float best;
     const QShape* bestShape = nullptr;
-    auto test = [&](const QShape& s, float& tMax) {
+
+    void test(const QShape& s, float& tMax) {
         if (!f.accepts(s)) return;
         ShapeHit h;
         if (castShape(s, o, d, tMax, radius, h)) {
@@ -40,25 +47,94 @@ bool PhysicsImpl::castClosest(const Vec3& o, const Vec3& d, float maxT, float ra
             out.h = h;
             out.shape = bestShape = &s;
         }
-    };
-    auto run = [&](const Bvh& bvh, const std::vector<QShape>& shapes) {
-        bvh.traverseRay(o, d, best, radius, [&](uint32_t first, uint32_t count, float& tMax) {
-            for (uint32_t k = first; k < first + count; ++k) test(shapes[k], tMax);
-        });
-    };
-    if (radius == 0.0f && rayGrid) {
+    }
+};
+}  // namespace
+
+// The static city, then the moving bodies, then the colliders waiting for their step: castClosest
+// and castClosestRays share the first and the last.
+static void castStatic(const PhysicsImpl& p, NearestCast& c) {
+    if (c.radius == 0.0f && p.rayGrid) {
         // A slot in several cells comes again: its answer is already the best one.
-        staticGrid.traverseRay(o, d, best, [&](uint32_t slot, float& tMax) {
-            const QShape& s = staticShapes[slot];
-            if (&s != bestShape) test(s, tMax);
+        p.staticGrid.traverseRay(c.o, c.d, c.best, [&](uint32_t slot, float& tMax) {
+            const QShape& s = p.staticShapes[slot];
+            if (&s != c.bestShape) c.test(s, tMax);
         });
     } else {
-        run(staticBvh, staticShapes);
+        p.staticBvh.traverseRay(c.o, c.d, c.best, c.radius, [&](uint32_t first, uint32_t count, float& tMax) {
+            for (uint32_t k = first; k < first + count; ++k) c.test(p.staticShapes[k], tMax);
+        });
     }
-    run(movingBvh, movingShapes);
-    for (const ColliderRec* p : provisional)
-        if (boxReached(p->q, o, d, best, radius)) test(p->q, best);
-    return bestShape != nullptr;
+}
+
+static inline void castProvisional(const PhysicsImpl& p, NearestCast& c) {
+    for (const ColliderRec* r : p.provisional)
+        if (boxReached(r->q, c.o, c.d, c.best, c.radius)) c.test(r->q, c.best);
+}
+
+bool PhysicsImpl::castClosest(const Vec3& o, const Vec3& d, float maxT, float radius, const QueryFilter& f,
+                              CastHit& out) {
+    prepareQueries();
+    NearestCast c{o, d, radius, f, out, maxT};
+    castStatic(*this, c);
+    movingBvh.traverseRay(o, d, c.best, radius, [&](uint32_t first, uint32_t count, float& tMax) {
+        for (uint32_t k = first; k < first + count; ++k) c.test(movingShapes[k], tMax);
+    });
+    castProvisional(*this, c);
+    return c.bestShape != nullptr;
+}
+
+void PhysicsImpl::castClosestRays(const Vec3* origins, const Vec3* dirs, const float* maxTs, int n,
+                                  const QueryFilter& f, CastHit* out, bool* found) {
+    prepareQueries();
+    // The moving hierarchy's leaves within reach of every ray, walked once; each ray then tests
+    // them as its own walk would reach them, leaf box first. (Only a hit at exactly the distance of
+    // another could come out as the other shape, as the walk's order decides those.)
+    Aabb reach;
+    // Plain comparisons: the ends are finite (Aabb::grow's fmin and fmax are library calls).
+    auto grow = [&reach](const Vec3& p) {
+        for (int a = 0; a < 3; ++a) {
+            if (p[a] < reach.min[a]) reach.min[a] = p[a];
+            if (p[a] > reach.max[a]) reach.max[a] = p[a];
+        }
+    };
+    for (int i = 0; i < n; ++i)
+        if (std::isfinite(maxTs[i])) {
+            grow(origins[i]);
+            grow(origins[i] + dirs[i] * maxTs[i]);
+        }
+    // A shape touching a ray's very end must not fall out through rounding of that end.
+    const Vec3 pad(1e-2f, 1e-2f, 1e-2f);
+    reach.min = reach.min - pad;
+    reach.max = reach.max + pad;
+    std::vector<const Bvh::Node*>& leaves = rayLeaves;
+    leaves.clear();
+    movingBvh.traverseBoxNodes(reach, [&](const Bvh::Node& leaf) {
+        for (uint32_t k = leaf.left; k < leaf.left + leaf.count; ++k)
+            if (f.accepts(movingShapes[k])) {
+                leaves.push_back(&leaf);
+                return;
+            }
+    });
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(maxTs[i])) {
+            found[i] = castClosest(origins[i], dirs[i], maxTs[i], 0.0f, f, out[i]);
+            continue;
+        }
+        const Vec3& o = origins[i];
+        const Vec3& d = dirs[i];
+        NearestCast c{o, d, 0.0f, f, out[i], maxTs[i]};
+        castStatic(*this, c);
+        const float inv[3] = {1.0f / d.x, 1.0f / d.y, 1.0f / d.z};
+        const float org[3] = {o.x, o.y, o.z};
+        for (const Bvh::Node* leaf : leaves) {
+            float enter;
+            if (!raySlab<false>(leaf->bmin, leaf->bmax, org, inv, 0.0f, c.best, enter)) continue;
+            for (uint32_t k = leaf->left; k < leaf->left + leaf->count; ++k) c.test(movingShapes[k], c.best);
+        }
+        castProvisional(*this, c);
+        found[i] = c.bestShape != nullptr;
+    }
 }
 
 void PhysicsImpl::rayFanDistances(const Vec3& o, const Vec3* dirs, int n, float maxT, const QueryFilter& f,

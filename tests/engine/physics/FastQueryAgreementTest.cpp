@@ -215,6 +215,53 @@ TEST_F(FastQueryAgreement, RayFansGiveTheDistancesOfSingleRays) {
     EXPECT_GT(hits, 500);
 }
 
+// Rays cast together give each ray's own answer, the same shape, distance, point and normal: fans
+// from one point, parallel rays from several (a car's wheels), rays without end, and rays a single
+// cast refuses (no direction, no length).
+TEST_F(FastQueryAgreement, RaysCastTogetherGiveTheAnswersOfSingleRays) {
+    constexpr int kRays = 9;
+    Vec3 origins[kRays], dirs[kRays];
+    float lens[kRays];
+    RaycastHit together[kRays];
+    bool found[kRays];
+    box("Fresh", {0, 2, 0}, {6, 4, 6});  // made after the last step: answered where it stands
+    int hits = 0, movingHits = 0;
+    for (int i = 0; i < 400; ++i) {
+        // Every other batch is aimed at one of the bodies in flight, so that moving shapes are hit.
+        const bool atBody = i % 4 < 2;
+        const Vec3 target = world.find("Body" + std::to_string(i % 20))->position();
+        const Vec3 o = atBody ? target + direction() * 3.0f : freeOrigin(0.0f);
+        const Vec3 down = direction() * 0.2f + Vec3(0, -1, 0);
+        for (int k = 0; k < kRays; ++k) {
+            const bool fan = i % 2 == 0;
+            const Vec3 jitter(uni(-1, 1), uni(-0.6f, 0.6f), uni(-1, 1));
+            origins[k] = fan ? o : (atBody ? target + jitter + Vec3(0, 2, 0) : o + jitter * 2.0f);
+            dirs[k] = fan ? (atBody ? target + jitter - o : direction() * 2.0f) : down;
+            lens[k] = uni(0.5f, 30.0f);
+        }
+        if (i % 5 == 0) lens[1] = kInfinity;
+        if (i % 7 == 0) dirs[2] = Vec3{};
+        if (i % 11 == 0) lens[3] = 0.0f;
+        const LayerMask mask = i % 3 == 0 ? ~layerBit(kNpcLayer) : kAllLayers;
+        physics().raycastEach(origins, dirs, lens, kRays, together, found, mask, QueryTriggers::Ignore);
+        for (int k = 0; k < kRays; ++k) {
+            RaycastHit h;
+            const bool hit = physics().raycast(origins[k], dirs[k], &h, lens[k], mask, QueryTriggers::Ignore);
+            ASSERT_EQ(found[k], hit) << "batch " << i << " ray " << k;
+            if (!hit) continue;
+            ++hits;
+            movingHits += h.rigidBody != nullptr;
+            EXPECT_EQ(together[k].collider, h.collider) << "batch " << i << " ray " << k;
+            EXPECT_EQ(together[k].rigidBody, h.rigidBody) << "batch " << i << " ray " << k;
+            EXPECT_EQ(together[k].distance, h.distance) << "batch " << i << " ray " << k;
+            EXPECT_EQ(together[k].point, h.point) << "batch " << i << " ray " << k;
+            EXPECT_EQ(together[k].normal, h.normal) << "batch " << i << " ray " << k;
+        }
+    }
+    EXPECT_GT(hits, 500);
+    EXPECT_GT(movingHits, 300);
+}
+
 TEST_F(FastQueryAgreement, CapsuleSweepsAgreeWithBullet) {
     int hits = 0, grazes = 0;
     for (int i = 0; i < 1000; ++i) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/Format.h"
 #include "game/traffic/CarAIRules.h"
 
 namespace taxi::carai {
@@ -382,6 +383,34 @@ TEST(CarAIProgress, WaypointPassedAndRayLengths) {
     EXPECT_FLOAT_EQ(RayLength(kDefaults, -8.0f, 0.0f), 20.0f);
     EXPECT_FLOAT_EQ(RayLength(kDefaults, 18.0f, 50.0f), 14.0f);
     EXPECT_FLOAT_EQ(RayLength(kDefaults, -30.0f, 50.0f), 8.0f);
+}
+
+// The status texts are built from whole numbers without the format parser; they must read as the
+// format writes them: halves away from zero, no "-0", the float's exact value deciding a near half.
+TEST(CarAIStatus, WholeNumbersReadAsTheFixedFormat) {
+    const float cases[] = {0.0f,
+                           -0.0f,
+                           0.4f,
+                           -0.4f,
+                           0.5f,
+                           -0.5f,
+                           1.5f,
+                           2.5f,
+                           -2.5f,
+                           20.6f,
+                           32.36f,
+                           49.99f,
+                           std::nextafter(0.5f, 0.0f),
+                           std::nextafter(2.5f, 3.0f),
+                           8388607.5f,
+                           123456789.0f,
+                           -999999872.0f,
+                           1e9f,
+                           -3e12f,
+                           INFINITY,
+                           -INFINITY,
+                           NAN};
+    for (float v : cases) EXPECT_EQ(WholeNumberText(v), eng::format("{0:F0}", v)) << v;
 }
 
 }  // namespace
