@@ -10,6 +10,7 @@
 #include "game/common/InstallContext.h"
 #include "game/common/UiBuild.h"
 #include "game/hud/FrameCounter.h"
+#include "game/hud/MoveBelowWhileShown.h"
 #include "game/hud/SaveFailureNotice.h"
 #include "game/hud/Speedometer.h"
 #include "game/player/EnterCar.h"
@@ -98,6 +99,28 @@ FrameCounter* addFrameCounter(InstallContext& ctx) {
     auto* f = o->addComponent<FrameCounter>();
     f->text = ui.label(o, "", 24, {0.7f, 1.0f, 0.7f, 1});
     return f;
+}
+
+void keepWantedClearOfRidePanel(InstallContext& ctx) {
+    if (!ctx.hudCanvas) return;
+    SceneObject* ride = ctx.hudCanvas->findDeep("RidePanel");
+    auto* rideRt = ride ? ride->getComponent<eng::RectTransform>() : nullptr;
+    SceneObject* wantedCanvas = ctx.scene.find("WantedCanvas");
+    SceneObject* wanted = wantedCanvas ? wantedCanvas->findDeep("WantedUI") : nullptr;
+    auto* wantedRt = wanted ? wanted->getComponent<eng::RectTransform>() : nullptr;
+    if (!rideRt || !wantedRt) return;
+    // Both hang from the top middle of canvases scaled alike: the stars' top edge goes a little under
+    // the panel's bottom edge.
+    constexpr float kGap = 12;
+    const float rideBottom = rideRt->anchoredPosition.y - rideRt->sizeDelta.y * 0.5f;
+    const float wantedTop = wantedRt->anchoredPosition.y + wantedRt->sizeDelta.y * 0.5f;
+    const float shift = wantedTop - (rideBottom - kGap);
+    for (const char* name : {"WantedUI", "EscapeTimer"})
+        if (SceneObject* o = wantedCanvas->findDeep(name)) {
+            auto* m = o->addComponent<MoveBelowWhileShown>();
+            m->panel = eng::Ref<SceneObject>(ride);
+            m->shift = shift;
+        }
 }
 
 }  // namespace taxi

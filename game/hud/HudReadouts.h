@@ -5,6 +5,7 @@
 //   addSpeedometer(ctx);
 //   addSaveFailureNotice(ctx);
 //   if (!ctx.debugViews.empty()) addFrameCounter(ctx);
+//   keepWantedClearOfRidePanel(ctx);  // after the police and the passengers
 #pragma once
 
 #include "game/hud/Minimap.h"
@@ -28,5 +29,10 @@ SaveFailureNotice* addSaveFailureNotice(InstallContext& ctx);
 
 // Frame number and frame time in the bottom left corner. Null without a canvas.
 FrameCounter* addFrameCounter(InstallContext& ctx);
+
+// The wanted stars and escape timer step down below the ride panel while a ride is shown, so that a
+// chase with a passenger on board covers neither. Installed after the police and the passengers;
+// skipped when either is missing.
+void keepWantedClearOfRidePanel(InstallContext& ctx);
 
 }  // namespace taxi

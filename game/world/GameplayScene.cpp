@@ -78,6 +78,7 @@ void installLife(InstallContext& ctx, const CityLayout& layout, const GameplaySc
     addPedestrians(ctx, pedestrians);
     addPolice(ctx, offLoopStreetPoints(layout));
     addPassengers(ctx);
+    keepWantedClearOfRidePanel(ctx);
     addAudio(ctx);
     const char* pause = std::getenv("TAXI_PAUSE");
     if (o.pauseBox || (pause && std::string(pause) == "box"))

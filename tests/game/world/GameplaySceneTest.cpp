@@ -27,6 +27,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/common/Fa.h"
@@ -415,6 +416,37 @@ TEST_F(City, PlayerAndInterfaceCarryTheNamesTheGameLooksUp) {
     // On foot at the start: the walking panel is up, the driving panel is down.
     EXPECT_TRUE(canvas->find("mobileControls/foot")->activeInHierarchy());
     EXPECT_FALSE(canvas->find("mobileControls/drive")->activeInHierarchy());
+}
+
+// A chase with a passenger on board: the wanted stars and escape timer step down under the ride
+// panel while it is up, and return to the top when it goes.
+TEST_F(City, WantedStarsMakeRoomForTheRidePanel) {
+    SceneObject* ride = world().find("Canvas")->findDeep("RidePanel");
+    SceneObject* wantedCanvas = world().find("WantedCanvas");
+    ASSERT_NE(ride, nullptr);
+    ASSERT_NE(wantedCanvas, nullptr);
+    SceneObject* stars = wantedCanvas->findDeep("WantedUI");
+    SceneObject* timer = wantedCanvas->findDeep("EscapeTimer");
+    ASSERT_NE(stars, nullptr);
+    ASSERT_NE(timer, nullptr);
+    const bool starsWereUp = stars->activeSelf(), timerWasUp = timer->activeSelf();
+    stars->setActive(true);
+    timer->setActive(true);
+    auto rect = [](SceneObject* o) { return o->getComponent<eng::RectTransform>()->screenRect(); };
+    auto overlap = [](const eng::Rect& a, const eng::Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    };
+    const eng::Rect starsAtTop = rect(stars);
+    ride->setActive(true);
+    game->frames(60);
+    EXPECT_FALSE(overlap(rect(ride), rect(stars)));
+    EXPECT_FALSE(overlap(rect(ride), rect(timer)));
+    EXPECT_FALSE(overlap(rect(stars), rect(timer)));
+    ride->setActive(false);
+    game->frames(60);
+    EXPECT_NEAR(rect(stars).y, starsAtTop.y, 0.5f);
+    stars->setActive(starsWereUp);
+    timer->setActive(timerWasUp);
 }
 
 // --------------------------------------------------------------------------- determinism
