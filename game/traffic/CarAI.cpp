@@ -117,16 +117,20 @@ void CarAI::onPhysicsStep() {
         return;
     }
 
-    advanceWaypoint();
-    senseObstacles(v);
-    // Nothing below moves the car or its waypoint, so the points ahead are read once a step.
+    // Nothing below moves the car, so its pose is read once; nor its waypoint after the progress
+    // check, so the points ahead are read once too.
+    const Vec3 p = object().position();
+    const Quat rot = object().rotation();
+    const Vec3 fwd = rot * Vec3::forward();
+    const Vec3 current = advanceWaypoint(p, fwd);
+    senseObstacles(v, p, fwd);
     Vec3 ahead[66];
-    const int aheadCount = gatherAhead(std::clamp(lookAheadNodes, 0, 64), ahead);
+    const int aheadCount = gatherAhead(std::clamp(lookAheadNodes, 0, 64), p, current, ahead);
     analysePath(std::span<const Vec3>(ahead, aheadCount));
 
     carai::DriveTargets t{targetMotorTorque, targetBrakeTorque, isBraking};
     bool hardStop = false;
-    if (PlayerAhead()) {
+    if (PlayerAhead(p, fwd)) {
         setStatus("PLAYER AVOID");
         carai::EmergencyBrake(*this, t);
         hardStop = true;
@@ -158,39 +162,41 @@ void CarAI::onPhysicsStep() {
         Vec3 vel = body->velocity();
         body->setVelocity(Vec3::lerp(vel, vel * 0.8f, eng::clamp01(6.0f * dt)));
     }
-    steer(v, dt, std::span<const Vec3>(ahead, aheadCount));
+    steer(v, dt, std::span<const Vec3>(ahead, aheadCount), p, rot);
     applyControls(dt);
 }
 
-bool CarAI::PlayerAhead() const {
-    eng::SceneObject* p = player.get();
-    Vec3 to = p ? p->position() - object().position() : Vec3{};
-    return carai::PlayerAvoid(*this, p != nullptr, distanceToPlayer, object().forward(), to);
+bool CarAI::PlayerAhead(const Vec3& p, const Vec3& fwd) const {
+    eng::SceneObject* pl = player.get();
+    Vec3 to = pl ? pl->position() - p : Vec3{};
+    return carai::PlayerAvoid(*this, pl != nullptr, distanceToPlayer, fwd, to);
 }
 
-void CarAI::advanceWaypoint() {
+Vec3 CarAI::advanceWaypoint(const Vec3& p, const Vec3& fwd) {
     WaypointNetwork& net = *nodes_.get();
-    Vec3 p = object().position();
-    Vec3 fwd = object().forward();
     Vec3 n = net.GetNodePos(currentNode);
     Vec3 prev = net.GetNodePos(currentNode - 1);
-    if (carai::WaypointPassed(*this, n, prev, p, fwd)) currentNode = net.WrapIndex(currentNode + 1);
-    Vec3 a = net.GetNodePos(currentNode - 1);
-    Vec3 b = net.GetNodePos(currentNode);
-    if (carai::DistanceToSegment(p, a, b) > carai::kOffRouteDistance)
+    if (carai::WaypointPassed(*this, n, prev, p, fwd)) {
+        // The segment now runs from the waypoint just passed to the next one.
+        currentNode = net.WrapIndex(currentNode + 1);
+        prev = n;
+        n = net.GetNodePos(currentNode);
+    }
+    if (carai::DistanceToSegment(p, prev, n) > carai::kOffRouteDistance) {
         currentNode = net.FindClosestNodeAhead(p, fwd);
+        n = net.GetNodePos(currentNode);
+    }
+    return n;
 }
 
-void CarAI::senseObstacles(float v) {
+void CarAI::senseObstacles(float v, const Vec3& p, const Vec3& fwd) {
     obstacleDetected = false;
     obstacleDistance = std::numeric_limits<float>::infinity();
     isObstacleMoving = false;
     obstacleRelativeSpeed = 0.0f;
     obstacleBody.reset();
 
-    eng::SceneObject& self = object();
-    const Vec3 origin = self.position() + Vec3::up() * rayHeight;
-    const Vec3 fwd = self.forward();
+    const Vec3 origin = p + Vec3::up() * rayHeight;
     eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
     eng::RaycastHit nearest;
     bool haveNearest = false;
@@ -261,10 +267,11 @@ void CarAI::senseObstacles(float v) {
     }
 }
 
-int CarAI::gatherAhead(int count, Vec3* out) const {
+int CarAI::gatherAhead(int count, const Vec3& p, const Vec3& current, Vec3* out) const {
     WaypointNetwork& net = *nodes_.get();
-    out[0] = object().position();
-    for (int i = 0; i <= count; ++i) out[i + 1] = net.GetNodePos(currentNode + i);
+    out[0] = p;
+    out[1] = current;
+    for (int i = 1; i <= count; ++i) out[i + 1] = net.GetNodePos(currentNode + i);
     return count + 2;
 }
 
@@ -283,7 +290,7 @@ void CarAI::analysePath(std::span<const Vec3> ahead) {
     distanceToMaxCorner = a.distanceToMaxCorner;
 }
 
-void CarAI::steer(float v, float dt, std::span<const Vec3> ahead) {
+void CarAI::steer(float v, float dt, std::span<const Vec3> ahead, const Vec3& p, const Quat& rot) {
     if (nodes_.get()->count() == 0) return;
     float la = carai::SteerLookAhead(*this, v, maxCornerAngle);
     Vec3 target = carai::SteerTarget(ahead, la);
@@ -291,7 +298,7 @@ void CarAI::steer(float v, float dt, std::span<const Vec3> ahead) {
         debug_.steerTarget = target;
         debug_.lookAhead.assign(ahead.begin() + 1, ahead.end());
     }
-    Vec3 local = object().inverseTransformDirection(target - object().position());
+    Vec3 local = rot.inverse() * (target - p);
     float limit = carai::SteerLimit(*this, v);
     float wanted = eng::clamp(carai::WantedSteerAngle(local), -limit, limit);
     setSteer(carai::SmoothSteer(*this, currentSteerAngle, wanted, v, dt));

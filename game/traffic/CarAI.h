@@ -126,17 +126,20 @@ private:
     void prepareDriver();
     void CheckStuck(float dt);
     void HandleOvertake(float v);
-    void advanceWaypoint();
-    void senseObstacles(float v);
+    // The car's position and forward direction are handed in, read once a step. Returns the
+    // position of the waypoint being driven to.
+    eng::Vec3 advanceWaypoint(const eng::Vec3& p, const eng::Vec3& fwd);
+    void senseObstacles(float v, const eng::Vec3& p, const eng::Vec3& fwd);
     void analysePath(std::span<const eng::Vec3> ahead);
-    void steer(float v, float dt, std::span<const eng::Vec3> ahead);
+    void steer(float v, float dt, std::span<const eng::Vec3> ahead, const eng::Vec3& p, const eng::Quat& rot);
     void applyControls(float dt);
     void setSteer(float angle);
     void setStatus(const char* fixed);
     void setStatusFormatted(int kind, float a, float b);
     bool belongsToThisCar(const eng::SceneObject* o) const;
-    bool PlayerAhead() const;
-    int gatherAhead(int count, eng::Vec3* out) const;
+    bool PlayerAhead(const eng::Vec3& p, const eng::Vec3& fwd) const;
+    // The car, then the waypoints currentNode .. currentNode + count (current: the first's position).
+    int gatherAhead(int count, const eng::Vec3& p, const eng::Vec3& current, eng::Vec3* out) const;
 
     NetworkSlot nodes_;
     int teleports_ = 0;

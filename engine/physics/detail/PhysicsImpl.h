@@ -207,15 +207,19 @@ struct PhysicsImpl {
     // itself when members changed, but the step then builds its own, and counts refits per step.
     std::vector<QShape> movingShapes;  // in hierarchy slot order
     Bvh movingBvh;
-    bool movingDirty = true;                  // members changed since the step's last rebuild
-    bool movingQueryDirty = true;             // members changed since the last rebuild (for queries too)
-    std::vector<ColliderRec*> movedShapes;    // in the hierarchy, moved since the last refit
-    std::vector<const QShape*> fanShapes;     // scratch of rayFanDistances
-    std::vector<const Bvh::Node*> rayLeaves;  // scratch of castClosestRays
-    int movedSinceStep = 0;                   // moves of members since the last step
-    int movingRefits = 0;                     // steps with refits since the step's last rebuild
-    float movingBuildCost = 0.0f;             // the hierarchy's cost when the step built it
-    int64_t steps = 0;                        // counts, for the benchmarks
+    bool movingDirty = true;                // members changed since the step's last rebuild
+    bool movingQueryDirty = true;           // members changed since the last rebuild (for queries too)
+    std::vector<ColliderRec*> movedShapes;  // in the hierarchy, moved since the last refit
+    std::vector<const QShape*> fanShapes;   // scratch of rayFanDistances
+    struct RayLeaf {
+        const Bvh::Node* node;
+        uint32_t startsInside;  // items (by bit) that every ray starts inside
+    };
+    std::vector<RayLeaf> rayLeaves;  // scratch of castClosestRays
+    int movedSinceStep = 0;          // moves of members since the last step
+    int movingRefits = 0;            // steps with refits since the step's last rebuild
+    float movingBuildCost = 0.0f;    // the hierarchy's cost when the step built it
+    int64_t steps = 0;               // counts, for the benchmarks
     int64_t movingRebuilds = 0;
     int64_t movingFullRefits = 0;
     int64_t movingSingleRefits = 0;

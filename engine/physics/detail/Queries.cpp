@@ -107,14 +107,29 @@ void PhysicsImpl::castClosestRays(const Vec3* origins, const Vec3* dirs, const f
     const Vec3 pad(1e-2f, 1e-2f, 1e-2f);
     reach.min = reach.min - pad;
     reach.max = reach.max + pad;
-    std::vector<const Bvh::Node*>& leaves = rayLeaves;
+    // Rays from one point (a car's sensor fan, starting inside the car) pass over a box they all
+    // start inside: a cast never reports the box it starts in, whichever way it goes.
+    bool oneOrigin = true;
+    for (int i = 1; i < n && oneOrigin; ++i) oneOrigin = origins[i] == origins[0];
+    std::vector<RayLeaf>& leaves = rayLeaves;
     leaves.clear();
     movingBvh.traverseBoxNodes(reach, [&](const Bvh::Node& leaf) {
-        for (uint32_t k = leaf.left; k < leaf.left + leaf.count; ++k)
-            if (f.accepts(movingShapes[k])) {
-                leaves.push_back(&leaf);
-                return;
+        RayLeaf r{&leaf, 0};
+        bool any = false;
+        for (uint32_t k = leaf.left; k < leaf.left + leaf.count; ++k) {
+            const QShape& s = movingShapes[k];
+            if (!f.accepts(s)) continue;
+            const uint32_t bit = k - leaf.left;
+            if (oneOrigin && n > 0 && bit < 32 && s.kind == QKind::Box) {
+                const Vec3 lo = s.toLocal(origins[0]);
+                if (std::fabs(lo.x) < s.half.x && std::fabs(lo.y) < s.half.y && std::fabs(lo.z) < s.half.z) {
+                    r.startsInside |= 1u << bit;
+                    continue;
+                }
             }
+            any = true;
+        }
+        if (any) leaves.push_back(r);
     });
     for (int i = 0; i < n; ++i) {
         if (!std::isfinite(maxTs[i])) {
@@ -127,10 +142,15 @@ void PhysicsImpl::castClosestRays(const Vec3* origins, const Vec3* dirs, const f
         castStatic(*this, c);
         const float inv[3] = {1.0f / d.x, 1.0f / d.y, 1.0f / d.z};
         const float org[3] = {o.x, o.y, o.z};
-        for (const Bvh::Node* leaf : leaves) {
+        for (const RayLeaf& r : leaves) {
+            const Bvh::Node& leaf = *r.node;
             float enter;
-            if (!raySlab<false>(leaf->bmin, leaf->bmax, org, inv, 0.0f, c.best, enter)) continue;
-            for (uint32_t k = leaf->left; k < leaf->left + leaf->count; ++k) c.test(movingShapes[k], c.best);
+            if (!raySlab<false>(leaf.bmin, leaf.bmax, org, inv, 0.0f, c.best, enter)) continue;
+            for (uint32_t k = leaf.left; k < leaf.left + leaf.count; ++k) {
+                const uint32_t bit = k - leaf.left;
+                if (bit < 32 && ((r.startsInside >> bit) & 1u)) continue;
+                c.test(movingShapes[k], c.best);
+            }
         }
         castProvisional(*this, c);
         found[i] = c.bestShape != nullptr;

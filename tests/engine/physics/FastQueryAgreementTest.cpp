@@ -216,8 +216,8 @@ TEST_F(FastQueryAgreement, RayFansGiveTheDistancesOfSingleRays) {
 }
 
 // Rays cast together give each ray's own answer, the same shape, distance, point and normal: fans
-// from one point, parallel rays from several (a car's wheels), rays without end, and rays a single
-// cast refuses (no direction, no length).
+// from one point (also from inside a body), parallel rays from several (a car's wheels), rays
+// without end, and rays a single cast refuses (no direction, no length).
 TEST_F(FastQueryAgreement, RaysCastTogetherGiveTheAnswersOfSingleRays) {
     constexpr int kRays = 9;
     Vec3 origins[kRays], dirs[kRays];
@@ -230,7 +230,8 @@ TEST_F(FastQueryAgreement, RaysCastTogetherGiveTheAnswersOfSingleRays) {
         // Every other batch is aimed at one of the bodies in flight, so that moving shapes are hit.
         const bool atBody = i % 4 < 2;
         const Vec3 target = world.find("Body" + std::to_string(i % 20))->position();
-        const Vec3 o = atBody ? target + direction() * 3.0f : freeOrigin(0.0f);
+        // Some fans start inside the body, as a car's sensor fan starts inside the car.
+        const Vec3 o = atBody ? target + direction() * (i % 8 == 0 ? 0.2f : 3.0f) : freeOrigin(0.0f);
         const Vec3 down = direction() * 0.2f + Vec3(0, -1, 0);
         for (int k = 0; k < kRays; ++k) {
             const bool fan = i % 2 == 0;
