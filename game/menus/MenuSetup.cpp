@@ -125,11 +125,12 @@ MenuShell addMainMenu(eng::Scene& s, const std::vector<CarSelectSystem::CarData>
     hud->xpBar->interactable = false;
     hud->xpText = Ref<eng::Text>(ui.labelAt(&profile->object(), "XPText", {0.5f, 0}, {40, 26}, {440, 36}, "",
                                             28, Color{0.85f, 0.9f, 1, 1}, false));
+    // The badge and its caption inside the profile's left end, clear of its edges and the bar.
     eng::Image* badge =
-        ui.panel(m.panelMenu, "LevelBadge", {0, 1}, {70, -95}, {110, 110}, MenuWidgets::kAccent);
+        ui.panel(m.panelMenu, "LevelBadge", {0, 1}, {72, -88}, {100, 100}, MenuWidgets::kAccent);
     hud->levelText =
-        Ref<eng::Text>(ui.label(&badge->object(), "Level", "1", 56, Color{0.1f, 0.08f, 0.02f, 1}, false));
-    ui.labelAt(&badge->object(), "Caption", {0.5f, 0}, {0, -16}, {140, 34}, "سطح", 28);
+        Ref<eng::Text>(ui.label(&badge->object(), "Level", "1", 54, Color{0.1f, 0.08f, 0.02f, 1}, false));
+    ui.labelAt(&badge->object(), "Caption", {0.5f, 0}, {0, -15}, {120, 30}, "سطح", 26);
 
     // Coins, top right.
     eng::Image* coins = ui.panel(m.panelMenu, "Coins", {1, 1}, {-230, -80}, {380, 110});

@@ -94,13 +94,18 @@ void PlayerShooting::onFrame() {
     if (auto* c = crosshair.get()) c->setActive(aiming_);
 
     auto* in = world().findSystem<eng::Input>();
-    if (onpc && aiming_ && in && in->mouseButton(eng::MouseButton::Left)) {
+    const bool mouseHeld = onpc && in && in->mouseButton(eng::MouseButton::Left);
+    if (mouseHeld && aiming_) {
         if (now >= nextFireTime_ && !eng::UiSystem::pointerOverInterface(world(), -1)) {
             Shoot();
             nextFireTime_ = now + fireRate;
             if (auto* g = gun.get()) g->play(g->currentState(0), 0, 0.0f);
+            // The mouse shoots like the fire button, so a press that fires is the same crime.
+            if (!mouseVolley_) GameSignals::of(world()).shotFired.invoke(object().position());
+            mouseVolley_ = true;
         }
     }
+    if (!mouseHeld) mouseVolley_ = false;
 
     if (aiming_) {
         eng::RaycastHit hit;
@@ -119,6 +124,7 @@ void PlayerShooting::onDisable() {
     // Switched off while the player drives: the fire button is hidden with the on-foot panel, so
     // its release may never come, and the crosshair must not stay over the road.
     fireHeld_ = false;
+    mouseVolley_ = false;
     aiming_ = false;
     if (auto* c = crosshair.get()) c->setActive(false);
 }

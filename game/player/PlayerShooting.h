@@ -73,6 +73,7 @@ private:
     eng::Ref<eng::Image> crosshairImage_;
     eng::Ref<eng::SceneObject> currentTarget_;
     bool fireHeld_ = false;
+    bool mouseVolley_ = false;  // the held left button has fired (and been reported)
     int shotsFired_ = 0;
 };
 

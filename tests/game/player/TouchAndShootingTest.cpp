@@ -202,6 +202,27 @@ TEST_F(FootScene, TouchFireOneShotPerHalfSecondWhileAimingAndCrimeOnEveryPress) 
     EXPECT_EQ(crimes, 2);
 }
 
+// On a desktop the held left button aims and fires; each press that fires is one crime, as a press
+// of the fire button is (a mouse player used to shoot with the police none the wiser).
+TEST_F(FootScene, MouseFireIsACrimeOncePerPress) {
+    int crimes = 0;
+    SignalSubscriptions subs;
+    subs.add(GameSignals::of(world).shotFired, [&](eng::Vec3) { ++crimes; });
+    movement->onpc = shooting->onpc = true;
+    input().pressMouse(eng::MouseButton::Left);
+    run(1.99f);
+    EXPECT_EQ(shooting->shotsFired(), 4);
+    EXPECT_EQ(crimes, 1);
+    input().releaseMouse(eng::MouseButton::Left);
+    run(0.1f);
+    input().pressMouse(eng::MouseButton::Left);
+    run(0.2f);
+    input().releaseMouse(eng::MouseButton::Left);
+    run(0.1f);
+    EXPECT_EQ(shooting->shotsFired(), 5);
+    EXPECT_EQ(crimes, 2);
+}
+
 TEST_F(FootScene, TargetAndHeadFlagsClearOnlyWhenTheRayFindsNothing) {
     using Hit = PlayerShooting::AimHit;
     shooting->ApplyTargetCheck(Hit::NpcHead, nullptr);
