@@ -184,8 +184,9 @@ int PhysicsWorld::raycastEach(const Vec3* origins, const Vec3* directions, const
             total += found[i] = raycast(origins[i], directions[i], &hits[i], maxDistances[i], mask, triggers);
         return total;
     }
-    // Each ray checked and made unit as raycast() does; a bad one misses, as its ray would.
-    constexpr int kChunk = 16;
+    // Each ray checked and made unit as raycast() does; a bad one misses, as its ray would. (Small
+    // chunks: the scratch below is cleared at every call, and a sensor fan has 7 rays.)
+    constexpr int kChunk = 8;
     Vec3 o[kChunk], d[kChunk];
     float len[kChunk];
     int index[kChunk];

@@ -284,7 +284,8 @@ void CarAI::analysePath(std::span<const Vec3> ahead) {
     int iterations = std::max(0, std::min(lookAheadNodes, n - 1));
     iterations = std::min(iterations, 64);
     // The car's position and the nodes up to the corner search's reach.
-    carai::PathAnalysis a = carai::AnalysePath(ahead.first(static_cast<size_t>(iterations) + 2), iterations);
+    carai::PathAnalysis a = carai::AnalysePath(ahead.first(static_cast<size_t>(iterations) + 2), iterations,
+                                               currentNode, &bends_);
     maxCornerAngle = a.maxCornerAngle;
     totalPathCurvature = a.totalPathCurvature;
     distanceToMaxCorner = a.distanceToMaxCorner;

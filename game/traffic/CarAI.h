@@ -142,6 +142,7 @@ private:
     int gatherAhead(int count, const eng::Vec3& p, const eng::Vec3& current, eng::Vec3* out) const;
 
     NetworkSlot nodes_;
+    carai::BendMemo bends_;
     int teleports_ = 0;
     int overtakes_ = 0;
     int statusKind_ = -1;

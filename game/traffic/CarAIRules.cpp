@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Format.h"
 #include "engine/core/MathUtil.h"
@@ -23,22 +24,44 @@ Vec3 unitOrZero(const Vec3& v) {
     return l < 1e-5f ? Vec3{} : v / l;
 }
 
+// A waypoint no more than a right angle off the nose (the dot product is the one the angle is
+// worked out from) cannot be seen past a threshold beyond a right angle: its arc cosine is left out.
+bool MaySeeBehind(const CarAISettings& s, const Vec3& to, const Vec3& forward) {
+    return !(s.nodePassedAngle > 90.01f) || !(Vec3::dot(to, forward) >= 0.0f);
+}
+
 }  // namespace
 
-PathAnalysis AnalysePath(std::span<const Vec3> pts, int iterations) {
+Bend BendAt(const Vec3& prev, const Vec3& cur, const Vec3& next) {
+    Vec3 d1 = unitOrZero(cur - prev);
+    Vec3 d2 = unitOrZero(next - cur);
+    if (d1.sqrLength() < 0.001f || d2.sqrLength() < 0.001f) return {};
+    return {eng::angleBetween(d1, d2), true};
+}
+
+Bend BendMemo::at(int node, const Vec3& prev, const Vec3& cur, const Vec3& next) {
+    Entry& e = entries_[static_cast<unsigned>(node) & 7u];
+    const Vec3 key[3] = {prev, cur, next};
+    // The very same bits: a bend is a pure function of its three points.
+    if (e.filled && std::memcmp(e.pts, key, sizeof key) == 0) return e.bend;
+    e.pts[0] = prev;
+    e.pts[1] = cur;
+    e.pts[2] = next;
+    e.bend = BendAt(prev, cur, next);
+    e.filled = true;
+    return e.bend;
+}
+
+PathAnalysis AnalysePath(std::span<const Vec3> pts, int iterations, int firstNode, BendMemo* memo) {
     PathAnalysis r;
     if (pts.size() < 2) return r;
     iterations = std::min<int>(iterations, static_cast<int>(pts.size()) - 2);
     float s = Vec3::distance(pts[0], pts[1]);
     for (int i = 0; i < iterations; ++i) {
-        const Vec3& prev = pts[i];
-        const Vec3& cur = pts[i + 1];
-        const Vec3& next = pts[i + 2];
-        Vec3 d1 = unitOrZero(cur - prev);
-        Vec3 d2 = unitOrZero(next - cur);
-        // Two waypoints on top of each other say nothing about the bend.
-        if (d1.sqrLength() < 0.001f || d2.sqrLength() < 0.001f) continue;
-        float c = eng::angleBetween(d1, d2);
+        const Bend b = memo && i > 0 ? memo->at(firstNode + i, pts[i], pts[i + 1], pts[i + 2])
+                                     : BendAt(pts[i], pts[i + 1], pts[i + 2]);
+        if (!b.defined) continue;
+        float c = b.angle;
         r.totalPathCurvature += c;
         if (i > 0) s += Vec3::distance(pts[i], pts[i + 1]);
         if (c > r.maxCornerAngle) {
@@ -160,7 +183,9 @@ bool WaypointPassed(const CarAISettings& s, const Vec3& n, const Vec3& prev, con
     Vec3 to = n - p;
     float d = to.length();
     if (d < s.waypointDistance) return true;
-    if (d < 3.0f * s.waypointDistance && eng::angleBetween(to, forward) > s.nodePassedAngle) return true;
+    if (d < 3.0f * s.waypointDistance && MaySeeBehind(s, to, forward) &&
+        eng::angleBetween(to, forward) > s.nodePassedAngle)
+        return true;
     Vec3 u = unitOrZero(n - prev);
     return Vec3::dot(p - n, u) > 0.0f;
 }

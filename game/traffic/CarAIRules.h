@@ -20,10 +20,37 @@ struct PathAnalysis {
     float totalPathCurvature = 0.0f;
 };
 
+// A bend on the way prev -> cur -> next: its angle in degrees, or none when two of the points lie
+// on top of each other (they say nothing about the bend).
+struct Bend {
+    float angle = 0.0f;
+    bool defined = false;
+};
+Bend BendAt(const eng::Vec3& prev, const eng::Vec3& cur, const eng::Vec3& next);
+
+// The bends at the last waypoints ahead, kept with the very points they were worked out from: the
+// waypoints stay where they are from one step to the next, so most bends are known already (a
+// waypoint that moved makes a new bend).
+class BendMemo {
+public:
+    Bend at(int node, const eng::Vec3& prev, const eng::Vec3& cur, const eng::Vec3& next);
+
+private:
+    struct Entry {
+        eng::Vec3 pts[3];
+        Bend bend;
+        bool filled = false;
+    };
+    Entry entries_[8];
+};
+
 // pts = [car position, node(c), node(c+1), ..., node(c+iterations)]; iterations =
 // min(lookAheadNodes, count - 1). Fills maxCornerAngle, totalPathCurvature and distanceToMaxCorner
-// (reset to 0 first; the caller keeps the old distance when it skips the analysis).
-PathAnalysis AnalysePath(std::span<const eng::Vec3> pts, int iterations);
+// (reset to 0 first; the caller keeps the old distance when it skips the analysis). With a memo,
+// the bends at the waypoints (all but the first, which starts at the car) come from it; firstNode
+// is c.
+PathAnalysis AnalysePath(std::span<const eng::Vec3> pts, int iterations, int firstNode = 0,
+                         BendMemo* memo = nullptr);
 
 // Corner speed limit L: maxSpeed below the threshold, else the sharpness/winding limit faded in
 // with the distance to the sharpest corner.

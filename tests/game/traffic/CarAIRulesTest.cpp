@@ -377,12 +377,39 @@ TEST(CarAIProgress, WaypointPassedAndRayLengths) {
     EXPECT_FALSE(WaypointPassed(kDefaults, n, prev, {0, 0, 14.9f}, Vec3::forward()));
     EXPECT_TRUE(WaypointPassed(kDefaults, n, prev, {-3, 0, 15}, {0, 0, -1}));          // near, seen behind
     EXPECT_TRUE(WaypointPassed(kDefaults, n, prev, {30, 0, 20.5f}, Vec3::forward()));  // beyond its line
+    // A designer threshold below a right angle: a near waypoint 70 degrees off the nose is passed.
+    CarAISettings wide = kDefaults;
+    wide.nodePassedAngle = 60.0f;
+    const Vec3 off70{std::sin(70.0f * eng::kDeg2Rad), 0, std::cos(70.0f * eng::kDeg2Rad)};
+    EXPECT_TRUE(WaypointPassed(wide, n, prev, n - off70 * 10.0f, Vec3::forward()));
+    EXPECT_FALSE(WaypointPassed(kDefaults, n, prev, n - off70 * 10.0f, Vec3::forward()));
     EXPECT_FLOAT_EQ(DistanceToSegment({31, 0, 10}, prev, n), 31.0f);
     EXPECT_FLOAT_EQ(DistanceToSegment({0, 0, -3}, prev, n), 3.0f);
     EXPECT_FLOAT_EQ(RayLength(kDefaults, 0.0f, 50.0f), 25.0f);
     EXPECT_FLOAT_EQ(RayLength(kDefaults, -8.0f, 0.0f), 20.0f);
     EXPECT_FLOAT_EQ(RayLength(kDefaults, 18.0f, 50.0f), 14.0f);
     EXPECT_FLOAT_EQ(RayLength(kDefaults, -30.0f, 50.0f), 8.0f);
+}
+
+// With a memo the analysis is the one without, step after step, also after a waypoint moved (its
+// bends are worked out anew) and after the car moved on a waypoint.
+TEST(CarAIPath, RememberedBendsGiveTheSameAnalysis) {
+    std::vector<Vec3> loop;
+    for (int k = 0; k < 12; ++k) loop.push_back({20.0f * std::cos(0.5f * k), 0, 20.0f * std::sin(0.5f * k)});
+    BendMemo memo;
+    Vec3 pts[7];
+    for (int step = 0; step < 40; ++step) {
+        if (step == 15) loop[4].x += 3.0f;  // a designer drags a waypoint
+        if (step == 25) loop[5] = loop[6];  // two waypoints on top of each other
+        const int first = step / 4;
+        pts[0] = {0.5f * step, 0, -3};
+        for (int i = 0; i < 6; ++i) pts[i + 1] = loop[(first + i) % loop.size()];
+        const PathAnalysis plain = AnalysePath(pts, 5);
+        const PathAnalysis kept = AnalysePath(pts, 5, first, &memo);
+        EXPECT_EQ(kept.maxCornerAngle, plain.maxCornerAngle) << step;
+        EXPECT_EQ(kept.totalPathCurvature, plain.totalPathCurvature) << step;
+        EXPECT_EQ(kept.distanceToMaxCorner, plain.distanceToMaxCorner) << step;
+    }
 }
 
 // The status texts are built from whole numbers without the format parser; they must read as the
