@@ -283,6 +283,7 @@ bool Autopilot::chooseGoal(EnterCar& e, Vec3& goal) {
     if (!sp) return false;
     if (Passenger* p = sp->CurrentPassenger()) {
         cruising_ = false;
+        waitingAtJunction_ = false;
         goal = p->Destination();
         status = "to the destination";
         return true;
@@ -290,6 +291,7 @@ bool Autopilot::chooseGoal(EnterCar& e, Vec3& goal) {
     Passenger* w = sp->WaitingPassenger();
     if (w && w->currentState == Passenger::State::Waiting && willRide(*w, e.nearestCar.get())) {
         cruising_ = false;
+        waitingAtJunction_ = false;
         if (locatorCooldown_ <= 0.0f && located_.get() != w) {
             located_ = w;
             // Asks where the passenger waits, as a player would.
@@ -301,13 +303,48 @@ bool Autopilot::chooseGoal(EnterCar& e, Vec3& goal) {
         status = "to the passenger";
         return true;
     }
-    // Nobody to fetch: on round the streets ahead rather than stand in a lane the traffic needs.
+    // Nobody to fetch yet: the next passenger appears round where the car is then, so it pulls up
+    // short of the next junction and waits there, where every way is open, instead of running away.
     const Vec3 at = e.object().position();
+    if (!cruising_) idleSeconds_ = 0.0f;
+    idleSeconds_ += time().deltaTime;
+    SceneObject* car = e.nearestCar.get();
+    if (car && idleSeconds_ < waitAtJunctionSeconds && !w && !streets.empty()) {
+        if (!cruising_ || !waitingAtJunction_) waitGoal_ = junctionWaitGoal(*car);
+        waitingAtJunction_ = true;
+        cruising_ = true;
+        goal = waitGoal_;
+        status = "pulling in to wait";
+        return true;
+    }
+    // Waited long, or a passenger who will not ride: on round the streets ahead rather than stand
+    // in a lane the traffic needs.
+    if (waitingAtJunction_) haveRoute_ = false;
+    waitingAtJunction_ = false;
     const bool cruising = haveRoute_ && cruising_ && route_.remaining() > cruiseRenewMetres;
     goal = cruising ? routeGoal_ : cruiseGoal(at, e.nearestCar ? e.nearestCar->forward() : Vec3::forward());
     cruising_ = true;
     status = "cruising for a passenger";
     return true;
+}
+
+Vec3 Autopilot::junctionWaitGoal(SceneObject& car) {
+    const eng::RigidBody* rb = car.getComponent<eng::RigidBody>();
+    const float speed = rb ? rb->velocity().length() : 0.0f;
+    StreetMap::Leg leg = streets.nearestLeg(car.position(), car.forward());
+    // Short of the junction ahead if the car can still stop there gently, else of the one after.
+    const float stopBefore = streets.junctionHalf + 2.0f;
+    const float need = speed * speed / (2.0f * 4.0f) + 3.0f;
+    const bool tooClose = streets.along(leg, car.position()) + need > streets.length(leg) - stopBefore;
+    // Where the traffic drives the car's way, standing holds it up and queues it round the car:
+    // rather into a street beyond where it does not.
+    if (tooClose || streets.carriesTraffic(leg)) {
+        const StreetMap::Leg on = streets.quietLegAfter(leg);
+        if (tooClose || on.street >= 0) leg = on.street >= 0 ? on : streets.straightOn(leg);
+    }
+    const Vec3 lane = streets.lanePoint(leg, streets.length(leg) - stopBefore);
+    // The kerb beside that lane point: the stop is planned in the lane with the kerb on the right.
+    return lane + StreetMap::rightOf(streets.direction(leg)) * (streets.junctionHalf - streets.laneOffset);
 }
 
 Vec3 Autopilot::cruiseGoal(const Vec3& from, const Vec3& heading) {
@@ -435,6 +472,14 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
         }
         if (turning_) return;
     }
+    // Pulled in short of the junction: stand there until a passenger shows.
+    if (waitingAtJunction_ && route_.remaining() < 3.0f && std::fabs(speed) < 1.5f) {
+        status = "waiting for a passenger";
+        lastSpeed_ = speed;
+        setAxes(in, 0.0f, 0.0f);
+        setKey(in, brakeHeld_, Key::Space, true);
+        return;
+    }
     // At the end of the lane, slow, and still out of reach (a point past a junction's centre, a
     // lane blocked at the stop): straight toward the point itself, slowly, rather than round the
     // block to the same stop again.
@@ -454,6 +499,7 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
 bool Autopilot::planRoute(SceneObject& car, const Vec3& goal, float speed) {
     const bool canTurn = canTurnAbout(car, speed);
     streets.turnAboutPenalty = canTurn ? turnAboutMetres : kInf;
+    streets.turnPenalty = turnMetres;
     const float now = time().time;
     std::erase_if(blocked_, [now](const BlockedLeg& b) { return b.until <= now; });
     streets.clearPenalties();
@@ -479,6 +525,10 @@ void Autopilot::startTurnAbout(SceneObject& car) {
                       streets.junctionHalf);
     turning_ = true;
     ++turnAbouts;
+    const eng::RigidBody* rb = car.getComponent<eng::RigidBody>();
+    eng::log::debug(eng::format("Autopilot: {0:F1} s: turning about at ({1:F0}, {2:F0}) from {3:F1} m/s",
+                                time().time, car.position().x, car.position().z,
+                                rb ? rb->velocity().length() : 0.0f));
 }
 
 bool Autopilot::canTurnAbout(SceneObject& car, float speed) {
@@ -503,7 +553,14 @@ bool Autopilot::carWithin(SceneObject& car, float metres) {
 
 void Autopilot::markBlocked(SceneObject& car) {
     const StreetMap::Leg leg = streets.nearestLeg(car.position(), car.forward());
-    if (leg.street >= 0) blocked_.push_back({leg, time().time + blockedStreetSeconds});
+    if (leg.street < 0) return;
+    const float until = time().time + blockedStreetSeconds;
+    blocked_.push_back({leg, until});
+    // Held up at the mouth of a junction: the jam is in the junction, so every way into it waits.
+    const Vec3 mouth = streets.junctions[static_cast<size_t>(leg.to)];
+    if (Vec3::distance(flat(car.position()), flat(mouth)) < streets.junctionHalf + jamReachMetres)
+        for (const StreetMap::Leg& in : streets.legsInto(leg.to))
+            if (in.street != leg.street) blocked_.push_back({in, until});
 }
 
 void Autopilot::turnAbout(eng::ScriptedInput& in, SceneObject& car, float speed) {
@@ -515,8 +572,8 @@ void Autopilot::turnAbout(eng::ScriptedInput& in, SceneObject& car, float speed)
                                     c.done ? std::string("done") : std::string("given up")));
         turning_ = false;
         haveRoute_ = false;
-        // A turn that got nowhere is not tried again at once.
-        if (c.failed) turnAboutCooldown_ = 15.0f;
+        // A turn that got nowhere is not tried again at once, nor one straight back after a turn.
+        turnAboutCooldown_ = c.failed ? 15.0f : 8.0f;
         return;
     }
     setKey(in, brakeHeld_, Key::Space, c.brake);
@@ -548,8 +605,17 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
         setAxes(in, backSteer_, -1.0f);
         // Backed off from the same hold-up again: the street is blocked (a queue that waits for
         // the car, a wreck); turn about and leave it, and do not turn back into it at once.
-        if (backingOff_ <= 0.0f && heldBackOffs_ >= blockedBackOffs && mode == Mode::Taxi &&
-            !carWithin(car, turnAboutClearMetres)) {
+        if (backingOff_ <= 0.0f && heldBackOffs_ >= blockedBackOffs && mode == Mode::Taxi) {
+            const bool clear = !carWithin(car, turnAboutClearMetres);
+            // Boxed in by a jam that does not clear: back out of it further before turning about,
+            // and at last turn about among the cars anyway rather than wait on it for minutes.
+            if (!clear && jamBackOuts_ < jamBackOutTries) {
+                ++jamBackOuts_;
+                backingOff_ = backOffSeconds * 1.5f;
+                backSteer_ = 0.0f;
+                return;
+            }
+            jamBackOuts_ = 0;
             heldBackOffs_ = 0;
             turnAboutCooldown_ = 30.0f;
             startTurnAbout(car);
@@ -559,7 +625,7 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
         }
         return;
     }
-    if (std::fabs(speed) > 5.0f) heldBackOffs_ = 0;
+    if (std::fabs(speed) > 5.0f) heldBackOffs_ = jamBackOuts_ = 0;
     lastObstacleName_.clear();
     const Sighting obstacle = ignoreObstacles_ > 0.0f ? Sighting{} : obstacleAhead(car, aim);
     const float toObstacle = obstacle.distance;

@@ -4,8 +4,9 @@
 // waiting passenger, stops beside it, drives to the destination and stops there. Crime mode: steals
 // a car and flees the police, and steals the next one once it is free again. Frees itself when its
 // car is stuck; passes slower cars in the other lane when it is clear; turns about in the street
-// where the way round the block is much longer; cruises on while no passenger waits. Writes one
-// log line per event: boarded, delivered with the fare, crime, arrest and escape.
+// where the way round the block is much longer; after a delivery waits short of a junction for the
+// next passenger, and cruises on when none comes. Writes one log line per event: boarded, delivered
+// with the fare, crime, arrest and escape.
 #pragma once
 
 #include <limits>
@@ -60,12 +61,18 @@ public:
     // the room round the car, free of other cars, it wants for one.
     float turnAboutMetres = 100.0f;
     float turnAboutClearMetres = 25.0f;
+    // What a corner costs in the route search, as distance: slowing for it and speeding up again.
+    float turnMetres = 80.0f;
+    int jamBackOutTries = 2;  // boxed in by cars after those back-offs: backs out this often, then turns
     int blockedBackOffs = 2;  // backed off this often from a hold-up, slow all the while: turn about
     // A street it backed off from a hold-up in costs this much more in its plans for a while, so
     // it goes round rather than waits for a queue that may be waiting for it.
     float blockedStreetMetres = 400.0f;
     float blockedStreetSeconds = 60.0f;
+    float jamReachMetres = 15.0f;     // held up this near a junction: every street into it counts blocked
     float cruiseRenewMetres = 40.0f;  // cruising without a passenger: a new goal this short of the old
+    // After a delivery it waits short of a junction this long for the next passenger, then cruises.
+    float waitAtJunctionSeconds = 20.0f;
 
     // --- what happened ---
     int boarded = 0;
@@ -119,6 +126,8 @@ private:
     void startTurnAbout(eng::SceneObject& car);
     void turnAbout(eng::ScriptedInput& in, eng::SceneObject& car, float speed);
     eng::Vec3 cruiseGoal(const eng::Vec3& from, const eng::Vec3& heading);
+    // The kerb short of the next junction the car can stop at.
+    eng::Vec3 junctionWaitGoal(eng::SceneObject& car);
     void setAxes(eng::ScriptedInput& in, float horizontal, float vertical);
     void setKey(eng::ScriptedInput& in, bool& held, eng::Key key, bool on);
 
@@ -150,10 +159,14 @@ private:
     std::string lastObstacleName_;
     bool brakeHeld_ = false;
     bool cruising_ = false;
+    bool waitingAtJunction_ = false;
+    float idleSeconds_ = 0.0f;  // with no passenger to fetch or carry
+    eng::Vec3 waitGoal_{};
     bool turning_ = false;
     TurnAbout turn_;
     float turnAboutCooldown_ = 0.0f;
     int heldBackOffs_ = 0;
+    int jamBackOuts_ = 0;
     struct BlockedLeg {
         StreetMap::Leg leg;
         float until = 0.0f;

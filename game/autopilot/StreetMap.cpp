@@ -92,6 +92,55 @@ StreetMap::Leg StreetMap::kerbLeg(const Vec3& kerbPoint) const {
     return best;
 }
 
+StreetMap::Leg StreetMap::straightOn(const Leg& l) const {
+    Leg best{l.street, l.to, l.from};
+    float bestDot = -2.0f;
+    const Vec3 d = direction(l);
+    for (size_t i = 0; i < streets.size(); ++i) {
+        const Street& s = streets[i];
+        if (static_cast<int>(i) == l.street || (s.a != l.to && s.b != l.to)) continue;
+        const Leg next{static_cast<int>(i), l.to, s.a == l.to ? s.b : s.a};
+        const float dot = Vec3::dot(d, direction(next));
+        if (dot > bestDot) {
+            bestDot = dot;
+            best = next;
+        }
+    }
+    return best;
+}
+
+StreetMap::Leg StreetMap::quietLegAfter(const Leg& l) const {
+    Leg best;
+    float bestDot = -2.0f;
+    const Vec3 d = direction(l);
+    for (size_t i = 0; i < streets.size(); ++i) {
+        const Street& s = streets[i];
+        if (static_cast<int>(i) == l.street || (s.a != l.to && s.b != l.to)) continue;
+        const Leg next{static_cast<int>(i), l.to, s.a == l.to ? s.b : s.a};
+        const float dot = Vec3::dot(d, direction(next));
+        if (!carriesTraffic(next) && dot > bestDot) {
+            bestDot = dot;
+            best = next;
+        }
+    }
+    return best;
+}
+
+std::vector<StreetMap::Leg> StreetMap::legsInto(int j) const {
+    std::vector<Leg> out;
+    for (size_t i = 0; i < streets.size(); ++i) {
+        const Street& s = streets[i];
+        if (s.a == j) out.push_back({static_cast<int>(i), s.b, s.a});
+        if (s.b == j) out.push_back({static_cast<int>(i), s.a, s.b});
+    }
+    return out;
+}
+
+float StreetMap::turnCost(const Leg& a, const Leg& b) const {
+    // Straight on through a junction is no turn; a corner of either hand is.
+    return Vec3::dot(direction(a), direction(b)) < 0.7f ? turnPenalty : 0.0f;
+}
+
 std::vector<StreetMap::Leg> StreetMap::legs(const Leg& start, const Leg& goal) const {
     // States are legs: street * 2, plus 1 when driven from b to a.
     const int n = static_cast<int>(streets.size()) * 2;
@@ -123,7 +172,7 @@ std::vector<StreetMap::Leg> StreetMap::legs(const Leg& start, const Leg& goal) c
     // goal behind the car on its own leg is reached by going round.
     next(start, [&](const Leg& l) {
         const int k = id(l);
-        const float c = cost(l);
+        const float c = cost(l) + turnCost(start, l);
         if (c < dist[static_cast<size_t>(k)]) {
             dist[static_cast<size_t>(k)] = c;
             prev[static_cast<size_t>(k)] = startId;
@@ -135,9 +184,10 @@ std::vector<StreetMap::Leg> StreetMap::legs(const Leg& start, const Leg& goal) c
         open.pop();
         if (d > dist[static_cast<size_t>(k)]) continue;
         if (k == goalId) break;
-        next(leg(k), [&](const Leg& l) {
+        const Leg from = leg(k);
+        next(from, [&](const Leg& l) {
             const int j = id(l);
-            const float c = d + cost(l);
+            const float c = d + cost(l) + turnCost(from, l);
             if (c < dist[static_cast<size_t>(j)]) {
                 dist[static_cast<size_t>(j)] = c;
                 prev[static_cast<size_t>(j)] = k;
@@ -163,13 +213,15 @@ float StreetMap::polylineLength(const std::vector<Vec3>& points) {
 }
 
 std::vector<Vec3> StreetMap::route(const Leg& start, float sFrom, const Leg& goal, float sGoal,
-                                   const Vec3& stop) const {
+                                   const Vec3& stop, float& turns) const {
+    turns = 0.0f;
     // Far enough ahead on the same leg to stop in time: straight there.
     constexpr float kStoppingRoom = 12.0f;
     if (start.street == goal.street && start.from == goal.from && sGoal > sFrom + kStoppingRoom)
         return {lanePoint(start, sFrom), stop};
     const std::vector<Leg> way = legs(start, goal);
     if (way.empty()) return {};
+    for (size_t i = 1; i < way.size(); ++i) turns += turnCost(way[i - 1], way[i]);
     std::vector<Vec3> out{lanePoint(start, sFrom)};
     if (sFrom < length(start) - junctionHalf) out.push_back(lanePoint(start, length(start) - junctionHalf));
     for (size_t i = 1; i + 1 < way.size(); ++i) {
@@ -212,10 +264,11 @@ std::vector<Vec3> StreetMap::plan(const Vec3& from, const Vec3& heading, const V
         // The leg the car is on is not in the search: its hold-up counts here.
         const float turn = start.from == ahead.from ? penalty(ahead) : turnAboutPenalty;
         for (int side = 0; side < (farSideAllowed ? 2 : 1); ++side) {
-            std::vector<Vec3> way = side == 0 ? route(start, sFrom, goal, sGoal, nearStop)
-                                              : route(start, sFrom, far, sFar, farStop);
+            float turns = 0.0f;
+            std::vector<Vec3> way = side == 0 ? route(start, sFrom, goal, sGoal, nearStop, turns)
+                                              : route(start, sFrom, far, sFar, farStop, turns);
             if (way.empty()) continue;
-            const float cost = polylineLength(way) + turn + (side == 0 ? 0.0f : farSidePenalty);
+            const float cost = polylineLength(way) + turn + turns + (side == 0 ? 0.0f : farSidePenalty);
             if (cost < bestCost) {
                 bestCost = cost;
                 best = std::move(way);

@@ -35,6 +35,16 @@ public:
     Leg nearestLeg(const eng::Vec3& p, const eng::Vec3& heading) const;
     // The leg beside `kerbPoint` that has it on its right-hand side.
     Leg kerbLeg(const eng::Vec3& kerbPoint) const;
+    // The leg after l that goes on most nearly straight (back the same street only at a dead end).
+    Leg straightOn(const Leg& l) const;
+    // Whether the traffic drives leg l (the same way).
+    bool carriesTraffic(const Leg& l) const {
+        return streets[static_cast<size_t>(l.street)].trafficFrom == l.from;
+    }
+    // A leg after l that the traffic does not drive, the straightest first; street -1: none.
+    Leg quietLegAfter(const Leg& l) const;
+    // Every leg that ends at junction j.
+    std::vector<Leg> legsInto(int j) const;
     // Legs from `start` to `goal`, both included, without turning back at a junction (unless it is
     // a dead end), shortest by street length; empty when there is no way.
     std::vector<Leg> legs(const Leg& start, const Leg& goal) const;
@@ -53,6 +63,9 @@ public:
     // between kerbs and walls for half a minute or more).
     float turnAboutPenalty = 600.0f;
     float farSidePenalty = 40.0f;
+    // A turn at a junction costs this much beyond its length: the car slows for it and gathers
+    // speed again, so of two ways as long the one with fewer turns is quicker.
+    float turnPenalty = 0.0f;
 
     // Direction of a leg (unit, horizontal), its right side, and where along it p lies (metres from
     // the `from` junction's centre).
@@ -74,8 +87,11 @@ private:
     int legId(const Leg& l) const;
     float laneDistance(const Leg& l, const eng::Vec3& p) const;
     // Lane points from the start leg to `stop` at sGoal metres along the goal leg; empty: no way.
+    // `turns` is what the way's turns cost.
     std::vector<eng::Vec3> route(const Leg& start, float sFrom, const Leg& goal, float sGoal,
-                                 const eng::Vec3& stop) const;
+                                 const eng::Vec3& stop, float& turns) const;
+    // What turning from leg a into leg b costs beyond b's length.
+    float turnCost(const Leg& a, const Leg& b) const;
     static float polylineLength(const std::vector<eng::Vec3>& points);
 
     std::vector<float> penalties_;  // by leg id; empty: none

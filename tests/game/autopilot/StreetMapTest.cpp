@@ -1,6 +1,6 @@
 // Routes over a small street grid: which side of the street the car ends on, no turning back at a
-// junction, going round a block for a point behind the car, and the far-side stop when it is
-// shorter.
+// junction, going round a block for a point behind the car, the far-side stop when it is shorter,
+// fewer corners of two ways as long, and the legs on from a junction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,6 +147,49 @@ TEST(StreetMap, BlockedLegsAreDrivenRound) {
     // Cleared: the plain way again.
     own.clearPenalties();
     EXPECT_NEAR(own.plan(from, {1, 0, 0}, kerb).front().z, -2.0f, 0.01f);
+}
+
+TEST(StreetMap, OfTwoWaysAsLongTheOneWithFewerCorners) {
+    // East-bound on 0-1 to the north-bound lane of 5-8: by 2 and 5 (one corner) or by 4 and 5 (three)
+    // is as far; a corner that costs something picks the first, along 1-2's east-bound lane.
+    StreetMap m = grid();
+    m.turnPenalty = 80.0f;
+    const auto line = m.plan({10, 0, -2}, {1, 0, 0}, {205, 0, 150});
+    ASSERT_FALSE(line.empty());
+    EXPECT_NEAR(line.back().x, 202.0f, 0.01f);
+    bool alongOneTwo = false;
+    for (const Vec3& p : line) alongOneTwo |= p.x > 150.0f && p.x < 199.0f && std::fabs(p.z + 2.0f) < 0.01f;
+    EXPECT_TRUE(alongOneTwo);
+}
+
+TEST(StreetMap, LegsOnFromAJunction) {
+    // Streets: 0 = 0-1, 1 = 1-2, 8 = 1-4, 10 = 2-5 (see grid()).
+    StreetMap m = grid();
+    m.streets[1].trafficFrom = 1;  // the traffic drives 1 -> 2
+    struct Case {
+        const char* what;
+        StreetMap::Leg got, want;
+    };
+    const Case cases[] = {
+        {"straight on over 1", m.straightOn({0, 0, 1}), {1, 1, 2}},
+        {"the corner at 2, the grid's edge", m.straightOn({1, 1, 2}), {10, 2, 5}},
+        {"quiet: not 1 -> 2 behind the traffic", m.quietLegAfter({0, 0, 1}), {8, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got.street, c.want.street);
+        EXPECT_EQ(c.got.from, c.want.from);
+        EXPECT_EQ(c.got.to, c.want.to);
+    }
+    EXPECT_TRUE(m.carriesTraffic({1, 1, 2}));
+    EXPECT_FALSE(m.carriesTraffic({1, 2, 1}));
+    // Only the traffic's leg on: none quiet.
+    StreetMap corner = grid();
+    corner.streets[10].trafficFrom = 2;
+    EXPECT_LT(corner.quietLegAfter({1, 1, 2}).street, 0);
+    const auto into = m.legsInto(4);
+    EXPECT_EQ(into.size(), 4u);
+    for (const StreetMap::Leg& l : into) EXPECT_EQ(l.to, 4);
 }
 
 }  // namespace
