@@ -164,7 +164,7 @@ void SettingsPanel::ToggleTouchControls() {
 SettingsPanel* addSettingsPanel(eng::Scene& s, eng::SceneObject* canvas) {
     MenuWidgets ui{s};
     eng::Image* bg = ui.panel(canvas, "Panel_Settings", {0.5f, 0.5f}, {0, 0}, {1100, 1060},
-                              Color{0.07f, 0.09f, 0.15f, 0.97f});
+                              Color{0.07f, 0.09f, 0.15f, 1.0f});
     eng::SceneObject* p = &bg->object();
     auto* sp = p->addComponent<SettingsPanel>();
     canvas->addComponent<StoredQualityApplier>();
