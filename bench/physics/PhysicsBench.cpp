@@ -298,6 +298,41 @@ int main(int argc, char** argv) {
         });
         std::printf("fan of 20 rays, 2.5 m: %.3f us as one fan, %.3f us as 20 rays\n", fast[6] / 1000.0,
                     single / 1000.0);
+        // A traffic car's sensor fan: 7 rays of 8 to 25 m cast together (full hits), and the same rays
+        // one by one; the answers must be the same.
+        const float lens[7] = {25, 25, 25, 14, 14, 8, 8};
+        auto fanOf = [&](int i, Vec3* fo, Vec3* fd) {
+            for (int k = 0; k < 7; ++k) {
+                fo[k] = origins[i];
+                fd[k] = dirs[(i * 7 + k) % kRays];
+            }
+        };
+        const double together = perCallNs(kRays / 7, [&](int i) {
+            Vec3 fo[7], fd[7];
+            RaycastHit hits[7];
+            bool found[7];
+            fanOf(i, fo, fd);
+            sink += pw.raycastEach(fo, fd, lens, 7, hits, found);
+        });
+        const double alone = perCallNs(kRays / 7, [&](int i) {
+            Vec3 fo[7], fd[7];
+            fanOf(i, fo, fd);
+            for (int k = 0; k < 7; ++k) sink += pw.raycast(fo[k], fd[k], &h, lens[k]);
+        });
+        int agree = 0;
+        for (int i = 0; i < kRays / 7; ++i) {
+            Vec3 fo[7], fd[7];
+            RaycastHit hits[7];
+            bool found[7];
+            fanOf(i, fo, fd);
+            pw.raycastEach(fo, fd, lens, 7, hits, found);
+            for (int k = 0; k < 7; ++k)
+                agree += sameHit(found[k], hits[k], pw.raycast(fo[k], fd[k], &h, lens[k]), h);
+        }
+        std::printf(
+            "sensor fan of 7 rays, 8-25 m: %.3f us cast together, %.3f us one by one; %d of %d answers the "
+            "same\n",
+            together / 1000.0, alone / 1000.0, agree, (kRays / 7) * 7);
     }
     // The grid must give the hierarchy's answers exactly.
     int same = 0, total = 0;
