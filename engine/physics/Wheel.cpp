@@ -89,6 +89,9 @@ float effectiveMass(const btRigidBody& rb, const btVector3& rel, const btVector3
 }  // namespace
 
 void PhysicsImpl::attachWheels() {
+    // Thousands of wheels are all attached nearly always: they are walked only when one is not.
+    if (!wheelsToAttach) return;
+    wheelsToAttach = false;
     for (auto& w : wheels) {
         if (w->body) continue;
         for (SceneObject* p = &w->comp->object(); p && !w->body; p = p->parent())
@@ -98,6 +101,7 @@ void PhysicsImpl::attachWheels() {
                     rb->rec_->wheels.push_back(w.get());
                     break;
                 }
+        if (!w->body) wheelsToAttach = true;  // tried again next step
     }
 }
 

@@ -188,7 +188,10 @@ void PhysicsImpl::removeBody(BodyRec* b) {
         requestResolve(*c);
     }
     for (auto& w : wheels)
-        if (w->body == b) w->body = nullptr;
+        if (w->body == b) {
+            w->body = nullptr;
+            wheelsToAttach = true;
+        }
     removeBodyFromWorld(*b);
     b->comp->rec_ = nullptr;
     auto it = std::find_if(bodies.begin(), bodies.end(), [&](auto& u) { return u.get() == b; });
@@ -202,6 +205,7 @@ WheelRec* PhysicsImpl::addWheel(Wheel* w) {
     r->impl = this;
     WheelRec* p = r.get();
     wheels.push_back(std::move(r));
+    wheelsToAttach = true;
     return p;
 }
 
@@ -223,6 +227,7 @@ void PhysicsImpl::markSubtree(SceneObject& o) {
             auto& v = w->rec_->body->wheels;
             v.erase(std::remove(v.begin(), v.end(), w->rec_), v.end());
             w->rec_->body = nullptr;
+            wheelsToAttach = true;
         }
 }
 

@@ -185,6 +185,7 @@ struct PhysicsImpl {
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::vector<std::unique_ptr<WheelRec>> wheels;
+    bool wheelsToAttach = false;  // some wheel may have no body yet (made, or its body left)
     bool anyResolve = false;
     bool anyBodyDirty = true;
     // Colliders waiting to be placed that have no place yet (made, or freed from a removed body):
