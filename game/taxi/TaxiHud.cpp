@@ -84,8 +84,8 @@ TaxiHudObjects TaxiHud::build(eng::Scene& s, SceneObject* canvas, const TaxiPict
         ui.element(&h.indicatorRoot->object(), "Distance", {0.5f, 0.5f}, {0, -72}, {220, 50});
     h.indicatorDistance = text(dist, 34, eng::TextAnchor::MiddleCenter);
 
-    // The toast, right of centre, sliding in from the right.
-    RectTransform* toast = ui.element(canvas, "PassengerToast", {0.5f, 0.72f}, {790, 0}, {520, 96});
+    // The toast, right of centre, sliding in from the right, under the pause button.
+    RectTransform* toast = ui.element(canvas, "PassengerToast", {0.5f, 0.65f}, {790, 0}, {520, 96});
     image(toast, {0.08f, 0.1f, 0.16f, 0.85f}, nullptr);
     h.toast = &toast->object();
     RectTransform* msg = ui.element(h.toast, "Message", {0.5f, 0.5f}, {0, 0}, {500, 90});

@@ -27,6 +27,7 @@
 #include "game/player/EnterCar.h"
 #include "game/player/PlayerOwnedCar.h"
 #include "game/progress/GameManager.h"
+#include "game/taxi/PassengerMessageToast.h"
 #include "game/world/GameScenes.h"
 #include "tests/support/HeadlessWorld.h"
 
@@ -170,6 +171,17 @@ TEST(TouchTargets, CityOnFootDrivingAndPaused) {
         ASSERT_TRUE(g->loadScene("Gameplay"));
         g.frames(kSettle);
         std::string log = "on foot:\n" + checkScreen(g.world(), phone, "on foot");
+        // The locator's answer, slid in, lies under no control (the pause button covered it).
+        if (auto* toast = g->findObjectOfType<PassengerMessageToast>()) {
+            toast->Show("مسافری نیست");
+            g.frames(30);
+            const Rect r = toast->object().getComponent<eng::RectTransform>()->screenRect();
+            for (const Target& t : reachableTargets(g.world())) {
+                const Rect& a = t.rect;
+                EXPECT_FALSE(a.x < r.xMax() && r.x < a.xMax() && a.y < r.yMax() && r.y < a.yMax())
+                    << phone.name << ": " << t.path << " covers the toast";
+            }
+        }
 
         SceneObject* player = g->findWithTag("Player");
         ASSERT_NE(player, nullptr);
