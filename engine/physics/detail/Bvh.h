@@ -101,24 +101,40 @@ public:
     void traverseBox(const Aabb& q, F&& leaf) const {
         traverseBoxNodes(q, [&](const Node& n) { leaf(n.left, n.count); });
     }
-    // The same walk, handing over the leaf nodes themselves (their boxes with their items).
+    // The same walk, handing over the leaf nodes themselves (their boxes with their items). Children
+    // are tested before they are stacked; the leaves come in the same order (the second child's
+    // subtree first).
     template <class F>
     void traverseBoxNodes(const Aabb& q, F&& leaf) const {
         if (nodes_.empty()) return;
+        const Node* nodes = nodes_.data();
+        auto overlaps = [&q](const Node& n) {
+            return !(n.bmin[0] > q.max.x || n.bmax[0] < q.min.x || n.bmin[1] > q.max.y ||
+                     n.bmax[1] < q.min.y || n.bmin[2] > q.max.z || n.bmax[2] < q.min.z);
+        };
+        if (!overlaps(nodes[0])) return;
         uint32_t stack[64];
         int sp = 0;
-        stack[sp++] = 0;
-        while (sp) {
-            const Node& n = nodes_[stack[--sp]];
-            if (n.bmin[0] > q.max.x || n.bmax[0] < q.min.x || n.bmin[1] > q.max.y || n.bmax[1] < q.min.y ||
-                n.bmin[2] > q.max.z || n.bmax[2] < q.min.z)
-                continue;
+        uint32_t ni = 0;
+        for (;;) {
+            const Node& n = nodes[ni];
             if (n.count) {
                 leaf(n);
-            } else if (sp + 2 <= 64) {
-                stack[sp++] = n.left;
-                stack[sp++] = n.left + 1;
+            } else {
+                const bool a = overlaps(nodes[n.left]), b = overlaps(nodes[n.left + 1]);
+                if (a && b) {
+                    // 63 waiting subtrees is far past any tree the build makes.
+                    if (sp < 63) stack[sp++] = n.left;
+                    ni = n.left + 1;
+                    continue;
+                }
+                if (a || b) {
+                    ni = b ? n.left + 1 : n.left;
+                    continue;
+                }
             }
+            if (sp == 0) return;
+            ni = stack[--sp];
         }
     }
 
