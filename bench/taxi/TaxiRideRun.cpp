@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
     }
     eng::log::setConsoleLevel(eng::LogLevel::Warning);
     if (!bench::useTempDataFolder("taxi-ride")) return 1;
+    // A player who chose the garage's first car: the city puts it by the garage on its first frame.
+    eng::PreferenceStore::instance().open(eng::DataFolder::path());
+    eng::PreferenceStore::instance().setString("SelectedCarName", "Pride");
     auto win = bench::openHiddenWindow();
     eng::World world;
     world.random().setSeed(seed);
@@ -90,6 +94,7 @@ int main(int argc, char** argv) {
     taxi::registerGameScenes();
     if (!world.loadScene("Gameplay")) return 1;
     Run run{world};
+    run.frames(kDt);
     auto shot = [&](const char* name) {
         if (shots.empty() || !win->hasGL()) return;
         const std::string path = shots + "/" + name;
@@ -140,8 +145,18 @@ int main(int argc, char** argv) {
     run.until(6, [&] { return Vec3::distance(car->position(), dest) < 12.0f; });
     run.input().setAxis("Vertical", 0.0f);
     run.input().pressKey(eng::Key::Space);
-    const bool delivered = run.until(8, [&] { return sp->rewardSequenceActive(); });
+    bool delivered = run.until(4, [&] { return sp->rewardSequenceActive(); });
     run.input().releaseKey(eng::Key::Space);
+    // Stopped short of the disc or past it: creep up to it, backwards if need be, and stop again.
+    if (!delivered && Vec3::distance(car->position(), dest) > 4.0f) {
+        const bool behind = Vec3::dot(dest - car->position(), car->forward()) < 0.0f;
+        run.input().setAxis("Vertical", behind ? -0.4f : 0.4f);
+        run.until(6, [&] { return Vec3::distance(car->position(), dest) < 3.5f; });
+        run.input().setAxis("Vertical", 0.0f);
+        run.input().pressKey(eng::Key::Space);
+        delivered = run.until(6, [&] { return sp->rewardSequenceActive(); });
+        run.input().releaseKey(eng::Key::Space);
+    }
     if (!delivered) {
         std::printf("stopped %.1f m from the destination: not delivered\n",
                     Vec3::distance(car->position(), dest));
