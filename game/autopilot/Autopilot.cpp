@@ -498,7 +498,9 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
 
 bool Autopilot::planRoute(SceneObject& car, const Vec3& goal, float speed) {
     const bool canTurn = canTurnAbout(car, speed);
-    streets.turnAboutPenalty = canTurn ? turnAboutMetres : kInf;
+    // From speed the car runs on while it brakes and has that way to come back: v^2 / 2a each way.
+    const float runOn = speed * speed / speeds.deceleration;
+    streets.turnAboutPenalty = canTurn ? turnAboutMetres + runOn : kInf;
     streets.turnPenalty = turnMetres;
     const float now = time().time;
     std::erase_if(blocked_, [now](const BlockedLeg& b) { return b.until <= now; });
