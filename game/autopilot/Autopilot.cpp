@@ -69,9 +69,17 @@ void Autopilot::onEnable() {
         ++crimes;
         report("crime: " + what);
     };
-    subs_.add(g.carStolen, [crime](SceneObject*) { crime("stole a car"); });
+    subs_.add(g.carStolen, [this, crime](SceneObject* car) {
+        std::erase_if(stolen_, [](const eng::Ref<SceneObject>& c) { return !c.get(); });
+        if (car) stolen_.emplace_back(car);
+        crime("stole a car");
+    });
     subs_.add(g.policeRammed, [crime](int) { crime("rammed the police"); });
-    subs_.add(g.suspiciousPassengerAlert, [crime](int) { crime("carried a suspicious passenger"); });
+    // The passenger's doing, not the bot's: reported like a crime, counted apart.
+    subs_.add(g.suspiciousPassengerAlert, [this](int) {
+        ++passengerAlerts;
+        report("crime: carried a suspicious passenger");
+    });
     subs_.add(g.shotFired, [crime](Vec3) { crime("fired a shot"); });
     subs_.add(g.policeEscape, [this] {
         ++escapes;
@@ -183,12 +191,20 @@ SceneObject* Autopilot::carToTake(const Vec3& from) const {
         float d = Vec3::distance(flat(o->position()), flat(from));
         // A player with a car of their own takes it: no crime.
         if (mode == Mode::Taxi && o->getComponent<PlayerOwnedCar>()) d -= 1e6f;
+        if (mode == Mode::Crime && offLimits(o)) continue;
         if (d < bestD) {
             bestD = d;
             best = o;
         }
     }
     return best;
+}
+
+bool Autopilot::offLimits(const SceneObject* car) const {
+    if (!car) return false;
+    if (car->getComponent<PlayerOwnedCar>()) return true;
+    return std::any_of(stolen_.begin(), stolen_.end(),
+                       [car](const eng::Ref<SceneObject>& c) { return c.get() == car; });
 }
 
 void Autopilot::walk(eng::ScriptedInput& in, EnterCar& e) {
@@ -424,8 +440,9 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
     const int wanted = WantedSystem::Instance ? WantedSystem::Instance->wantedLevel : 0;
     if (mode == Mode::Crime) {
         freeSeconds_ = wanted > 0 ? 0.0f : freeSeconds_ + dt;
-        // Free again: out of this car, on to the next one.
-        if (crimes > 0 && freeSeconds_ > 5.0f) {
+        // Not wanted in a car that is no crime to drive (its own, or one stolen before the last
+        // escape): out of it, on to a car it can steal.
+        if (offLimits(car) && freeSeconds_ > 5.0f) {
             const eng::RigidBody* rb = car->getComponent<eng::RigidBody>();
             setAxes(in, 0.0f, 0.0f);
             setKey(in, brakeHeld_, Key::Space, true);

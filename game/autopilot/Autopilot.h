@@ -77,8 +77,9 @@ public:
     // --- what happened ---
     int boarded = 0;
     int delivered = 0;
-    int fares = 0;  // coins earned by deliveries
-    int crimes = 0;
+    int fares = 0;            // coins earned by deliveries
+    int crimes = 0;           // its own: thefts, shots, ramming the police
+    int passengerAlerts = 0;  // police alerted by a suspicious passenger it carried
     int arrests = 0;
     int escapes = 0;
     int overtakes = 0;
@@ -116,6 +117,8 @@ private:
     void updateOvertake(eng::SceneObject& car, const eng::Vec3& along, float otherLane, float speed,
                         float toTurn, float toStop);
     eng::SceneObject* carToTake(const eng::Vec3& from) const;
+    // Crime mode: its own car, or one it stole already; stealing it again is no new crime.
+    bool offLimits(const eng::SceneObject* car) const;
     eng::Vec3 fleeGoal(const eng::Vec3& from);
     // A route to the goal; false: no way there. May start a turn about.
     bool planRoute(eng::SceneObject& car, const eng::Vec3& goal, float speed);
@@ -146,6 +149,7 @@ private:
     float lastWalkDistance_ = 0.0f;
     float locatorCooldown_ = 0.0f;
     float freeSeconds_ = 0.0f;  // crime mode: seconds driving with no stars
+    std::vector<eng::Ref<eng::SceneObject>> stolen_;
     float ignoreObstacles_ = 0.0f;
     float traceTimer_ = 0.0f;
     std::vector<eng::Ref<eng::SceneObject>> movers_;

@@ -18,28 +18,15 @@
 #include "engine/scene/World.h"
 #include "engine/tween/Tweens.h"
 #include "game/autopilot/Autopilot.h"
-#include "game/world/GameScenes.h"
 #include "game/world/city/CityLayout.h"
+#include "tests/game/world/autopilot/AutopilotSceneFixture.h"
 #include "tests/support/HeadlessWorld.h"
 
 namespace taxi {
 namespace {
 
-struct AutopilotScene {
-    explicit AutopilotScene(const std::string& mode) {
-        SceneOptions o;
-        o.autopilot = true;
-        o.autopilotMode = mode;
-        setSceneOptions(o);
-        registerGameScenes();
-    }
-    ~AutopilotScene() { setSceneOptions({}); }
-};
-
-Autopilot* findBot(eng::World& world) {
-    eng::SceneObject* o = world.find("Autopilot");
-    return o ? o->getComponent<Autopilot>() : nullptr;
-}
+using test::AutopilotScene;
+using test::findBot;
 
 int openFiles() {
     int n = 0;
@@ -124,7 +111,8 @@ TEST_P(AutopilotCity, DeliversForTenMinutesAndKeepsTheGameBounded) {
                 static_cast<unsigned long long>(GetParam()), bot->delivered, bot->boarded, soak, goal);
     EXPECT_GE(bot->delivered, floor) << bot->status;
     EXPECT_GE(bot->boarded, bot->delivered);
-    EXPECT_EQ(bot->crimes, 0);  // its own car: no theft
+    // Its own car: no theft, no crime of its own (a suspicious passenger's alert is not its doing).
+    EXPECT_EQ(bot->crimes, 0);
     EXPECT_TRUE(log.containsPrefix("Autopilot: boarded passenger 1 ("));
     EXPECT_TRUE(log.containsPrefix("Autopilot: delivered passenger 1, fare "));
 
