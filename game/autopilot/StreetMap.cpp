@@ -92,14 +92,14 @@ StreetMap::Leg StreetMap::kerbLeg(const Vec3& kerbPoint) const {
     return best;
 }
 
-StreetMap::Leg StreetMap::straightOn(const Leg& l) const {
-    Leg best{l.street, l.to, l.from};
+StreetMap::Leg StreetMap::straightestAfter(const Leg& l, Leg best, bool quietOnly) const {
     float bestDot = -2.0f;
     const Vec3 d = direction(l);
     for (size_t i = 0; i < streets.size(); ++i) {
         const Street& s = streets[i];
         if (static_cast<int>(i) == l.street || (s.a != l.to && s.b != l.to)) continue;
         const Leg next{static_cast<int>(i), l.to, s.a == l.to ? s.b : s.a};
+        if (quietOnly && carriesTraffic(next)) continue;
         const float dot = Vec3::dot(d, direction(next));
         if (dot > bestDot) {
             bestDot = dot;
@@ -109,22 +109,11 @@ StreetMap::Leg StreetMap::straightOn(const Leg& l) const {
     return best;
 }
 
-StreetMap::Leg StreetMap::quietLegAfter(const Leg& l) const {
-    Leg best;
-    float bestDot = -2.0f;
-    const Vec3 d = direction(l);
-    for (size_t i = 0; i < streets.size(); ++i) {
-        const Street& s = streets[i];
-        if (static_cast<int>(i) == l.street || (s.a != l.to && s.b != l.to)) continue;
-        const Leg next{static_cast<int>(i), l.to, s.a == l.to ? s.b : s.a};
-        const float dot = Vec3::dot(d, direction(next));
-        if (!carriesTraffic(next) && dot > bestDot) {
-            bestDot = dot;
-            best = next;
-        }
-    }
-    return best;
+StreetMap::Leg StreetMap::straightOn(const Leg& l) const {
+    return straightestAfter(l, Leg{l.street, l.to, l.from}, false);
 }
+
+StreetMap::Leg StreetMap::quietLegAfter(const Leg& l) const { return straightestAfter(l, Leg{}, true); }
 
 std::vector<StreetMap::Leg> StreetMap::legsInto(int j) const {
     std::vector<Leg> out;

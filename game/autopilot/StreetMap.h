@@ -86,6 +86,9 @@ public:
 private:
     int legId(const Leg& l) const;
     float laneDistance(const Leg& l, const eng::Vec3& p) const;
+    // The straightest leg after l (only those the traffic does not drive, if quietOnly); `none` when
+    // there is no such leg.
+    Leg straightestAfter(const Leg& l, Leg none, bool quietOnly) const;
     // Lane points from the start leg to `stop` at sGoal metres along the goal leg; empty: no way.
     // `turns` is what the way's turns cost.
     std::vector<eng::Vec3> route(const Leg& start, float sFrom, const Leg& goal, float sGoal,

@@ -125,16 +125,29 @@ SettingsPanel* settingsPanel(eng::World& world) {
     return nullptr;
 }
 
+// Waits out the opening animations of panels and buttons.
+constexpr int kSettle = 90;
+
 struct PhoneGame : testutil::HeadlessWorld {
     explicit PhoneGame(const Phone& phone) : HeadlessWorld(7) {
         world().system<eng::UiSystem>().setScreenSize(phone.pixels);
         chooseCar();
         registerGameScenes();
     }
+    // The player steps up to the garage car and gets in with F; whether they drive.
+    bool enterOwnCar() {
+        SceneObject* player = world().findWithTag("Player");
+        SceneObject* car = nullptr;
+        for (SceneObject* o : world().findAllWithTag("Car"))
+            if (o->getComponent<PlayerOwnedCar>()) car = o;
+        if (!player || !car) return false;
+        player->setPosition(car->find("EnterPosition")->position());
+        frames(1);
+        input().tapKey(eng::Key::F);
+        frames(kSettle);
+        return player->getComponent<EnterCar>()->driving;
+    }
 };
-
-// Waits out the opening animations of panels and buttons.
-constexpr int kSettle = 90;
 
 // A common phone, a low-density one and a high-density one (about 540 pixels an inch).
 const Phone kPhones[] = {
@@ -183,17 +196,7 @@ TEST(TouchTargets, CityOnFootDrivingAndPaused) {
             }
         }
 
-        SceneObject* player = g->findWithTag("Player");
-        ASSERT_NE(player, nullptr);
-        SceneObject* car = nullptr;
-        for (SceneObject* o : g->findAllWithTag("Car"))
-            if (o->getComponent<PlayerOwnedCar>()) car = o;
-        ASSERT_NE(car, nullptr);
-        player->setPosition(car->find("EnterPosition")->position());
-        g.frames(1);
-        g.input().tapKey(eng::Key::F);
-        g.frames(kSettle);
-        ASSERT_TRUE(player->getComponent<EnterCar>()->driving);
+        ASSERT_TRUE(g.enterOwnCar());
         log += "driving:\n" + checkScreen(g.world(), phone, "driving");
         // The read-outs across the top (the ride panel with its fare, the coins, the experience bar)
         // lie under no control.
@@ -251,16 +254,7 @@ TEST(TouchTargets, OnScreenControlsSwitchedOff) {
     EXPECT_FLOAT_EQ(eng::FadeGroup::effectiveAlpha(*mc->find("foot/Joystick")), 0.0f);
     EXPECT_TRUE(touchOnly().empty()) << touchOnly().front();
 
-    SceneObject* player = g->findWithTag("Player");
-    SceneObject* car = nullptr;
-    for (SceneObject* o : g->findAllWithTag("Car"))
-        if (o->getComponent<PlayerOwnedCar>()) car = o;
-    ASSERT_NE(car, nullptr);
-    player->setPosition(car->find("EnterPosition")->position());
-    g.frames(1);
-    g.input().tapKey(eng::Key::F);
-    g.frames(kSettle);
-    ASSERT_TRUE(player->getComponent<EnterCar>()->driving);
+    ASSERT_TRUE(g.enterOwnCar());
     EXPECT_FLOAT_EQ(eng::FadeGroup::effectiveAlpha(*mc->find("drive/gas")), 0.0f);
     EXPECT_TRUE(touchOnly().empty()) << touchOnly().front();
 
