@@ -65,7 +65,8 @@ T* findComponent(eng::World& world) {
 }
 
 int runOne(const Config& c) {
-    eng::log::setConsoleLevel(eng::LogLevel::Warning);
+    // BENCH_DEBUG=1 prints the bot's events and trace, to see where a run's time went.
+    eng::log::setConsoleLevel(std::getenv("BENCH_DEBUG") ? eng::LogLevel::Debug : eng::LogLevel::Warning);
     char tmpl[] = "/tmp/taxi-bench-XXXXXX";
     if (!mkdtemp(tmpl) || !eng::DataFolder::set(tmpl)) return 1;
     eng::PreferenceStore::instance().open(tmpl);
