@@ -96,8 +96,10 @@ void Autopilot::onDisable() {
 void Autopilot::onAppQuit() {
     report(eng::format(
         "after {0:F0} s: {1} passengers delivered ({2} boarded), {3} coins in fares, {4} crimes, "
-        "{5} arrests, {6} escapes, {7} overtakes, {8} back-offs, {9} turns about",
-        time().time, delivered, boarded, fares, crimes, arrests, escapes, overtakes, backOffs, turnAbouts));
+        "{10} police alerts by passengers, {5} arrests, {6} escapes, {7} overtakes, {8} back-offs, "
+        "{9} turns about",
+        time().time, delivered, boarded, fares, crimes, arrests, escapes, overtakes, backOffs, turnAbouts,
+        passengerAlerts));
 }
 
 void Autopilot::report(const std::string& line) { eng::log::info("Autopilot: " + line); }
@@ -209,6 +211,7 @@ bool Autopilot::offLimits(const SceneObject* car) const {
 
 void Autopilot::walk(eng::ScriptedInput& in, EnterCar& e) {
     haveRoute_ = false;
+    lastSpeed_ = 0.0f;  // the trace shows the car's speed; on foot there is none
     setKey(in, brakeHeld_, Key::Space, false);
     const float dt = time().deltaTime;
     const Vec3 me = e.object().position();
