@@ -116,6 +116,11 @@ void CarAI::onPhysicsStep() {
         applyControls(dt);
         return;
     }
+    if (_backingOff) {
+        HandleBackOff(v);
+        applyControls(dt);
+        return;
+    }
 
     // Nothing below moves the car, so its pose is read once; nor its waypoint after the progress
     // check, so the points ahead are read once too.
@@ -349,25 +354,44 @@ void CarAI::setStatusFormatted(int kind, float a, float b) {
 void CarAI::CheckStuck(float dt) {
     carai::StuckClock c{stuckTimer, posCheckTimer, lastPosition};
     float bodySpeed = rb ? rb->velocity().length() : 0.0f;
-    bool due = carai::StuckStep(c, dt, object().position(), bodySpeed, _overtaking);
+    bool due = carai::StuckStep(c, dt, object().position(), bodySpeed, _overtaking || _backingOff);
     stuckTimer = c.stuckTimer;
     posCheckTimer = c.posCheckTimer;
     lastPosition = c.lastPosition;
     if (!due) return;
-    if (!TryOvertake() && !IsPlayerWatching()) TeleportToNextNode();
+    // After a detour that went nowhere the same detour is not tried again straight away.
+    const bool overtook = !_overtakeStalled && TryOvertake();
+    _overtakeStalled = false;
+    if (!overtook) {
+        if (!IsPlayerWatching())
+            TeleportToNextNode();
+        else
+            TryBackOff();
+    }
     stuckTimer = 0.0f;
 }
 
-float CarAI::GetSideClearance(float direction) const {
+float CarAI::clearanceAlong(const Vec3& dir, float length) const {
     Vec3 origin = object().position() + Vec3::up() * rayHeight;
-    Vec3 dir = object().right() * direction;
     eng::RaycastHit h;
     eng::PhysicsWorld* physics = eng::PhysicsWorld::current();
-    if (physics &&
-        physics->raycast(origin, dir, &h, carai::kSideRayLength, eng::kDefaultRaycastLayers, kRayTriggers) &&
+    if (physics && physics->raycast(origin, dir, &h, length, eng::kDefaultRaycastLayers, kRayTriggers) &&
         !belongsToThisCar(h.object()))
         return h.distance;
-    return carai::kSideRayLength;
+    return length;
+}
+
+float CarAI::GetSideClearance(float direction) const {
+    return clearanceAlong(object().right() * direction, carai::kSideRayLength);
+}
+
+float CarAI::GetRearClearance() const {
+    const Vec3 back = -object().forward();
+    float free = carai::kBackOffRearReach;
+    for (float turn : {0.0f, carai::kBackOffRayTurn, -carai::kBackOffRayTurn})
+        free = std::min(free,
+                        clearanceAlong(Quat::angleAxis(turn, Vec3::up()) * back, carai::kBackOffRearReach));
+    return free;
 }
 
 bool CarAI::TryOvertake() {
@@ -377,6 +401,7 @@ bool CarAI::TryOvertake() {
     if (!carai::CanOvertake(*this, obstacleDetected, obstacleDistance, left, right)) return false;
     _overtaking = true;
     _overtakeEndTime = time().time + carai::kOvertakeTime;
+    _overtakeStart = object().position();
     int s = carai::OvertakeSide(left, right);
     eng::SceneObject& self = object();
     _overtakeTarget =
@@ -398,6 +423,7 @@ void CarAI::HandleOvertake(float v) {
     float dist = Vec3::distance(self.position(), _overtakeTarget);
     if (carai::OvertakeFinished(now, _overtakeEndTime, dist, v, stuckTimer)) {
         _overtaking = false;
+        _overtakeStalled = carai::OvertakeStalled(Vec3::distance(self.position(), _overtakeStart));
         currentNode = nodes_.get()->FindClosestNodeAhead(self.position(), self.forward());
         targetMotorTorque = 0.0f;
         targetBrakeTorque = 0.0f;
@@ -412,6 +438,41 @@ void CarAI::HandleOvertake(float v) {
     } else {
         targetMotorTorque = 0.0f;
     }
+}
+
+bool CarAI::TryBackOff() {
+    // A car or the player in front may yet move on; a wall or a building will not.
+    if (!carai::MayBackOff(obstacleDetected && isObstacleMoving, GetRearClearance())) return false;
+    eng::SceneObject& self = object();
+    _backingOff = true;
+    _backOffStart = self.position();
+    _backOffEndTime = time().time + carai::kBackOffTime;
+    currentBrakeTorque = 0.0f;
+    targetBrakeTorque = 0.0f;
+    isBraking = false;
+    targetMotorTorque = carai::BackOffMotor(*this, 0.0f);
+    stuckTimer = 0.0f;
+    ++backOffs_;
+    eng::log::debug(self.name + ": Backing off");
+    return true;
+}
+
+void CarAI::HandleBackOff(float v) {
+    setStatus("BACKING OFF");
+    eng::SceneObject& self = object();
+    const Vec3 p = self.position();
+    float moved = Vec3::distance(p, _backOffStart);
+    if (carai::BackOffFinished(time().time, _backOffEndTime, moved, GetRearClearance(), v, stuckTimer)) {
+        _backingOff = false;
+        targetMotorTorque = 0.0f;
+        targetBrakeTorque = 0.0f;
+        eng::log::debug(self.name + ": Back-off done");
+        return;
+    }
+    Vec3 local = self.inverseTransformDirection(nodes_.get()->GetNodePos(currentNode) - p);
+    setSteer(carai::BackOffSteer(*this, carai::WantedSteerAngle(local)));
+    targetMotorTorque = carai::BackOffMotor(*this, v);
+    targetBrakeTorque = 0.0f;
 }
 
 bool CarAI::IsPlayerWatching() const {

@@ -2,7 +2,9 @@
 // waypoints ahead to slow for corners, senses obstacles with a fan of 7 rays, follows slower
 // traffic at a speed-dependent gap, brakes hard for close obstacles and for the player on foot in
 // front, smooths torques and steering, and when it has stood still for 4 s overtakes on the freer
-// side or teleports to the next free waypoint ahead (unless the player could see it).
+// side or teleports to the next free waypoint ahead; in the player's sight, where it may not
+// teleport, it backs away from a wall a few metres. A detour that went nowhere is not tried twice
+// running.
 // Speeds km/h (body speed x 3.6), distances metres, angles degrees.
 #pragma once
 
@@ -83,6 +85,11 @@ public:
     bool _overtaking = false;
     eng::Vec3 _overtakeTarget;
     float _overtakeEndTime = 0.0f;
+    eng::Vec3 _overtakeStart;
+    bool _overtakeStalled = false;  // the last detour went nowhere
+    bool _backingOff = false;
+    eng::Vec3 _backOffStart;
+    float _backOffEndTime = 0.0f;
 
     // The waypoint loop, built at the first frame (null before, or when the driver switched off).
     WaypointNetwork* nodes() const { return nodes_.get(); }
@@ -94,10 +101,14 @@ public:
     int FindSafeTeleportNode() const;
     bool IsPositionOccupiedByCar(const eng::Vec3& q) const;
     float GetSideClearance(float direction) const;
+    // Free room behind the car, from its position (the least of three rays fanned backwards).
+    float GetRearClearance() const;
+    bool TryBackOff();
 
     // Counts kept for soak runs and the overlay (not part of the driving).
     int teleportCount() const { return teleports_; }
     int overtakeCount() const { return overtakes_; }
+    int backOffCount() const { return backOffs_; }
     const CarAIDebugInfo& debugInfo() const { return debug_; }
     // Record rays and targets for the overlay (off by default: it costs a little every step).
     static inline bool recordDebug = false;
@@ -126,6 +137,9 @@ private:
     void prepareDriver();
     void CheckStuck(float dt);
     void HandleOvertake(float v);
+    void HandleBackOff(float v);
+    // Distance to the first hit along dir within length, unless it is this car; length otherwise.
+    float clearanceAlong(const eng::Vec3& dir, float length) const;
     // The car's position and forward direction are handed in, read once a step. Returns the
     // position of the waypoint being driven to.
     eng::Vec3 advanceWaypoint(const eng::Vec3& p, const eng::Vec3& fwd);
@@ -145,6 +159,7 @@ private:
     carai::BendMemo bends_;
     int teleports_ = 0;
     int overtakes_ = 0;
+    int backOffs_ = 0;
     int statusKind_ = -1;
     long statusA_ = 0, statusB_ = 0;
     CarAIDebugInfo debug_;

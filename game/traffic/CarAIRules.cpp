@@ -260,7 +260,12 @@ bool CanOvertake(const CarAISettings& s, bool obstacleDetected, float obstacleDi
 }
 
 bool OvertakeFinished(float now, float endTime, float distanceToTarget, float v, float stuckTimer) {
-    return now > endTime || distanceToTarget < 6.0f || (v < 0.5f && stuckTimer > 2.0f);
+    return now > endTime || distanceToTarget < 6.0f || StalledInManoeuvre(v, stuckTimer);
+}
+
+bool BackOffFinished(float now, float endTime, float moved, float rearClearance, float v, float stuckTimer) {
+    return now > endTime || !(moved < kBackOffDistance) || rearClearance < kBackOffRearStop ||
+           StalledInManoeuvre(v, stuckTimer);
 }
 
 }  // namespace taxi::carai

@@ -4,6 +4,7 @@
 // these directly with the numbers of the driving rules. v is always km/h.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -154,10 +155,47 @@ bool CanOvertake(const CarAISettings& s, bool obstacleDetected, float obstacleDi
 inline int OvertakeSide(float leftClearance, float rightClearance) {
     return leftClearance > rightClearance ? -1 : 1;
 }
+// Standing during a manoeuvre: slower than 0.5 km/h with more than 2 s of stuck time.
+inline bool StalledInManoeuvre(float v, float stuckTimer) { return v < 0.5f && stuckTimer > 2.0f; }
 // The detour ends after its time, near its point, or when the car stalls during it.
 bool OvertakeFinished(float now, float endTime, float distanceToTarget, float v, float stuckTimer);
 inline constexpr float kOvertakeTime = 2.5f;
 inline constexpr float kSideRayLength = 10.0f;
+
+// A detour that left the car less than this far from where it began went nowhere (the car in front
+// was too close to steer round, or a wall stood in the way): the same detour would fail again, so
+// the next time the car is stuck it goes on to the teleport or the back-off.
+inline constexpr float kStalledDetourDistance = 3.0f;
+inline bool OvertakeStalled(float movedDuringDetour) { return movedDuringDetour < kStalledDetourDistance; }
+
+// Backing off, when the car can neither overtake nor be teleported in the player's sight: it
+// reverses a few metres with the wheels turned against its route, so the nose swings toward it and
+// the next try (or simply driving on) starts from a better place. Without it a car that stopped in
+// a turn facing a building stood there for as long as the player stayed near. Rear clearance is
+// measured from the car's position, as the sensor rays are.
+inline constexpr float kBackOffTime = 2.0f;
+inline constexpr float kBackOffDistance = 3.0f;
+inline constexpr float kBackOffSpeed = 8.0f;      // km/h, the most it reverses at
+inline constexpr float kBackOffRearReach = 6.0f;  // free behind it to start
+inline constexpr float kBackOffRearStop = 4.0f;   // it stops when something is nearer
+inline constexpr float kBackOffRayTurn = 20.0f;   // the two outer rear rays, either side
+// Only away from something that stays put (a wall, a building, nothing sensed at all): a car or the
+// player in front may yet move on, and a car reversing at them only gets in their way.
+inline bool MayBackOff(bool facingMovingObstacle, float rearClearance) {
+    return !facingMovingObstacle && !(rearClearance < kBackOffRearReach);
+}
+// The back-off ends after its time, once it has gone its distance, when something comes near
+// behind, or when the car stalls during it (the same stall rule as a detour).
+bool BackOffFinished(float now, float endTime, float moved, float rearClearance, float v, float stuckTimer);
+// Reversing turns the nose the other way: the wheels go opposite to the forward steer that would
+// head for the route.
+inline float BackOffSteer(const CarAISettings& s, float wantedForwardAngle) {
+    return -std::clamp(wantedForwardAngle, -s.maxSteerAngle, s.maxSteerAngle);
+}
+// Reverse torque on the rear wheels: half the drive, none above the back-off speed.
+inline float BackOffMotor(const CarAISettings& s, float v) {
+    return v < kBackOffSpeed ? -0.5f * s.acceleration : 0.0f;
+}
 
 // The waypoint to teleport to: the first free existing one from current + 2 on, all the way round;
 // when all are occupied the last existing one examined; without any, WrapIndex(current + 2).

@@ -281,6 +281,38 @@ TEST(CarAIUnstick, OvertakeConditionsAndSide) {
     EXPECT_FALSE(OvertakeFinished(0.0f, 10.0f, 20.0f, 0.4f, 2.0f));
 }
 
+// The back-off: it starts only with 6 m free behind the car's position and no car in front, ends
+// after 2 s, after 3 m,
+// with something nearer than 4 m behind, or stalled; its wheels turn against the forward steer and
+// it reverses at half the drive up to 8 km/h. A detour that got the car less than 3 m went nowhere.
+TEST(CarAIUnstick, BackOffAndStalledDetour) {
+    EXPECT_TRUE(MayBackOff(false, 6.0f));
+    EXPECT_FALSE(MayBackOff(false, 5.9f));
+    EXPECT_FALSE(MayBackOff(true, 10.0f));  // a car in front may move on
+    struct Case {
+        float now, moved, rear, v, stuck;
+        bool finished;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 6.0f, 5.0f, 0.0f, false},  // reversing, room behind
+        {2.01f, 1.0f, 6.0f, 5.0f, 0.0f, true},  // past its 2 s (it began at 0)
+        {1.0f, 3.0f, 6.0f, 5.0f, 0.0f, true},   // gone its 3 m
+        {1.0f, 1.0f, 3.9f, 5.0f, 0.0f, true},   // something close behind
+        {1.0f, 1.0f, 4.0f, 5.0f, 0.0f, false}, {1.0f, 0.1f, 6.0f, 0.4f, 2.5f, true},  // stalled
+        {1.0f, 0.1f, 6.0f, 0.4f, 2.0f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BackOffFinished(c.now, kBackOffTime, c.moved, c.rear, c.v, c.stuck), c.finished)
+            << c.now << " " << c.moved << " " << c.rear << " " << c.v << " " << c.stuck;
+    // A route 50 degrees to the left: reversing with the wheels full right swings the nose left.
+    EXPECT_EQ(BackOffSteer(kDefaults, -50.0f), 30.0f);
+    EXPECT_EQ(BackOffSteer(kDefaults, 12.0f), -12.0f);
+    EXPECT_EQ(BackOffMotor(kDefaults, 7.9f), -500.0f);
+    EXPECT_EQ(BackOffMotor(kDefaults, 8.0f), 0.0f);
+    EXPECT_TRUE(OvertakeStalled(2.9f));
+    EXPECT_FALSE(OvertakeStalled(3.0f));
+}
+
 TEST(CarAIUnstick, TeleportNodeChoice) {
     const int n = 6;
     std::set<int> occupied, missing;

@@ -208,8 +208,11 @@ TEST_P(CarAIBoxedIn, TeleportsOnlyWhenThePlayerCannotSee) {
             Vec3::dot(car->forward(), (track.points[(target + 1) % track.points.size()] - wp).normalized()),
             0.95f);
     } else {
-        EXPECT_LT(Vec3::distance(car->position(), {kLane, 0, -150}), 1.0f);
-        // It waits and tries again 4 s later.
+        // In sight it backs off down its lane, away from the wall, and tries again 4 s later.
+        EXPECT_EQ(ai->backOffCount(), 1);
+        EXPECT_LT(std::fabs(car->position().x - kLane), 1.0f);
+        EXPECT_LT(car->position().z, -150.5f);
+        EXPECT_GT(car->position().z, -154.0f);
         EXPECT_LT(ai->stuckTimer, 2.0f);
     }
 }
@@ -229,6 +232,69 @@ TEST_F(CarAIScene, WallAtNineMetresIsNoReasonToOvertake) {
     run(5.0f);
     EXPECT_EQ(ai->overtakeCount(), 0);
     EXPECT_EQ(ai->teleportCount(), 1);
+}
+
+// Regression: a car stopped in a turn (it had braked for the player) with a building's corner 9 m
+// in front of its nose. Following a standing obstacle holds it with the motor off, 9 m is too far
+// for a detour and the player 30 m away forbids a teleport: it used to stand there for as long as
+// the player stayed. It backs off instead, the nose swinging toward its lane, and drives on.
+TEST_F(CarAIScene, TurnedAcrossFacingAWallInThePlayersSightBacksOffAndDrivesOn) {
+    straightLoop(world);
+    const Vec3 start{kLane, 0, -150};
+    const eng::Quat turned = eng::Quat::euler(0, 45.0f, 0);  // 45 degrees right of its lane
+    eng::SceneObject* corner = wall(world, "Building", start + turned * Vec3{0, 1, 9.5f}, {4, 2, 1});
+    corner->setRotation(turned);
+    eng::SceneObject* car = makeTrafficCar(world, "Car", start, turned);
+    CarAI* ai = car->getComponent<CarAI>();
+    eng::SceneObject* player = world.createObject("Player");
+    player->setPositionAndRotation({kLane - 30.0f, 0, -150}, eng::Quat::euler(0, 90.0f, 0));
+    run(0.02f);
+    ai->player = player;
+    run(0.5f);
+    ASSERT_EQ(ai->currentState, "FOLLOWING");
+    EXPECT_NEAR(ai->obstacleDistance, 9.0f, 0.1f);
+    eng::LogCapture log;
+    run(12.0f);
+    EXPECT_TRUE(log.contains("Car: Backing off"));
+    EXPECT_GE(ai->backOffCount(), 1);
+    EXPECT_EQ(ai->teleportCount(), 0);
+    EXPECT_EQ(ai->overtakeCount(), 0);
+    // Past the building, on its lane.
+    EXPECT_GT(car->position().z, -130.0f);
+    EXPECT_LT(std::fabs(car->position().x - kLane), 3.0f);
+}
+
+// Regression: nose to a wide wall, with open ground either side, a detour is allowed but cannot
+// start (the wall is too close to steer round); it used to be tried again every 4 s, for ever, so
+// the car never got to the teleport. After one detour that went nowhere it is teleported.
+TEST_F(CarAIScene, ADetourThatWentNowhereIsNotTriedAgain) {
+    straightLoop(world);
+    wall(world, "Wall", {kLane, 1, -150 + 2.6f + 0.5f}, {12, 2, 1});
+    eng::SceneObject* car = makeTrafficCar(world, "Car", {kLane, 0, -150});
+    CarAI* ai = car->getComponent<CarAI>();
+    eng::LogCapture log;
+    run(12.0f);
+    EXPECT_TRUE(log.contains("Car: Overtake done"));
+    EXPECT_EQ(ai->overtakeCount(), 1);
+    EXPECT_EQ(ai->teleportCount(), 1);
+    EXPECT_GT(car->position().z, -140.0f);
+}
+
+// In the player's sight with no room behind either, the car waits as before.
+TEST_F(CarAIScene, BoxedInFrontAndBehindInSightItWaits) {
+    straightLoop(world);
+    wall(world, "Front", {kLane, 1, -150 + 9.0f + 0.5f}, {6, 2, 1});
+    wall(world, "Back", {kLane, 1, -150 - 5.0f - 0.5f}, {6, 2, 1});
+    eng::SceneObject* car = makeTrafficCar(world, "Car", {kLane, 0, -150});
+    CarAI* ai = car->getComponent<CarAI>();
+    eng::SceneObject* player = world.createObject("Player");
+    player->setPosition({kLane - 30.0f, 0, -150});
+    run(0.02f);
+    ai->player = player;
+    run(9.0f);
+    EXPECT_EQ(ai->backOffCount(), 0);
+    EXPECT_EQ(ai->teleportCount(), 0);
+    EXPECT_LT(Vec3::distance(car->position(), {kLane, 0, -150}), 1.0f);
 }
 
 TEST_F(CarAIScene, EveryWaypointOccupiedTeleportsToTheNextOne) {
