@@ -424,7 +424,10 @@ void CarAI::HandleOvertake(float v) {
     if (carai::OvertakeFinished(now, _overtakeEndTime, dist, v, stuckTimer)) {
         _overtaking = false;
         _overtakeStalled = carai::OvertakeStalled(Vec3::distance(self.position(), _overtakeStart));
-        currentNode = nodes_.get()->FindClosestNodeAhead(self.position(), self.forward());
+        WaypointNetwork& net = *nodes_.get();
+        const int ahead = net.FindClosestNodeAhead(self.position(), self.forward());
+        currentNode = carai::NodeAfterDetour(ahead, Vec3::distance(net.GetNodePos(ahead), self.position()),
+                                             currentNode, net.HasNode(currentNode));
         targetMotorTorque = 0.0f;
         targetBrakeTorque = 0.0f;
         eng::log::debug(self.name + ": Overtake done");

@@ -162,6 +162,14 @@ bool OvertakeFinished(float now, float endTime, float distanceToTarget, float v,
 inline constexpr float kOvertakeTime = 2.5f;
 inline constexpr float kSideRayLength = 10.0f;
 
+// The waypoint to drive to after a detour: the best one ahead, unless that lies beyond the off-route
+// distance. A detour is short, so the loop is still near; when none of it lies near in front (the
+// car ended up turned away from it, in a junction) the best one ahead is one across the blocks, and
+// the car goes back to the waypoint it was driving to instead.
+inline int NodeAfterDetour(int bestAhead, float bestAheadDistance, int previousNode, bool previousExists) {
+    return bestAheadDistance > kOffRouteDistance && previousExists ? previousNode : bestAhead;
+}
+
 // A detour that left the car less than this far from where it began went nowhere (the car in front
 // was too close to steer round, or a wall stood in the way): the same detour would fail again, so
 // the next time the car is stuck it goes on to the teleport or the back-off.

@@ -313,6 +313,14 @@ TEST(CarAIUnstick, BackOffAndStalledDetour) {
     EXPECT_FALSE(OvertakeStalled(3.0f));
 }
 
+// After a detour: the best waypoint ahead, unless it is more than 30 m off and the old one exists.
+TEST(CarAIUnstick, WaypointAfterADetour) {
+    EXPECT_EQ(NodeAfterDetour(7, 12.0f, 5, true), 7);
+    EXPECT_EQ(NodeAfterDetour(7, 30.0f, 5, true), 7);
+    EXPECT_EQ(NodeAfterDetour(40, 111.5f, 5, true), 5);
+    EXPECT_EQ(NodeAfterDetour(40, 111.5f, 5, false), 40);
+}
+
 TEST(CarAIUnstick, TeleportNodeChoice) {
     const int n = 6;
     std::set<int> occupied, missing;

@@ -280,6 +280,26 @@ TEST_F(CarAIScene, ADetourThatWentNowhereIsNotTriedAgain) {
     EXPECT_GT(car->position().z, -140.0f);
 }
 
+// Regression: a detour that ends with the car turned across its street, facing the far side of the
+// loop 60 m off (a southbound lane). The best waypoint ahead is over there; the car used to head
+// for it, across the blocks. It goes back to the waypoint it was driving to.
+TEST_F(CarAIScene, ADetourEndingTurnedAwayReturnsToItsWaypoint) {
+    TrafficTrack track = makeRectLoop(world, 30.0f, 200.0f);
+    // A metre east of its lane, so that facing east every waypoint of its own side lies behind.
+    eng::SceneObject* car = makeTrafficCar(world, "Car", {kLane + 1.0f, 0, -150});
+    CarAI* ai = car->getComponent<CarAI>();
+    run(0.02f);
+    const int before = ai->currentNode;
+    ASSERT_LT(std::fabs(track.points[before].x - kLane), 0.1f);
+    car->getComponent<eng::RigidBody>()->teleport(car->position(), eng::Quat::euler(0, 90.0f, 0));
+    ai->_overtaking = true;
+    ai->_overtakeEndTime = world.clock().time - 1.0f;
+    eng::LogCapture log;
+    run(0.02f);
+    ASSERT_TRUE(log.contains("Car: Overtake done"));
+    EXPECT_EQ(ai->currentNode, before);
+}
+
 // In the player's sight with no room behind either, the car waits as before.
 TEST_F(CarAIScene, BoxedInFrontAndBehindInSightItWaits) {
     straightLoop(world);
