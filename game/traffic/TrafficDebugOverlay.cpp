@@ -99,9 +99,10 @@ std::string TrafficDebugOverlay::describe(const CarAI& car) {
                        car.currentSteerAngle) +
            eng::format("obstacle {0}  corner {1:F0} at {2:F1} m  limit {3:F0}\n", obstacle,
                        car.maxCornerAngle, car.distanceToMaxCorner, car.currentSpeedLimit) +
-           eng::format("motor {0:F0}  brake {1:F0}  stuck {2:F1} s  teleports {3}  overtakes {4}",
-                       car.currentMotorTorque, car.currentBrakeTorque, car.stuckTimer, car.teleportCount(),
-                       car.overtakeCount());
+           eng::format(
+               "motor {0:F0}  brake {1:F0}  stuck {2:F1} s  teleports {3}  overtakes {4}  back-offs {5}",
+               car.currentMotorTorque, car.currentBrakeTorque, car.stuckTimer, car.teleportCount(),
+               car.overtakeCount(), car.backOffCount());
 }
 
 void TrafficDebugOverlay::onFrame() {

@@ -1,5 +1,5 @@
 // Headless traffic soak: steps a world at a fixed frame time and keeps figures of every traffic
-// car seen: waypoint progress per 10 s window, teleports, overtakes, distance off the road, and
+// car seen: waypoint progress per 10 s window, teleports, overtakes, back-offs, distance off the road, and
 // (with a spawner) the car count and the ring rules of every spawn and removal.
 #pragma once
 
@@ -24,6 +24,7 @@ struct SoakStats {
     long advances = 0;
     int teleports = 0;
     int overtakes = 0;
+    int backOffs = 0;
     float worstOffRoad = 0.0f;   // largest distance from the road of any car at any sample
     int carsFarOffAtEnd = 0;     // cars more than farOff from the road at the end
     float secondsFarOff = 0.0f;  // car-seconds spent more than farOff from the road
@@ -40,10 +41,11 @@ struct SoakStats {
         std::printf(
             "%s: %.0f s simulated, %d cars seen, progress %.1f%% of %ld car-windows (10 s), %ld waypoint "
             "advances,\n"
-            "  %d teleports, %d overtakes, worst off-road %.1f m, %.1f car-s beyond 10 m, %d cars far off at "
+            "  %d teleports, %d overtakes, %d back-offs, worst off-road %.1f m, %.1f car-s beyond 10 m, %d "
+            "cars far off at "
             "end\n",
             title, simSeconds, carsSeen, 100.0f * progressShare(), windows, advances, teleports, overtakes,
-            worstOffRoad, secondsFarOff, carsFarOffAtEnd);
+            backOffs, worstOffRoad, secondsFarOff, carsFarOffAtEnd);
         if (spawns || maxCarCount)
             std::printf(
                 "  spawner: %d spawns, max carCount %d, ring violations %d, count violations %d, "
@@ -89,7 +91,7 @@ private:
         int lastNode = -1;
         int windowAdvances = 0;
         bool fullWindow = false;  // alive since the window began
-        int teleports = 0, overtakes = 0;
+        int teleports = 0, overtakes = 0, backOffs = 0;
     };
 
     void observeCars() {
@@ -113,6 +115,7 @@ private:
             r.lastNode = ai->currentNode;
             r.teleports = ai->teleportCount();
             r.overtakes = ai->overtakeCount();
+            r.backOffs = ai->backOffCount();
             float off = roadDistance_(ai->object().position());
             stats_.worstOffRoad = std::max(stats_.worstOffRoad, off);
             if (off > farOff) stats_.secondsFarOff += dt;
@@ -166,11 +169,12 @@ private:
     }
 
     void finish() {
-        stats_.teleports = stats_.overtakes = 0;
+        stats_.teleports = stats_.overtakes = stats_.backOffs = 0;
         stats_.carsFarOffAtEnd = 0;
         for (auto& [id, r] : recs_) {
             stats_.teleports += r.teleports;
             stats_.overtakes += r.overtakes;
+            stats_.backOffs += r.backOffs;
             if (eng::SceneObject* c = r.car.get())
                 if (roadDistance_(c->position()) > farOff) ++stats_.carsFarOffAtEnd;
         }
