@@ -250,8 +250,9 @@ std::vector<Vec3> StreetMap::plan(const Vec3& from, const Vec3& heading, const V
     float bestCost = std::numeric_limits<float>::infinity();
     for (const Leg& start : {ahead, about}) {
         const float sFrom = std::clamp(along(start, from), 0.0f, length(start));
-        // The leg the car is on is not in the search: its hold-up counts here.
-        const float turn = start.from == ahead.from ? penalty(ahead) : turnAboutPenalty;
+        // The leg the car starts on is not in the search: its hold-up counts here, the way it was
+        // met too when the car turns about into it (else it turns back into the jam it just left).
+        const float turn = penalty(start) + (start.from == ahead.from ? 0.0f : turnAboutPenalty);
         for (int side = 0; side < (farSideAllowed ? 2 : 1); ++side) {
             float turns = 0.0f;
             std::vector<Vec3> way = side == 0 ? route(start, sFrom, goal, sGoal, nearStop, turns)

@@ -144,6 +144,11 @@ TEST(StreetMap, BlockedLegsAreDrivenRound) {
     const auto about = own.plan(from, {1, 0, 0}, kerb);
     ASSERT_FALSE(about.empty());
     EXPECT_NEAR(about.front().z, 2.0f, 0.01f);
+    // Turned about out of that hold-up, west-bound now: turning about again would be shortest but
+    // for the jam; it goes on round instead.
+    const Vec3 away{80, 0, 2}, west{-1, 0, 0};
+    EXPECT_NEAR(m.plan(away, west, kerb).front().z, -2.0f, 0.01f);
+    EXPECT_NEAR(own.plan(away, west, kerb).front().z, 2.0f, 0.01f);
     // Cleared: the plain way again.
     own.clearPenalties();
     EXPECT_NEAR(own.plan(from, {1, 0, 0}, kerb).front().z, -2.0f, 0.01f);
