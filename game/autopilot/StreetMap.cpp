@@ -244,6 +244,7 @@ std::vector<Vec3> StreetMap::plan(const Vec3& from, const Vec3& heading, const V
     const float sGoal = stopAlong(goal), sFar = stopAlong(far);
     const Vec3 nearStop = lanePoint(goal, sGoal);
     const Vec3 farStop = lanePoint(far, sFar) - rightOf(direction(far)) * (laneOffset + farSideStop);
+    const bool farSide = farSideAllowed && Vec3::distance(flat(farStop), flat(kerbPoint)) <= farSideReach;
     // Every way considered, with what it costs beyond its length: the shortest wins, the plain
     // one on a tie.
     std::vector<Vec3> best;
@@ -253,7 +254,7 @@ std::vector<Vec3> StreetMap::plan(const Vec3& from, const Vec3& heading, const V
         // The leg the car starts on is not in the search: its hold-up counts here, the way it was
         // met too when the car turns about into it (else it turns back into the jam it just left).
         const float turn = penalty(start) + (start.from == ahead.from ? 0.0f : turnAboutPenalty);
-        for (int side = 0; side < (farSideAllowed ? 2 : 1); ++side) {
+        for (int side = 0; side < (farSide ? 2 : 1); ++side) {
             float turns = 0.0f;
             std::vector<Vec3> way = side == 0 ? route(start, sFrom, goal, sGoal, nearStop, turns)
                                               : route(start, sFrom, far, sFar, farStop, turns);

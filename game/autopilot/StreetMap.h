@@ -52,10 +52,13 @@ public:
     // is empty or there is no way. Starts at the car's place projected onto its lane. With
     // farSideAllowed the car may instead come along the other side of the street and stop
     // farSideStop metres from the centre line toward the kerb (negative: still in its own half),
-    // when that way is shorter by more than farSidePenalty metres.
+    // when that way is shorter by more than farSidePenalty metres and that stop is no further than
+    // farSideReach from the point: a point well back on the pavement, or at a junction's corner,
+    // is out of reach from the other half.
     std::vector<eng::Vec3> plan(const eng::Vec3& from, const eng::Vec3& heading, const eng::Vec3& kerbPoint,
                                 bool farSideAllowed = false) const;
     float farSideStop = -0.5f;
+    float farSideReach = 6.0f;  // a waiting passenger boards within 8 m
     // A leg driven behind the traffic counts this many times its length: the traffic sets the pace.
     float trafficCost = 1.6f;
     // A route may also begin by turning the car about in its street, when that way is shorter by

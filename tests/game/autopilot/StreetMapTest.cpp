@@ -120,6 +120,31 @@ TEST(StreetMap, FarSideStopWhenItSavesTheLoop) {
     EXPECT_NEAR(sameSide.back().z, -2.0f, 0.01f);
 }
 
+TEST(StreetMap, FarSideStopOnlyWithinReachOfThePoint) {
+    // The way round the block is longer in every case; the far stop is only taken where it is
+    // near enough the point to be of use (a ride ends within 5 m, so a kerb point 5 m off the
+    // centre line cannot be served from the other half).
+    struct Case {
+        const char* what;
+        Vec3 kerb;
+        float reach;
+        bool farSide;
+    };
+    const Case cases[] = {
+        {"in reach", {60, 0, 5}, 6.0f, true},
+        {"too far across", {60, 0, 5}, 4.0f, false},
+        {"at the corner of the next junction", {101, 0, 5}, 6.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreetMap m = grid();
+        m.farSideReach = c.reach;
+        const auto line = m.plan({10, 0, -2}, {1, 0, 0}, c.kerb, true);
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.back().z < 0.0f, c.farSide) << line.back().z;
+    }
+}
+
 TEST(StreetMap, BlockedLegsAreDrivenRound) {
     // The car east-bound on 0-1, the stop on 4-5's east-bound lane: plainly north on 1-4.
     StreetMap m = grid();
