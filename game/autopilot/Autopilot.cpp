@@ -606,7 +606,7 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
     const float dt = time().deltaTime;
     const Vec3 pos = car.position();
     const Vec3 fwd = flat(car.forward());
-    const float lookAhead = std::clamp(5.0f + 0.6f * std::fabs(speed), 6.0f, 16.0f);
+    const float lookAhead = autopilot::lookAhead(speed);
     const Vec3 laneAim = route_.pointAhead(lookAhead);
     Vec3 along = flat(route_.pointAhead(lookAhead + 1.0f) - laneAim);
     along = along.sqrLength() > 1e-6f ? along.normalized() : fwd;

@@ -35,6 +35,8 @@ Pedals pedals(float speed, float target) {
     return p;
 }
 
+float lookAhead(float speed) { return std::clamp(5.0f + 0.6f * std::fabs(speed), 6.0f, 16.0f); }
+
 float steering(float angle) {
     // Full lock at 25 degrees off; the cars' own lock shrinks with speed.
     return std::clamp(angle / 25.0f, -1.0f, 1.0f);

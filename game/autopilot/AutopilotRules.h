@@ -29,6 +29,9 @@ struct Pedals {
 // the car at a standstill.
 Pedals pedals(float speed, float target);
 
+// Metres ahead along the route of the point the bot steers for, at `speed` m/s.
+float lookAhead(float speed);
+
 // The "Horizontal" axis for an aim point at `angle` degrees right of the car's forward.
 float steering(float angle);
 
