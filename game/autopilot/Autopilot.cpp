@@ -587,8 +587,15 @@ void Autopilot::markBlocked(SceneObject& car) {
 
 void Autopilot::turnAbout(eng::ScriptedInput& in, SceneObject& car, float speed) {
     status = "turning about";
+    const std::string before = turn_.phase();
     const TurnAbout::Controls c = turn_.step(car.position(), car.forward(), speed, time().deltaTime);
     lastSpeed_ = speed;
+    // Each phase in the trace, with where it began: what a turn's seconds went on.
+    if (before != turn_.phase())
+        eng::log::debug(
+            eng::format("Autopilot: {0:F1} s: turn about {1} at ({2:F1}, {3:F1}), {4:F1} m/s, heading {5:F0}",
+                        time().time, std::string(turn_.phase()), car.position().x, car.position().z, speed,
+                        std::atan2(car.forward().x, car.forward().z) * eng::kRad2Deg));
     if (c.done || c.failed) {
         eng::log::debug(eng::format("Autopilot: {0:F1} s: turn about {1}", time().time,
                                     c.done ? std::string("done") : std::string("given up")));

@@ -18,6 +18,12 @@ TurnAbout::TurnAbout(const Vec3& point, const Vec3& direction, float halfWidth)
 
 float TurnAbout::lateral(const Vec3& p) const { return Vec3::dot(flat(p) - point_, rightOf(direction_)); }
 
+const char* TurnAbout::phase() const {
+    if (!slowed_) return "slowing";
+    if (switching_) return "stopping";
+    return forwardPhase_ ? "forward" : "back";
+}
+
 TurnAbout::Controls TurnAbout::step(const Vec3& pos, const Vec3& forward, float speed, float dt) {
     Controls c;
     elapsed_ += dt;

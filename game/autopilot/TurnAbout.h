@@ -26,6 +26,8 @@ public:
     TurnAbout(const eng::Vec3& point, const eng::Vec3& direction, float halfWidth);
 
     Controls step(const eng::Vec3& pos, const eng::Vec3& forward, float speed, float dt);
+    // What it is doing now, for the trace: "slowing", "forward", "stopping" or "back".
+    const char* phase() const;
 
     float halfLength = 2.1f;    // metres from the car's centre to either bumper
     float kerbRoom = 0.9f;      // a bumper stops this short of a kerb
