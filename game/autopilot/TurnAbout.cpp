@@ -55,18 +55,22 @@ TurnAbout::Controls TurnAbout::step(const Vec3& pos, const Vec3& forward, float 
             return c;
         }
     }
-    // The bumper leading the way and how close it is to the kerb it moves toward.
+    // The bumper leading the way and how close it is to the kerb it moves toward, with the way
+    // the car still rolls while it stops.
     const Vec3 bumper = flat(pos) + fwd * (forwardPhase_ ? halfLength : -halfLength);
     const float side = lateral(bumper);
     const float movingToward = Vec3::dot(forwardPhase_ ? fwd : fwd * -1.0f, rightOf(direction_));
-    const bool nearKerb = movingToward < 0.0f ? side < -halfWidth_ + kerbRoom : side > halfWidth_ - kerbRoom;
+    const float room = kerbRoom + speed * speed / (2.0f * stopDeceleration);
+    const bool nearKerb = movingToward < 0.0f ? side < -halfWidth_ + room : side > halfWidth_ - room;
     // Stuck against something (a kerb higher than thought, a car) counts as reaching the kerb.
     const bool stalled = phaseTime_ > 1.5f && std::fabs(speed) < 0.2f;
     if (!switching_ && (nearKerb || stalled) && phaseTime_ > 0.3f) switching_ = true;
     if (switching_) {
         c.brake = true;
-        c.steer = forwardPhase_ ? 1.0f : -1.0f;  // the wheel already turned for the next leg
-        if (std::fabs(speed) < 0.3f) {
+        // The wheel stays on this leg's lock: the car comes on round while it rolls to a stop.
+        // Slow enough, the throttle the other way takes the rest off.
+        c.steer = forwardPhase_ ? -1.0f : 1.0f;
+        if (std::fabs(speed) < 0.6f) {
             switching_ = false;
             forwardPhase_ = !forwardPhase_;
             phaseTime_ = 0.0f;
@@ -79,7 +83,7 @@ TurnAbout::Controls TurnAbout::step(const Vec3& pos, const Vec3& forward, float 
     if (v > creepSpeed)
         c.brake = true;
     else
-        c.throttle = (forwardPhase_ ? 1.0f : -1.0f) * (v < creepSpeed * 0.6f ? 0.7f : 0.3f);
+        c.throttle = (forwardPhase_ ? 1.0f : -1.0f) * (v < creepSpeed * 0.6f ? 1.0f : 0.4f);
     return c;
 }
 

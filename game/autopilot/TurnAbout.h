@@ -29,10 +29,12 @@ public:
     // What it is doing now, for the trace: "slowing", "forward", "stopping" or "back".
     const char* phase() const;
 
-    float halfLength = 2.1f;    // metres from the car's centre to either bumper
-    float kerbRoom = 0.9f;      // a bumper stops this short of a kerb
-    float creepSpeed = 2.5f;    // m/s either way
-    float doneDegrees = 30.0f;  // off the new heading when the turn is over
+    float halfLength = 2.1f;  // metres from the car's centre to either bumper
+    // A bumper stops this short of a kerb (the body clears the kerb: only the wheels meet it).
+    float kerbRoom = 0.5f;
+    float stopDeceleration = 8.0f;  // m/s^2 the car is counted on to stop with, for the kerb
+    float creepSpeed = 4.0f;        // m/s either way
+    float doneDegrees = 30.0f;      // off the new heading when the turn is over
     float maxSeconds = 25.0f;
     // Seconds without the heading coming any nearer round: the turn is given up (a car or a wall in
     // the way), and the caller plans on forward instead of backing and filling on the spot.

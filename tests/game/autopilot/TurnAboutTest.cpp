@@ -19,8 +19,9 @@ struct ModelCar {
     Vec3 forward() const { return {std::sin(yaw), 0.0f, std::cos(yaw)}; }
     void step(const TurnAbout::Controls& c, float dt) {
         constexpr float kWheelbase = 2.5f, kLock = 32.0f * eng::kDeg2Rad;
+        // Brakes about as hard as the garage cars do at a crawl.
         if (c.brake)
-            speed = speed > 0.0f ? std::max(0.0f, speed - 6.0f * dt) : std::min(0.0f, speed + 6.0f * dt);
+            speed = speed > 0.0f ? std::max(0.0f, speed - 8.0f * dt) : std::min(0.0f, speed + 8.0f * dt);
         else
             speed += 3.0f * c.throttle * dt;
         yaw += speed * std::tan(c.steer * kLock) / kWheelbase * dt;
@@ -57,7 +58,8 @@ TEST(TurnAbout, FacesTheOtherWayWithinTheKerbs) {
                 widest = std::max(widest, std::fabs((car.pos + car.forward() * end).x));
         }
         EXPECT_TRUE(ctl.done) << c.what;
-        EXPECT_LT(t, 15.0f) << c.what;
+        // A few seconds even from speed: a slow turn is what sends the bot round the block instead.
+        EXPECT_LT(t, 7.0f) << c.what;
         EXPECT_LE(widest, kHalfWidth) << c.what;
         EXPECT_LT(car.forward().z, -0.8f) << c.what;  // facing back down the street
     }
