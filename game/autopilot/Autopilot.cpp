@@ -106,8 +106,18 @@ void Autopilot::report(const std::string& line) { eng::log::info("Autopilot: " +
 
 void Autopilot::watchEvents() {
     if (PassengerSpawner* sp = PassengerSpawner::Instance.get()) {
+        Passenger* waiting = sp->WaitingPassenger();
+        if (waiting && waiting != seenWaiting_.get()) {
+            seenWaiting_ = waiting;
+            seenSince_ = time().time;
+            traceNewPassenger(*waiting);
+        }
         Passenger* riding = sp->CurrentPassenger();
         if (riding && !wasRiding_) {
+            if (riding == seenWaiting_.get())
+                eng::log::debug(
+                    eng::format("Autopilot: {0:F1} s: picked up {1:F1} s after the passenger appeared",
+                                time().time, time().time - seenSince_));
             ++boarded;
             report("boarded passenger " + std::to_string(boarded) + " (" + passengerTypeName(riding->type) +
                    ")");
@@ -120,6 +130,25 @@ void Autopilot::watchEvents() {
         report("arrested");
     }
     wasArrested_ = arrested;
+}
+
+void Autopilot::traceNewPassenger(const Passenger& p) {
+    // Where the passenger appeared seen from the car (0 deg ahead, 180 behind) and how fast the
+    // car went then: what a fetch costs depends on both.
+    const EnterCar* e = player.get();
+    const SceneObject* car = e ? e->nearestCar.get() : nullptr;
+    const Vec3 at = p.object().position();
+    float away = 0.0f, bearing = 0.0f, speed = 0.0f;
+    if (car) {
+        const Vec3 f = flat(car->forward()), to = flat(at - car->position());
+        away = to.length();
+        bearing = autopilot::signedAngle(f.x, f.z, to.x, to.z);
+        if (const eng::RigidBody* rb = car->getComponent<eng::RigidBody>()) speed = rb->velocity().length();
+    }
+    eng::log::debug(
+        eng::format("Autopilot: {0:F1} s: a passenger appeared {1:F0} m away at {2:F0} deg, for a {3:F0} m "
+                    "trip; car at {4:F1} m/s",
+                    time().time, away, bearing, Vec3::distance(at, p.Destination()), speed));
 }
 
 void Autopilot::setAxes(eng::ScriptedInput& in, float h, float v) {

@@ -97,6 +97,7 @@ public:
 private:
     void report(const std::string& line);
     void watchEvents();
+    void traceNewPassenger(const Passenger& p);
     void release(eng::ScriptedInput& in);
     void walk(eng::ScriptedInput& in, EnterCar& e);
     void drive(eng::ScriptedInput& in, EnterCar& e);
@@ -178,6 +179,8 @@ private:
     std::vector<BlockedLeg> blocked_;
     eng::Ref<Passenger> located_;  // the waiting passenger the locator was last asked for
     bool wasRiding_ = false;
+    eng::Ref<Passenger> seenWaiting_;  // the last waiting passenger seen, and when it appeared
+    float seenSince_ = 0.0f;
     bool wasArrested_ = false;
     int lastWanted_ = 0;
     float lastH_ = 0.0f, lastV_ = 0.0f;
