@@ -75,9 +75,9 @@ struct Scene {
             for (int sz : {-1, 1})
                 box("Block", {sx * (half + size * 0.5f), kKerb * 0.5f, sz * (half + size * 0.5f)},
                     {size, kKerb, size});
-        const auto& spec = taxi::Templates::garageCarSpecs().front();
-        car = taxi::Templates::buildCar(world.activeScene(), spec);
-        taxi::addCarDriving(*car, taxi::Templates::handling(spec))->setEnabled(true);
+        const auto& firstCar = taxi::Templates::garageCarSpecs().front();
+        car = taxi::Templates::buildCar(world.activeScene(), firstCar);
+        taxi::addCarDriving(*car, taxi::Templates::handling(firstCar))->setEnabled(true);
         crashes = car->addComponent<taxi::CarCrashDetector>();
     }
     void box(const char* name, const Vec3& at, const Vec3& size) {
