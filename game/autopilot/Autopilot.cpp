@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/Format.h"
@@ -616,11 +617,11 @@ void Autopilot::markBlocked(SceneObject& car) {
 
 void Autopilot::turnAbout(eng::ScriptedInput& in, SceneObject& car, float speed) {
     status = "turning about";
-    const std::string before = turn_.phase();
+    const char* before = turn_.phase();
     const TurnAbout::Controls c = turn_.step(car.position(), car.forward(), speed, time().deltaTime);
     lastSpeed_ = speed;
     // Each phase in the trace, with where it began: what a turn's seconds went on.
-    if (before != turn_.phase())
+    if (std::strcmp(before, turn_.phase()) != 0)
         eng::log::debug(
             eng::format("Autopilot: {0:F1} s: turn about {1} at ({2:F1}, {3:F1}), {4:F1} m/s, heading {5:F0}",
                         time().time, std::string(turn_.phase()), car.position().x, car.position().z, speed,
