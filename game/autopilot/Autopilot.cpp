@@ -153,6 +153,9 @@ void Autopilot::traceNewPassenger(const Passenger& p) {
 }
 
 void Autopilot::setAxes(eng::ScriptedInput& in, float h, float v) {
+    // Full throttle is the touch pedal, which pulls harder than the axis; while it is held the
+    // car takes no throttle from the axis, so it is let go for anything less (and for reverse).
+    gas_.hold(in, world(), v > 0.99f);
     // Only changes are queued: a recorded run stays short and readable.
     if (axesSet_ && std::fabs(h - lastH_) < 0.02f && std::fabs(v - lastV_) < 0.02f) return;
     in.setAxis("Horizontal", h);
@@ -171,7 +174,14 @@ void Autopilot::setKey(eng::ScriptedInput& in, bool& held, Key key, bool on) {
     held = on;
 }
 
+void Autopilot::holdSteerButton(eng::ScriptedInput& in, float steer) {
+    steerLeft_.hold(in, world(), steer < -0.99f);
+    steerRight_.hold(in, world(), steer > 0.99f);
+}
+
 void Autopilot::release(eng::ScriptedInput& in) {
+    gas_.hold(in, world(), false);
+    holdSteerButton(in, 0.0f);
     if (axesSet_) {
         in.clearAxis("Horizontal");
         in.clearAxis("Vertical");
@@ -469,6 +479,7 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
         release(in);
         return;
     }
+    if (!turning_) holdSteerButton(in, 0.0f);
     const float dt = time().deltaTime;
     const int wanted = WantedSystem::Instance ? WantedSystem::Instance->wantedLevel : 0;
     if (mode == Mode::Crime) {
@@ -627,6 +638,7 @@ void Autopilot::turnAbout(eng::ScriptedInput& in, SceneObject& car, float speed)
                         time().time, std::string(turn_.phase()), car.position().x, car.position().z, speed,
                         std::atan2(car.forward().x, car.forward().z) * eng::kRad2Deg));
     if (c.done || c.failed) {
+        holdSteerButton(in, 0.0f);
         eng::log::debug(eng::format("Autopilot: {0:F1} s: turn about {1}", time().time,
                                     c.done ? std::string("done") : std::string("given up")));
         turning_ = false;
@@ -637,6 +649,9 @@ void Autopilot::turnAbout(eng::ScriptedInput& in, SceneObject& car, float speed)
     }
     setKey(in, brakeHeld_, Key::Space, c.brake);
     setAxes(in, c.steer, c.brake ? 0.0f : c.throttle);
+    // The arrow held with the key doubles the lock: the car comes round in little more than the
+    // street's width, with at most a short shunt back.
+    holdSteerButton(in, c.steer);
 }
 
 void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float speed) {

@@ -21,6 +21,7 @@
 #include "game/autopilot/AutopilotRules.h"
 #include "game/autopilot/RouteFollower.h"
 #include "game/autopilot/StreetMap.h"
+#include "game/autopilot/TouchButton.h"
 #include "game/autopilot/TurnAbout.h"
 #include "game/signals/GameSignals.h"
 
@@ -57,10 +58,10 @@ public:
     float overtakeMergeGap = 7.0f;  // metres the passed car is behind when it goes back in
     float queuedSeconds = 3.0f;     // standing behind a car this long: round it even near a turn
     float fleeReplanSeconds = 8.0f;
-    // What a three-point turn costs in the route search, as distance (it takes some seconds), and
+    // What a turn about costs in the route search, as distance (it takes about three seconds), and
     // the room round the car, free of other cars, it wants for one.
-    float turnAboutMetres = 100.0f;
-    float turnAboutClearMetres = 25.0f;
+    float turnAboutMetres = 50.0f;
+    float turnAboutClearMetres = 15.0f;
     // What a corner costs in the route search, as distance: slowing for it and speeding up again.
     float turnMetres = 80.0f;
     int jamBackOutTries = 2;  // boxed in by cars after those back-offs: backs out this often, then turns
@@ -133,6 +134,8 @@ private:
     // The kerb short of the next junction the car can stop at.
     eng::Vec3 junctionWaitGoal(eng::SceneObject& car);
     void setAxes(eng::ScriptedInput& in, float horizontal, float vertical);
+    // Holds the on-screen arrow the wheel turns to at full lock (-1 or 1), else neither.
+    void holdSteerButton(eng::ScriptedInput& in, float steer);
     void setKey(eng::ScriptedInput& in, bool& held, eng::Key key, bool on);
 
     SignalSubscriptions subs_;
@@ -185,6 +188,9 @@ private:
     int lastWanted_ = 0;
     float lastH_ = 0.0f, lastV_ = 0.0f;
     bool axesSet_ = false;
+    TouchButton gas_{72, "mobileControls/drive/gas"};
+    TouchButton steerLeft_{73, "mobileControls/drive/left"};
+    TouchButton steerRight_{74, "mobileControls/drive/right"};
 };
 
 }  // namespace taxi

@@ -6,7 +6,7 @@
 namespace taxi::autopilot {
 
 struct SpeedPlan {
-    float cruise = 28.0f;       // on a straight street
+    float cruise = 34.0f;       // on a straight street
     float corner = 10.0f;       // through a junction turn
     float deceleration = 5.0f;  // what the bot plans to brake with
     float stopMargin = 1.0f;    // stops this short of the stop point

@@ -62,8 +62,7 @@ public:
     // A leg driven behind the traffic counts this many times its length: the traffic sets the pace.
     float trafficCost = 1.6f;
     // A route may also begin by turning the car about in its street, when that way is shorter by
-    // more than turnAboutPenalty metres (what the turn costs in time, as distance: it backs and fills
-    // between kerbs and walls for half a minute or more).
+    // more than turnAboutPenalty metres (what the turn costs in time, as distance).
     float turnAboutPenalty = 600.0f;
     float farSidePenalty = 40.0f;
     // A turn at a junction costs this much beyond its length: the car slows for it and gathers
