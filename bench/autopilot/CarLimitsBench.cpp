@@ -1,10 +1,10 @@
 // What the garage's first car does under the bot's own pedals and wheel, on a flat crossing with
-// kerbs the size of the city's: full-throttle acceleration, full braking from speed, and a right
-// and a left turn at a range of planned corner speeds and braking rates. For each turn: the time
-// from 60 m before the crossing's centre to 40 m past it (from a standing start 140 m before it),
-// the speed at the junction's edge and the lowest after it, the crashes the car's own counter
-// counts (a kerb mounted at speed is one) and the worst offset from the lane after the crossing.
-// Plain main, prints a table.
+// kerbs the size of the city's: full-throttle acceleration (keys and touch pedal), a turn about on
+// full lock (key, and key and arrow), full braking from speed, and a right and a left turn at a range of
+// planned corner speeds and braking rates. For each turn: the time from 60 m before the crossing's centre to
+// 40 m past it (from a standing start 140 m before it), the speed at the junction's edge and the lowest after
+// it, the crashes the car's own counter counts (a kerb mounted at speed is one) and the worst offset from the
+// lane after the crossing. Plain main, prints a table.
 //   bench_car_limits [--corners 8,10,12] [--decels 5,7]
 #include <algorithm>
 #include <cmath>
@@ -126,8 +126,11 @@ void driveStep(Scene& s, RouteFollower& route, const taxi::autopilot::SpeedPlan&
     s.world.frame(kDt);
 }
 
-void straightLine(Scene& s) {
+// Full throttle from rest on the keys' axis (1) or, as the bot drives, the on-screen pedal (1.5).
+void fullThrottle(Scene& s, bool touchPedal) {
     s.place({2, 0, -kBlock + 10}, {0, 0, 1});
+    auto* controller = s.car->getComponent<taxi::CarController>();
+    controller->mobileControls = touchPedal ? 1.5f : 0.0f;
     float t = 0, dist = 0;
     float at[3] = {-1, -1, -1};
     const float marks[3] = {10, 20, 28};
@@ -141,8 +144,37 @@ void straightLine(Scene& s) {
         for (int i = 0; i < 3; ++i)
             if (at[i] < 0 && s.speed() >= marks[i]) at[i] = t;
     }
-    std::printf("full throttle from rest: 10 m/s at %.2f s, 20 at %.2f s, 28 at %.2f s (%.0f m)\n", at[0],
-                at[1], at[2], dist);
+    controller->mobileControls = 0.0f;
+    std::printf("full throttle from rest (%s): 10 m/s at %.2f s, 20 at %.2f s, 28 at %.2f s (%.0f m)\n",
+                touchPedal ? "touch pedal" : "keys", at[0], at[1], at[2], dist);
+}
+
+// A turn about from rest on full left lock at a crawl, with the key alone or with the on-screen
+// arrow held too (the two add): the time to face the other way and the width the body sweeps.
+void uTurn(Scene& s, bool arrowToo) {
+    s.place({0, 0, 0}, {0, 0, 1});
+    auto* controller = s.car->getComponent<taxi::CarController>();
+    controller->mobileControls2 = arrowToo ? -1.0f : 0.0f;
+    constexpr float kCrawl = 4.0f, kHalfWidth = 0.9f, kHalfLength = 2.1f;
+    float t = 0, minX = 0, maxX = 0;
+    while (t < 20 && s.car->forward().z > -0.99f) {
+        const float v = s.speed();
+        s.pedals(v < kCrawl ? 1.0f : 0.0f, v > kCrawl + 1.0f, -1.0f);
+        s.world.frame(kDt);
+        t += kDt;
+        for (float side : {-kHalfWidth, kHalfWidth})
+            for (float end : {-kHalfLength, kHalfLength}) {
+                const float x = (s.car->position() + s.car->right() * side + s.car->forward() * end).x;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    }
+    controller->mobileControls2 = 0.0f;
+    std::printf("turn about on full lock at %.0f m/s (%s): %.2f s, %.1f m swept across\n", kCrawl,
+                arrowToo ? "key and arrow" : "key", t, maxX - minX);
+}
+
+void fullBraking(Scene& s) {
     for (float from : {28.0f, 20.0f, 14.0f}) {
         s.place({2, 0, -kBlock + 10}, {0, 0, 1});
         while (s.speed() < from) {
@@ -215,7 +247,9 @@ int main(int argc, char** argv) {
     Scene s;
     std::printf("%s (the garage's first car) on flat ground, 0.02 s steps\n",
                 taxi::Templates::garageCarSpecs().front().name.c_str());
-    straightLine(s);
+    for (bool touchPedal : {false, true}) fullThrottle(s, touchPedal);
+    for (bool arrowToo : {false, true}) uTurn(s, arrowToo);
+    fullBraking(s);
     std::printf(
         "\nturns at a crossing with the bot's pedals and wheel, from rest 140 m before it: seconds from 60 m "
         "before its centre to 40 m past it\n");
