@@ -326,6 +326,19 @@ bool Autopilot::farSideAllowed() const {
     return mode == Mode::Taxi && sp && !sp->CurrentPassenger();
 }
 
+float Autopilot::reachOf(const Vec3& at, const Vec3& goal) const {
+    PassengerSpawner* sp = PassengerSpawner::Instance.get();
+    if (mode != Mode::Taxi || !sp) return 0.0f;
+    float range = 0.0f;
+    if (const Passenger* p = sp->CurrentPassenger())
+        range = Vec3::distance(goal, p->Destination()) < 0.1f ? p->destinationRange : 0.0f;
+    else if (const Passenger* w = sp->WaitingPassenger())
+        range = Vec3::distance(goal, w->object().position()) < 0.1f ? w->pickupRange : 0.0f;
+    // The game measures in space, the plan on the ground.
+    const float r = range - reachMargin, dy = at.y - goal.y;
+    return r > std::fabs(dy) ? std::sqrt(r * r - dy * dy) : 0.0f;
+}
+
 bool Autopilot::chooseGoal(EnterCar& e, Vec3& goal) {
     const int wanted = WantedSystem::Instance ? WantedSystem::Instance->wantedLevel : 0;
     if (mode == Mode::Crime) {
@@ -546,7 +559,8 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
     // block to the same stop again.
     const bool atEnd = route_.remaining() < 2.0f && std::fabs(speed) < 3.0f;
     atEndSeconds_ = atEnd ? atEndSeconds_ + dt : 0.0f;
-    const float reach = mode == Mode::Taxi && farSideAllowed() ? 6.0f : 3.5f;
+    const float reach =
+        std::max(reachOf(car->position(), goal), mode == Mode::Taxi && farSideAllowed() ? 6.0f : 3.5f);
     const Vec3 off = flat(car->position() - goal);
     if (atEndSeconds_ > 0.25f && off.length() > reach && mode == Mode::Taxi) {
         route_ = RouteFollower({car->position(), goal + off.normalized() * (reach - 1.0f)});
@@ -567,6 +581,9 @@ bool Autopilot::planRoute(SceneObject& car, const Vec3& goal, float speed) {
     std::erase_if(blocked_, [now](const BlockedLeg& b) { return b.until <= now; });
     streets.clearPenalties();
     for (const BlockedLeg& b : blocked_) streets.penalize(b.leg, blockedStreetMetres);
+    // Stops as soon as the passenger or the destination is in reach, however the car halts.
+    streets.stopReach = reachOf(car.position(), goal);
+    streets.stopSlack = speeds.stopMargin;
     route_ = RouteFollower(streets.plan(car.position(), car.forward(), goal, farSideAllowed()));
     route_.update(car.position());
     routeGoal_ = goal;
@@ -763,7 +780,8 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
                                     : blocked ? "held up by " + lastObstacleName_
                                               : std::string("not moving")));
     }
-    const autopilot::Pedals p = autopilot::pedals(speed, target);
+    const bool arriving = autopilot::stopHolds(speeds, toTurn, toStop, toObstacle);
+    const autopilot::Pedals p = autopilot::pedals(speed, target, arriving ? speeds.stopSlack : 1.5f);
     setKey(in, brakeHeld_, Key::Space, p.brake);
     setAxes(in, autopilot::steering(angle), p.brake ? 0.0f : p.throttle);
 }

@@ -48,6 +48,7 @@ public:
     autopilot::SpeedPlan speeds;
     float enterReach = 5.0f;      // metres from a car at which it presses the enter key
     float replanOffset = 9.0f;    // metres off the route after which it plans again
+    float reachMargin = 0.3f;     // metres inside the reach of a passenger or destination it stops
     float stuckSeconds = 2.0f;    // wanting to move yet standing this long: it backs off
     float blockedSeconds = 3.0f;  // held up by something ahead this long: it backs off and pushes past
     float backOffSeconds = 1.2f;
@@ -106,6 +107,9 @@ private:
     bool chooseGoal(EnterCar& e, eng::Vec3& goal);
     void steerAlongRoute(eng::ScriptedInput& in, eng::SceneObject& car, float speed);
     bool farSideAllowed() const;
+    // How near (metres, on the ground) the car at `at` must come to `goal` for the passenger to
+    // board or the ride to end there; 0 for any other goal.
+    float reachOf(const eng::Vec3& at, const eng::Vec3& goal) const;
     struct Sighting {
         float distance = std::numeric_limits<float>::infinity();
         eng::SceneObject* what = nullptr;

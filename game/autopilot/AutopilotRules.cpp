@@ -3,25 +3,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Math.h"
 
 namespace taxi::autopilot {
 
-float targetSpeed(const SpeedPlan& plan, float toTurn, float toStop, float toObstacle) {
-    // v^2 = v_end^2 + 2 a d: the fastest speed that still slows to v_end over d.
-    auto reach = [&](float vEnd, float d) {
-        return std::sqrt(vEnd * vEnd + 2.0f * plan.deceleration * std::max(d, 0.0f));
-    };
-    float v = plan.cruise;
-    v = std::min(v, reach(plan.corner, toTurn));
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// v^2 = v_end^2 + 2 a d: the fastest speed that still slows to v_end over d.
+float reach(const SpeedPlan& plan, float vEnd, float d) {
+    return std::sqrt(vEnd * vEnd + 2.0f * plan.deceleration * std::max(d, 0.0f));
+}
+
+float stopSpeed(const SpeedPlan& plan, float toStop) {
     const float stopRoom = toStop - plan.stopMargin;
-    v = std::min(v, stopRoom > 0.0f ? reach(plan.arriveSpeed, stopRoom) : 0.0f);
-    v = std::min(v, reach(0.0f, toObstacle - plan.gap));
+    return stopRoom > 0.0f ? reach(plan, plan.arriveSpeed, stopRoom) : 0.0f;
+}
+
+}  // namespace
+
+float targetSpeed(const SpeedPlan& plan, float toTurn, float toStop, float toObstacle) {
+    float v = plan.cruise;
+    v = std::min(v, reach(plan, plan.corner, toTurn));
+    v = std::min(v, stopSpeed(plan, toStop));
+    v = std::min(v, reach(plan, 0.0f, toObstacle - plan.gap));
     return v;
 }
 
-Pedals pedals(float speed, float target) {
+bool stopHolds(const SpeedPlan& plan, float toTurn, float toStop, float toObstacle) {
+    const float v = stopSpeed(plan, toStop);
+    return v < plan.cruise && v <= targetSpeed(plan, toTurn, kInfinity, toObstacle);
+}
+
+Pedals pedals(float speed, float target, float slack) {
     Pedals p;
     if (target < 0.3f) {
         p.brake = true;
@@ -30,7 +47,7 @@ Pedals pedals(float speed, float target) {
     const float error = target - speed;
     if (error > 0.0f)
         p.throttle = std::clamp(0.25f + 0.35f * error, 0.0f, 1.0f);
-    else if (error < -1.5f)
+    else if (error < -slack)
         p.brake = true;
     return p;
 }

@@ -14,6 +14,9 @@ struct SpeedPlan {
     // Speed it rolls up to the stop point with: a passenger boards, and a ride ends, below 3 m/s,
     // so the car need not stand still first.
     float arriveSpeed = 2.0f;
+    // Slowing for the stop the car brakes once this far above the plan instead of coasting: it
+    // comes into reach slow enough and does not crawl the last metres.
+    float stopSlack = 0.5f;
 };
 
 // The speed the bot wants now: the cruise speed, held down so it can still slow to the corner
@@ -25,9 +28,12 @@ struct Pedals {
     bool brake = false;     // the brake key
 };
 
-// Throttle toward the target speed, coasting a little above it and braking well above it or to hold
-// the car at a standstill.
-Pedals pedals(float speed, float target);
+// Whether the stop, not a turn or an obstacle, holds the target speed down.
+bool stopHolds(const SpeedPlan& plan, float toTurn, float toStop, float toObstacle);
+
+// Throttle toward the target speed, coasting up to `slack` above it and braking beyond that or to
+// hold the car at a standstill.
+Pedals pedals(float speed, float target, float slack = 1.5f);
 
 // Metres ahead along the route of the point the bot steers for, at `speed` m/s.
 float lookAhead(float speed);

@@ -2,6 +2,7 @@
 #include "game/autopilot/StreetMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <queue>
@@ -84,11 +85,30 @@ StreetMap::Leg StreetMap::nearestLeg(const Vec3& p, const Vec3& heading) const {
 }
 
 StreetMap::Leg StreetMap::kerbLeg(const Vec3& kerbPoint) const {
-    Leg best = nearestLeg(kerbPoint, Vec3::zero());
-    if (best.street < 0) return best;
-    const Vec3 d = direction(best);
-    if (Vec3::dot(flat(kerbPoint - junctions[static_cast<size_t>(best.from)]), rightOf(d)) < 0.0f)
-        std::swap(best.from, best.to);
+    // The nearest street, driven with the point on the right. Of streets as near (a point level
+    // with a junction, beside the closed side of a T): one the point lies alongside rather than off
+    // the end of, and of those the one that comes to it, so the stop can be in the junction ahead.
+    Leg best;
+    float bestD = std::numeric_limits<float>::infinity();
+    bool bestBeside = false;
+    float bestAlong = 0.0f;
+    for (size_t i = 0; i < streets.size(); ++i) {
+        const Street& st = streets[i];
+        Leg l{static_cast<int>(i), st.a, st.b};
+        const Vec3 a = junctions[static_cast<size_t>(st.a)], b = junctions[static_cast<size_t>(st.b)];
+        if (Vec3::dot(flat(kerbPoint - a), rightOf(direction(l))) < 0.0f) std::swap(l.from, l.to);
+        const float d = segmentDistance(kerbPoint, a, b), len = length(l), s = along(l, kerbPoint);
+        const bool beside = s > -0.5f && s < len + 0.5f;
+        const float alongShare = len > 0.0f ? s / len : 0.0f;
+        const bool tie = d < bestD + 0.01f;
+        if (d < bestD - 0.01f || (tie && beside && !bestBeside) ||
+            (tie && beside == bestBeside && alongShare > bestAlong + 0.01f)) {
+            bestD = std::min(d, bestD);
+            bestBeside = beside;
+            bestAlong = alongShare;
+            best = l;
+        }
+    }
     return best;
 }
 
@@ -201,11 +221,32 @@ float StreetMap::polylineLength(const std::vector<Vec3>& points) {
     return len;
 }
 
+namespace {
+// Metres ahead on its own leg a car needs to stop at a point there rather than go round the block.
+constexpr float kStoppingRoom = 12.0f;
+}  // namespace
+
+StreetMap::StopSpan StreetMap::stopSpan(const Leg& l, float lateral, const Vec3& p) const {
+    const float len = length(l), s = along(l, p);
+    const float across = Vec3::dot(flat(p - junctions[static_cast<size_t>(l.from)]), rightOf(direction(l)));
+    const float h = std::fabs(across - lateral);
+    const float half = stopReach > h ? std::sqrt(stopReach * stopReach - h * h) : 0.0f;
+    // A little way from either junction; for a point at a junction itself (a corner of the
+    // traffic's turn) at the junction's edge, the nearest the lane comes to it.
+    const float margin = junctionHalf + 2.0f;
+    const float lo = s < margin ? junctionHalf : margin;
+    const float hi = std::max(lo, s > len - margin ? len - junctionHalf : len - margin);
+    const float first = std::min(s - half + stopSlack, s), last = std::max(s + half - stopSlack, s);
+    StopSpan span{std::clamp(first, lo, hi), std::clamp(s, lo, hi), std::clamp(last, lo, hi)};
+    // In reach only inside the junction (a point beside the closed side of a T): the stop is there.
+    if (half > stopSlack && first > hi && first < len) span = {first, std::min(s, len), std::min(last, len)};
+    return span;
+}
+
 std::vector<Vec3> StreetMap::route(const Leg& start, float sFrom, const Leg& goal, float sGoal,
                                    const Vec3& stop, float& turns) const {
     turns = 0.0f;
     // Far enough ahead on the same leg to stop in time: straight there.
-    constexpr float kStoppingRoom = 12.0f;
     if (start.street == goal.street && start.from == goal.from && sGoal > sFrom + kStoppingRoom)
         return {lanePoint(start, sFrom), stop};
     const std::vector<Leg> way = legs(start, goal);
@@ -232,19 +273,22 @@ std::vector<Vec3> StreetMap::plan(const Vec3& from, const Vec3& heading, const V
     const Leg about{ahead.street, ahead.to, ahead.from};
     const Leg goal = kerbLeg(kerbPoint);
     const Leg far{goal.street, goal.to, goal.from};
-    // A stop a little way from either junction; for a point at a junction itself (a corner of the
-    // traffic's turn) at the junction's edge, the nearest the lane comes to it.
-    const float margin = junctionHalf + 2.0f;
-    auto stopAlong = [&](const Leg& l) {
-        const float s = along(l, kerbPoint), len = length(l);
-        const float lo = s < margin ? junctionHalf : margin;
-        const float hi = s > len - margin ? len - junctionHalf : len - margin;
-        return std::clamp(s, lo, std::max(lo, hi));
+    // The far side's stops lie -farSideStop right of its centre line.
+    const StopSpan near = stopSpan(goal, laneOffset, kerbPoint),
+                   across = stopSpan(far, -farSideStop, kerbPoint);
+    auto farStopAt = [&](float s) {
+        return lanePoint(far, s) - rightOf(direction(far)) * (laneOffset + farSideStop);
     };
-    const float sGoal = stopAlong(goal), sFar = stopAlong(far);
-    const Vec3 nearStop = lanePoint(goal, sGoal);
-    const Vec3 farStop = lanePoint(far, sFar) - rightOf(direction(far)) * (laneOffset + farSideStop);
-    const bool farSide = farSideAllowed && Vec3::distance(flat(farStop), flat(kerbPoint)) <= farSideReach;
+    const bool farSide =
+        farSideAllowed && Vec3::distance(flat(farStopAt(across.level)), flat(kerbPoint)) <= farSideReach;
+    // The first place in reach, or, on the car's own leg with too little room to stop there, the
+    // first it can still stop at.
+    auto stopOn = [&](const Leg& start, float sFrom, const Leg& l, const StopSpan& span) {
+        const bool ownLeg = start.street == l.street && start.from == l.from;
+        if (ownLeg && span.first <= sFrom + kStoppingRoom && sFrom + kStoppingRoom + 0.5f < span.last)
+            return sFrom + kStoppingRoom + 0.5f;
+        return span.first;
+    };
     // Every way considered, with what it costs beyond its length: the shortest wins, the plain
     // one on a tie.
     std::vector<Vec3> best;
@@ -256,8 +300,10 @@ std::vector<Vec3> StreetMap::plan(const Vec3& from, const Vec3& heading, const V
         const float turn = penalty(start) + (start.from == ahead.from ? 0.0f : turnAboutPenalty);
         for (int side = 0; side < (farSide ? 2 : 1); ++side) {
             float turns = 0.0f;
+            const float sGoal = stopOn(start, sFrom, goal, near), sFar = stopOn(start, sFrom, far, across);
+            const Vec3 nearStop = lanePoint(goal, sGoal);
             std::vector<Vec3> way = side == 0 ? route(start, sFrom, goal, sGoal, nearStop, turns)
-                                              : route(start, sFrom, far, sFar, farStop, turns);
+                                              : route(start, sFrom, far, sFar, farStopAt(sFar), turns);
             if (way.empty()) continue;
             const float cost = polylineLength(way) + turn + turns + (side == 0 ? 0.0f : farSidePenalty);
             if (cost < bestCost) {

@@ -58,6 +58,11 @@ public:
     std::vector<eng::Vec3> plan(const eng::Vec3& from, const eng::Vec3& heading, const eng::Vec3& kerbPoint,
                                 bool farSideAllowed = false) const;
     float farSideStop = -0.5f;
+    // A stop this near the point (metres, on the ground) will do: it is planned where the lane first
+    // comes that near, stopSlack metres on for a car that halts that much short of it, so the car
+    // stops as soon as it is in reach rather than level with the point. 0: level with it.
+    float stopReach = 0.0f;
+    float stopSlack = 0.0f;
     float farSideReach = 6.0f;  // a waiting passenger boards within 8 m
     // A leg driven behind the traffic counts this many times its length: the traffic sets the pace.
     float trafficCost = 1.6f;
@@ -95,6 +100,13 @@ private:
     // `turns` is what the way's turns cost.
     std::vector<eng::Vec3> route(const Leg& start, float sFrom, const Leg& goal, float sGoal,
                                  const eng::Vec3& stop, float& turns) const;
+    // Where along leg l a stop on the line `lateral` metres right of its centre line may lie to be
+    // in reach of p: the first such place, the one level with p and the last, kept clear of the
+    // junctions unless only a junction is in reach (all three the same without a reach).
+    struct StopSpan {
+        float first = 0.0f, level = 0.0f, last = 0.0f;
+    };
+    StopSpan stopSpan(const Leg& l, float lateral, const eng::Vec3& p) const;
     // What turning from leg a into leg b costs beyond b's length.
     float turnCost(const Leg& a, const Leg& b) const;
     static float polylineLength(const std::vector<eng::Vec3>& points);

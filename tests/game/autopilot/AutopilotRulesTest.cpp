@@ -43,6 +43,13 @@ TEST(AutopilotRules, TargetSpeedSlowsForTurnsStopsAndObstacles) {
     EXPECT_NEAR(targetSpeed(plan, kFar, 15.0f, kFar), std::sqrt(4.0f + 7.0f * 14.0f), 1e-4f);
     EXPECT_NEAR(targetSpeed(plan, kFar, 1.01f, kFar), 2.0f, 0.05f);
     EXPECT_EQ(targetSpeed(plan, kFar, 0.5f, kFar), 0.0f);
+
+    // What holds the speed down: the stop only when it is lower than the turn and the obstacle.
+    EXPECT_TRUE(stopHolds(plan, kFar, 15.0f, kFar));
+    EXPECT_TRUE(stopHolds(plan, 40.0f, 15.0f, 40.0f));
+    EXPECT_FALSE(stopHolds(plan, 5.0f, 15.0f, kFar));
+    EXPECT_FALSE(stopHolds(plan, kFar, 15.0f, 10.0f));
+    EXPECT_FALSE(stopHolds(plan, kFar, 500.0f, kFar));  // far off: the cruise speed
 }
 
 TEST(AutopilotRules, PedalsAndWheel) {
@@ -62,6 +69,9 @@ TEST(AutopilotRules, PedalsAndWheel) {
         EXPECT_NEAR(p.throttle, c.throttle, 1e-5f) << c.speed << " -> " << c.target;
         EXPECT_EQ(p.brake, c.brake) << c.speed << " -> " << c.target;
     }
+    // Held tighter to the plan (slowing for the stop): a little above it already brakes.
+    EXPECT_TRUE(pedals(10.6f, 10.0f, 0.5f).brake);
+    EXPECT_FALSE(pedals(10.4f, 10.0f, 0.5f).brake);
     EXPECT_NEAR(signedAngle(0, 1, 1, 0), 90.0f, 1e-4f);    // facing north, aim east: right
     EXPECT_NEAR(signedAngle(0, 1, -1, 1), -45.0f, 1e-4f);  // north-west: left
     EXPECT_NEAR(signedAngle(1, 0, 1, 0), 0.0f, 1e-4f);

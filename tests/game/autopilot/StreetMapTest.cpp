@@ -1,6 +1,6 @@
-// Routes over a small street grid: which side of the street the car ends on, no turning back at a
-// junction, going round a block for a point behind the car, the far-side stop when it is shorter,
-// fewer corners of two ways as long, and the legs on from a junction.
+// Routes over a small street grid: which side of the street the car ends on, where the stop comes in
+// reach, no turning back at a junction, going round a block for a point behind the car, the far-side
+// stop when it is shorter, fewer corners of two ways as long, and the legs on from a junction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,6 +66,61 @@ TEST(StreetMap, RoutesEndInTheLaneWithTheKerbOnTheRight) {
         EXPECT_GE(lengthOf(line), c.minLength);
         EXPECT_LE(lengthOf(line), c.maxLength);
     }
+}
+
+TEST(StreetMap, StopsWhereThePointComesInReach) {
+    // A kerb point 3 m beside the east-bound lane of 0-1. With a reach of 5 m and a car that may
+    // halt 1 m short, the stop is 1 m past where the lane comes within 5 m: 4 m before level.
+    StreetMap m = grid();
+    m.stopReach = 5.0f;
+    m.stopSlack = 1.0f;
+    const Vec3 east{1, 0, 0}, kerb{60, 0, -5};
+    struct Case {
+        const char* what;
+        Vec3 from;
+        float stopX;
+        size_t points;  // 2: straight there
+    };
+    const Case cases[] = {
+        {"coming from far back", {10, 0, -2}, 57.0f, 2},
+        // Already closer than the stopping room to the first place in reach, with the last one
+        // further on: the first it can still stop at, not round the block.
+        {"close behind the point", {50, 0, -2}, 62.5f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Vec3> line = m.plan(c.from, east, kerb);
+        ASSERT_EQ(line.size(), c.points);
+        EXPECT_NEAR(line.back().x, c.stopX, 0.01f);
+        EXPECT_NEAR(line.back().z, -2.0f, 0.01f);
+        // Where the car halts, up to 1 m short, it is in reach.
+        EXPECT_LE(Vec3::distance(line.back() - east, kerb), 5.0f + 1e-3f);
+    }
+    // Past the last place in reach: round the block, as without a reach.
+    EXPECT_GT(m.plan({56, 0, -2}, east, kerb).size(), 2u);
+    // Out of reach sideways: level with the point.
+    m.stopReach = 2.5f;
+    EXPECT_NEAR(m.plan({10, 0, -2}, east, kerb).back().x, 60.0f, 0.01f);
+}
+
+TEST(StreetMap, PointBesideTheClosedSideOfATJunction) {
+    // A T: 0 - 1 - 2 along x, 1 - 3 north, listed first. The point 5 m south of junction 1 is as
+    // near the street north as the two along x; it lies beside those, and only inside the junction
+    // does the east-bound lane come within a ride's reach of it.
+    StreetMap m;
+    m.junctions = {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}, {100, 0, 100}};
+    m.streets = {{1, 3}, {0, 1}, {1, 2}};
+    const Vec3 kerb{100, 0, -5};
+    const StreetMap::Leg leg = m.kerbLeg(kerb);
+    EXPECT_EQ(leg.from, 0);
+    EXPECT_EQ(leg.to, 1);
+    m.stopReach = 4.7f;
+    m.stopSlack = 1.0f;
+    const std::vector<Vec3> line = m.plan({10, 0, -2}, {1, 0, 0}, kerb);
+    ASSERT_FALSE(line.empty());
+    EXPECT_NEAR(line.back().z, -2.0f, 0.01f);
+    EXPECT_GT(line.back().x, 100.0f - m.junctionHalf);
+    EXPECT_LE(Vec3::distance(line.back() - Vec3{1, 0, 0}, kerb), 4.7f + 1e-3f);
 }
 
 TEST(StreetMap, NoTurningBackButAtADeadEnd) {
