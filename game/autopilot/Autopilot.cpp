@@ -98,9 +98,9 @@ void Autopilot::onAppQuit() {
     report(eng::format(
         "after {0:F0} s: {1} passengers delivered ({2} boarded), {3} coins in fares, {4} crimes, "
         "{10} police alerts by passengers, {5} arrests, {6} escapes, {7} overtakes, {8} back-offs, "
-        "{9} turns about",
+        "{9} turns about, {12} jams backed out of, {11} rescues",
         time().time, delivered, boarded, fares, crimes, arrests, escapes, overtakes, backOffs, turnAbouts,
-        passengerAlerts));
+        passengerAlerts, rescues, jamsLeft));
 }
 
 void Autopilot::report(const std::string& line) { eng::log::info("Autopilot: " + line); }
@@ -181,6 +181,7 @@ void Autopilot::holdSteerButton(eng::ScriptedInput& in, float steer) {
 
 void Autopilot::release(eng::ScriptedInput& in) {
     gas_.hold(in, world(), false);
+    teleport_.hold(in, world(), false);
     holdSteerButton(in, 0.0f);
     if (axesSet_) {
         in.clearAxis("Horizontal");
@@ -251,6 +252,8 @@ bool Autopilot::offLimits(const SceneObject* car) const {
 
 void Autopilot::walk(eng::ScriptedInput& in, EnterCar& e) {
     haveRoute_ = false;
+    rescueLeft_ = backOutLeft_ = 0.0f;
+    progress.reset(e.object().position());
     lastSpeed_ = 0.0f;  // the trace shows the car's speed; on foot there is none
     setKey(in, brakeHeld_, Key::Space, false);
     const float dt = time().deltaTime;
@@ -520,6 +523,7 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
         else
             status = "waiting for a passenger";
         haveRoute_ = false;
+        progress.reset(car->position());
         setAxes(in, 0.0f, 0.0f);
         setKey(in, brakeHeld_, Key::Space, true);
         return;
@@ -528,6 +532,25 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
     turnAboutCooldown_ = std::max(0.0f, turnAboutCooldown_ - dt);
     const eng::RigidBody* rb = car->getComponent<eng::RigidBody>();
     const float speed = rb ? Vec3::dot(rb->velocity(), car->forward()) : 0.0f;
+    if (rescueLeft_ <= 0.0f && progress.update(car->position(), wantsToMove(*car, goal), dt)) {
+        // Cars locked together ahead free themselves only once nobody is near to see it: the first
+        // time here it leaves them; back at the same knot it has the car put back on the road.
+        const Vec3 at = car->position();
+        const bool sameKnot =
+            time().time - leftJamAt_ < 60.0f && Vec3::distance(flat(at), flat(leftJamFrom_)) < 40.0f;
+        if (heldByCar_ && !turning_ && backOutLeft_ <= 0.0f && !sameKnot)
+            leaveJam(*car);
+        else
+            startRescue(*car);
+    }
+    if (rescueLeft_ > 0.0f) {
+        rescue(in, *car);
+        return;
+    }
+    if (backOutLeft_ > 0.0f) {
+        backOut(in, *car, speed);
+        return;
+    }
     if (turning_) {
         turnAbout(in, *car, speed);
         return;
@@ -569,6 +592,103 @@ void Autopilot::drive(eng::ScriptedInput& in, EnterCar& e) {
         status = "closing in";
     }
     steerAlongRoute(in, *car, speed);
+}
+
+bool Autopilot::wantsToMove(SceneObject& car, const Vec3& goal) const {
+    if (waitingAtJunction_ && haveRoute_ && route_.remaining() < 3.0f) return false;
+    // At its stop it may stand while a ride begins or ends.
+    return Vec3::distance(flat(car.position()), flat(goal)) > 10.0f;
+}
+
+void Autopilot::leaveJam(SceneObject& car) {
+    leftJamAt_ = time().time;
+    leftJamFrom_ = car.position();
+    ++jamsLeft;
+    eng::log::debug(eng::format(
+        "Autopilot: {0:F1} s: got nowhere at ({1:F0}, {2:F0}) for {3:F0} s behind {4}, backing out",
+        time().time, car.position().x, car.position().z, progress.seconds, lastObstacleName_));
+    markBlocked(car);
+    backingOff_ = 0.0f;
+    overtaking_ = 0.0f;
+    passing_.reset();
+    heldBackOffs_ = jamBackOuts_ = 0;
+    progress.reset(car.position());
+    turning_ = false;
+    backOutLeft_ = backOutSeconds;
+    backOutStall_ = 0.0f;
+}
+
+void Autopilot::backOut(eng::ScriptedInput& in, SceneObject& car, float speed) {
+    status = "backing out of a jam";
+    const float dt = time().deltaTime;
+    backOutLeft_ -= dt;
+    lastSpeed_ = speed;
+    // Blocked behind too (a queue, a kerb): as far as it got is where it stops.
+    backOutStall_ =
+        std::fabs(speed) < 0.5f && backOutLeft_ < backOutSeconds - 1.0f ? backOutStall_ + dt : 0.0f;
+    const bool away = Vec3::distance(flat(car.position()), flat(leftJamFrom_)) > backOutMetres;
+    if (away || backOutLeft_ <= 0.0f || backOutStall_ > 1.0f) {
+        backOutLeft_ = 0.0f;
+        haveRoute_ = false;
+        standing_ = heldUp_ = 0.0f;
+        progress.reset(car.position());
+        eng::log::debug(eng::format("Autopilot: {0:F1} s: backed out {1:F0} m", time().time,
+                                    Vec3::distance(flat(car.position()), flat(leftJamFrom_))));
+        return;
+    }
+    setKey(in, brakeHeld_, Key::Space, false);
+    setAxes(in, 0.0f, speed > -backOutSpeed ? -1.0f : 0.0f);
+}
+
+void Autopilot::startRescue(SceneObject& car) {
+    rescueLeft_ = rescueSeconds;
+    rescueFrom_ = rescueLast_ = car.position();
+    tapCooldown_ = 0.0f;
+    ++rescues;
+    turning_ = false;
+    backingOff_ = 0.0f;
+    overtaking_ = 0.0f;
+    passing_.reset();
+    eng::log::debug(
+        eng::format("Autopilot: {0:F1} s: got nowhere at ({1:F0}, {2:F0}) for {3:F0} s, freeing the car",
+                    time().time, car.position().x, car.position().z, progress.seconds));
+}
+
+void Autopilot::rescue(eng::ScriptedInput& in, SceneObject& car) {
+    status = "freeing the car";
+    const float dt = time().deltaTime;
+    rescueLeft_ -= dt;
+    tapCooldown_ = std::max(0.0f, tapCooldown_ - dt);
+    // The rescue's spot may be a car's length away: a jump in one frame tells it from a shove.
+    const bool jumped = Vec3::distance(car.position(), rescueLast_) > 1.0f;
+    rescueLast_ = car.position();
+    const bool moved = jumped || Vec3::distance(flat(car.position()), flat(rescueFrom_)) > 3.0f;
+    if (moved || rescueLeft_ <= 0.0f) {
+        rescueLeft_ = 0.0f;
+        teleport_.hold(in, world(), false);
+        setKey(in, brakeHeld_, Key::Space, false);
+        haveRoute_ = false;
+        heldBackOffs_ = jamBackOuts_ = 0;
+        standing_ = heldUp_ = 0.0f;
+        progress.reset(car.position());
+        eng::log::debug(eng::format("Autopilot: {0:F1} s: {1} at ({2:F0}, {3:F0})", time().time,
+                                    moved ? std::string("back on the road") : std::string("still stuck"),
+                                    car.position().x, car.position().z));
+        return;
+    }
+    lastSpeed_ = 0.0f;
+    // Gas against the brake: the car stands under throttle, which its own stuck rule counts, and
+    // puts it on the nearest free road spot without it ramming whatever holds it up.
+    holdSteerButton(in, 0.0f);
+    setKey(in, brakeHeld_, Key::Space, true);
+    setAxes(in, 0.0f, 1.0f);
+    // The HUD offers the teleport while the car counts as stuck and found no free spot itself.
+    if (teleport_.held()) {
+        teleport_.hold(in, world(), false);
+    } else if (tapCooldown_ <= 0.0f) {
+        teleport_.hold(in, world(), true);
+        if (teleport_.held()) tapCooldown_ = 0.5f;
+    }
 }
 
 bool Autopilot::planRoute(SceneObject& car, const Vec3& goal, float speed) {
@@ -721,6 +841,7 @@ void Autopilot::steerAlongRoute(eng::ScriptedInput& in, SceneObject& car, float 
     const Sighting obstacle = ignoreObstacles_ > 0.0f ? Sighting{} : obstacleAhead(car, aim);
     const float toObstacle = obstacle.distance;
     if (obstacle.what) lastObstacleName_ = obstacle.what->root().name;
+    heldByCar_ = obstacle.what && obstacle.what->compareTag("Car") && toObstacle < 10.0f;
     lastAngle_ = angle;
     lastObstacle_ = toObstacle;
     lastSpeed_ = speed;

@@ -3,7 +3,8 @@
 // without one, steals the nearest), asks the locator, drives along the streets in its lane to the
 // waiting passenger, stops beside it, drives to the destination and stops there. Crime mode: steals
 // a car and flees the police, and steals the next one once it is free again. Frees itself when its
-// car is stuck; passes slower cars in the other lane when it is clear; turns about in the street
+// car is stuck: backs off, and when it still gets nowhere backs out of a knot of cars or has the car
+// put back on the road; passes slower cars in the other lane when it is clear; turns about in the street
 // where the way round the block is much longer; after a delivery waits short of a junction for the
 // next passenger, and cruises on when none comes. Writes one log line per event: boarded, delivered
 // with the fare, crime, arrest and escape.
@@ -19,6 +20,7 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Ref.h"
 #include "game/autopilot/AutopilotRules.h"
+#include "game/autopilot/ProgressWatch.h"
 #include "game/autopilot/RouteFollower.h"
 #include "game/autopilot/StreetMap.h"
 #include "game/autopilot/TouchButton.h"
@@ -75,6 +77,17 @@ public:
     float cruiseRenewMetres = 40.0f;  // cruising without a passenger: a new goal this short of the old
     // After a delivery it waits short of a junction this long for the next passenger, then cruises.
     float waitAtJunctionSeconds = 20.0f;
+    // Got nowhere for long although it wants to move (a jam that does not clear, a wedge, back-offs
+    // on the spot). Behind a car standing close ahead it backs straight out, out of the sight of the
+    // cars locked together there, which free themselves only where no player sees them. Otherwise,
+    // or back at the same knot, it lets the car's own rescue put it back on the road: the gas and
+    // the brake held together until the car jumps, for at most rescueSeconds, and the HUD's
+    // teleport button tapped while that shows.
+    ProgressWatch progress;
+    float rescueSeconds = 8.0f;
+    float backOutMetres = 85.0f;
+    float backOutSpeed = 9.0f;
+    float backOutSeconds = 14.0f;
 
     // --- what happened ---
     int boarded = 0;
@@ -87,6 +100,8 @@ public:
     int overtakes = 0;
     int backOffs = 0;  // times it reversed out of being stuck
     int turnAbouts = 0;
+    int rescues = 0;              // times it had the car put back on the road
+    int jamsLeft = 0;             // times it turned away from cars locked together ahead
     std::string status = "idle";  // for developers: what it is doing now
 
     void onCreate() override;
@@ -137,6 +152,12 @@ private:
     eng::Vec3 cruiseGoal(const eng::Vec3& from, const eng::Vec3& heading);
     // The kerb short of the next junction the car can stop at.
     eng::Vec3 junctionWaitGoal(eng::SceneObject& car);
+    // Whether the car should be getting somewhere now: not while it waits on purpose, nor at its stop.
+    bool wantsToMove(eng::SceneObject& car, const eng::Vec3& goal) const;
+    void leaveJam(eng::SceneObject& car);
+    void backOut(eng::ScriptedInput& in, eng::SceneObject& car, float speed);
+    void startRescue(eng::SceneObject& car);
+    void rescue(eng::ScriptedInput& in, eng::SceneObject& car);
     void setAxes(eng::ScriptedInput& in, float horizontal, float vertical);
     // Holds the on-screen arrow the wheel turns to at full lock (-1 or 1), else neither.
     void holdSteerButton(eng::ScriptedInput& in, float steer);
@@ -195,6 +216,14 @@ private:
     TouchButton gas_{72, "mobileControls/drive/gas"};
     TouchButton steerLeft_{73, "mobileControls/drive/left"};
     TouchButton steerRight_{74, "mobileControls/drive/right"};
+    TouchButton teleport_{75, "mobileControls/TeleportBtn"};
+    float rescueLeft_ = 0.0f;  // seconds of the rescue hold left
+    eng::Vec3 rescueFrom_{}, rescueLast_{};
+    float tapCooldown_ = 0.0f;
+    bool heldByCar_ = false;
+    float backOutLeft_ = 0.0f, backOutStall_ = 0.0f;  // a car stood close ahead when last it looked
+    float leftJamAt_ = -1e9f;
+    eng::Vec3 leftJamFrom_{};
 };
 
 }  // namespace taxi
